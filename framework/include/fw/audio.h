@@ -1,0 +1,60 @@
+// The sound service the game calls: effects with ids, background music and
+// volumes. Every call is recorded (the headless runner and the tests read the
+// record) and forwarded to a backend, if there is one.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fw/audio_backend.h"
+
+namespace fw {
+
+struct AudioEvent {
+    double time = 0;        // director time in seconds
+    std::string what;       // "play_effect", "stop_effect", "stop_all_effects", "effects_volume",
+                            // "play_music", "stop_music", "pause_music", "resume_music", "music_volume"
+    std::string file;       // for play_*
+    int id = 0;             // for play_effect and stop_effect
+    bool loop = false;
+    float volume = 0;       // for *_volume, as the game gave it
+};
+
+class Audio {
+public:
+    void setBackend(std::unique_ptr<AudioBackend> backend) { backend_ = std::move(backend); }
+    AudioBackend* backend() const { return backend_.get(); }
+
+    // Returns the new effect's id (never 0). A missing file plays nothing.
+    int playEffect(const std::string& file, bool loop = false);
+    void stopEffect(int id);
+    void stopAllEffects();
+    // 10.0 is full volume and 0 silent.
+    void setEffectsVolume(float volume);
+    float getEffectsVolume() const { return effectsVolume_; }
+
+    void playBackgroundMusic(const std::string& file, bool loop = true);
+    void stopBackgroundMusic();
+    void pauseBackgroundMusic();
+    void resumeBackgroundMusic();
+    void setBackgroundMusicVolume(float volume);
+    float getBackgroundMusicVolume() const { return musicVolume_; }
+
+    const std::vector<AudioEvent>& events() const { return events_; }
+    void clearEvents() { events_.clear(); }
+    void reset();
+
+    void setClockSource(const double* seconds) { time_ = seconds; }
+
+private:
+    void record(AudioEvent e);
+    std::unique_ptr<AudioBackend> backend_;
+    std::vector<AudioEvent> events_;
+    int nextId_ = 1;
+    float effectsVolume_ = 10.f;
+    float musicVolume_ = 10.f;
+    const double* time_ = nullptr;
+};
+
+}  // namespace fw

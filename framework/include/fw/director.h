@@ -1,0 +1,145 @@
+// The director runs scenes and frames: input, timers, actions, scene changes
+// and drawing, in that order, once per frame.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fw/audio.h"
+#include "fw/clock.h"
+#include "fw/layer.h"
+#include "fw/random.h"
+#include "fw/scene.h"
+#include "fw/store.h"
+#include "fw/touch.h"
+
+namespace fw {
+
+class Application;
+class RenderBackend;
+struct Image;
+
+// One touch as a host reports it: frame pixels, origin top left.
+struct RawTouch {
+    int id = 0;
+    float x = 0, y = 0;
+};
+
+// Store keys the scene changes read (the banner state).
+inline constexpr const char* kKeyScaleRatio = "Scale_Ratio";
+inline constexpr const char* kKeyAdGravityBottom = "Ad_Gravity_Bottom";
+
+class Director {
+public:
+    static Director& shared();
+    // Drops every scene, handler and service state; tests and hosts start from here.
+    void reset();
+
+    // ----- view -----
+    // The design space every layout is written in, stretched to the frame.
+    void setDesignResolution(Size points) { design_ = points; }
+    Size getWinSize() const { return design_; }
+    void setFrameSize(int widthPx, int heightPx);
+    int frameWidth() const { return frameW_; }
+    int frameHeight() const { return frameH_; }
+    // Frame pixels (origin top left) to design points (origin bottom left).
+    Vec2 convertToGL(Vec2 viewPx) const;
+    // Design points to frame pixels, for drawing.
+    Affine viewTransform() const;
+    void setAnimationInterval(double seconds) { interval_ = seconds; }
+    double getAnimationInterval() const { return interval_; }
+    void setDisplayStats(bool on) { stats_ = on; }
+    bool isDisplayStats() const { return stats_; }
+
+    // ----- scenes -----
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    void pushScene(Scene* scene);
+    void popScene();
+    Scene* getRunningScene() const { return running_.get(); }
+    std::size_t sceneStackSize() const { return stack_.size(); }
+    bool isInTransition() const;
+
+    // ----- frames -----
+    // One frame of dt seconds: input, timers, actions, particles, scene change.
+    void mainLoop(float dt);
+    // Draws the running scene into a frame of the current frame size.
+    void drawScene(RenderBackend& backend, Image& frame);
+    // Host lifecycle: a stopped director runs no frames.
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+    std::uint64_t frameCount() const { return frames_; }
+    double timeSeconds() const { return time_; }
+
+    // ----- input (queued; routed at the start of the next frame) -----
+    void queueTouches(TouchPhase phase, const std::vector<RawTouch>& touches);
+    void queueBackKey();
+    void queueAcceleration(const Acceleration& a);
+    // Routed at once (also used by the queue).
+    void dispatchTouches(TouchPhase phase, const std::vector<RawTouch>& touches);
+    void dispatchBackKey();
+    void dispatchAcceleration(const Acceleration& a);
+
+    TouchDispatcher& touchDispatcher() { return touches_; }
+    void addKeypadLayer(Layer* layer);
+    void removeKeypadLayer(Layer* layer);
+    void addAccelerometerLayer(Layer* layer);
+    void removeAccelerometerLayer(Layer* layer);
+
+    // ----- services -----
+    Random& random() { return random_; }
+    Clock& clock() { return *clock_; }
+    void setClock(std::shared_ptr<Clock> c) { clock_ = std::move(c); }
+    KeyValueStore& store() { return store_; }
+    Audio& audio() { return audio_; }
+    void setApplication(Application* app) { app_ = app; }
+    Application* application() const { return app_; }
+
+    // Runs `fn` after the current frame's scene changes (host callbacks that
+    // must not run inside a handler use it).
+    void post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
+
+private:
+    Director();
+    void applySceneChange();
+    void applyBannerRatio(Scene* incoming);
+    void drainInput();
+
+    struct QueuedInput {
+        enum Kind { Touches, Back, Accel } kind;
+        TouchPhase phase = TouchPhase::Began;
+        std::vector<RawTouch> touches;
+        Acceleration accel;
+    };
+
+    Size design_{768, 1024};
+    int frameW_ = 768, frameH_ = 1024;
+    double interval_ = 1.0 / 60.0;
+    bool stats_ = false;
+    bool animating_ = true;
+    std::uint64_t frames_ = 0;
+    double time_ = 0;
+
+    Ref<Scene> running_;
+    Ref<Scene> next_;
+    bool cleanupOutgoing_ = true;
+    std::vector<Ref<Scene>> stack_;
+
+    TouchDispatcher touches_;
+    std::vector<std::pair<int, Ref<Touch>>> liveTouches_;
+    std::vector<Layer*> keypadLayers_;
+    std::vector<Layer*> accelLayers_;
+    std::vector<QueuedInput> queue_;
+    std::vector<std::function<void()>> posted_;
+
+    Random random_;
+    std::shared_ptr<Clock> clock_;
+    KeyValueStore store_;
+    Audio audio_;
+    Application* app_ = nullptr;
+};
+
+}  // namespace fw

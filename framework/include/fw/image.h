@@ -1,0 +1,46 @@
+// Pictures in memory and the PNG codec.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "fw/types.h"
+
+namespace fw {
+
+// Premultiplied RGBA, 8 bits per channel, rows top to bottom, no padding.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // width * height * 4
+
+    Image() = default;
+    Image(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h * 4, 0) {}
+    bool empty() const { return width <= 0 || height <= 0; }
+    std::uint8_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width * 4; }
+    const std::uint8_t* row(int y) const { return pixels.data() + static_cast<std::size_t>(y) * width * 4; }
+};
+
+inline constexpr int kMaxImageSide = 4096;
+
+// Decodes a PNG of any colour type into premultiplied RGBA. Pictures larger than
+// kMaxImageSide on either side, truncated or corrupt data give nullopt and the
+// reason in *error.
+std::optional<Image> decodePng(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+std::optional<Image> loadPngFile(const std::string& path, std::string* error = nullptr);
+
+// Encodes straight (un-premultiplied) RGBA, or RGB when withAlpha is false.
+bool encodePng(const Image& image, bool withAlpha, std::vector<std::uint8_t>& out);
+// Writes through a temporary file in the same folder and renames it over the
+// target, so a reader sees either the old file or the whole new one.
+bool savePngFile(const std::string& path, const Image& image, bool withAlpha);
+
+// The same atomic write for any bytes: temporary file, flush and fsync, rename,
+// fsync of the folder.
+bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
+
+}  // namespace fw

@@ -1,0 +1,42 @@
+// What a drawing backend has to do: fill a target picture with a list of
+// textured quads. The scene graph produces the list; backends know nothing of
+// nodes, so a GPU backend can be added beside the software one.
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "fw/image.h"
+#include "fw/types.h"
+
+namespace fw {
+
+struct DrawQuad {
+    // Texture to sample; null fills `dest` with `color` (premultiplied by its alpha).
+    const Image* image = nullptr;
+    // Texels to sample, in the image's pixels (origin top left).
+    Rect src;
+    // Where the texels land, in the quad's local points (origin bottom left, y up):
+    // the top-left texel of `src` maps to the top-left corner of `dest`.
+    Rect dest;
+    bool flipX = false;  // mirror `src` left to right inside `dest`
+    bool flipY = false;  // mirror `src` top to bottom inside `dest`
+    // Local points to target pixels (origin top left, y down); includes the view
+    // mapping from design points to the frame.
+    Affine toTarget;
+    // Tint in rgb, opacity in a; both multiply the premultiplied texel.
+    Color4B color{255, 255, 255, 255};
+    BlendFunc blend = kBlendNormal;
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    // Draws the quads in order into target, blending with what is there.
+    virtual void draw(std::span<const DrawQuad> quads, Image& target) = 0;
+    virtual void clear(Image& target, Color4B color) = 0;
+};
+
+std::unique_ptr<RenderBackend> makeSoftwareRenderer();
+
+}  // namespace fw

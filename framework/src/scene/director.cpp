@@ -1,0 +1,289 @@
+#include "fw/director.h"
+
+#include <algorithm>
+
+#include "fw/application.h"
+#include "fw/log.h"
+#include "fw/object.h"
+#include "fw/render_backend.h"
+#include "fw/texture.h"
+
+namespace fw {
+
+Director& Director::shared() {
+    static Director* instance = new Director();  // lives for the process: nodes reach it from destructors
+    return *instance;
+}
+
+Director::Director() : clock_(std::make_shared<ManualClock>()) { audio_.setClockSource(&time_); }
+
+void Director::reset() {
+    AutoreleasePool::current().drain();
+    next_.reset();
+    if (running_) {
+        if (running_->isRunning()) running_->onExit();
+        running_->cleanup();
+    }
+    running_.reset();
+    for (auto& s : stack_) s->cleanup();
+    stack_.clear();
+    AutoreleasePool::current().drain();
+    touches_.removeAll();
+    touches_.setEnabled(true);
+    liveTouches_.clear();
+    keypadLayers_.clear();
+    accelLayers_.clear();
+    queue_.clear();
+    posted_.clear();
+    frames_ = 0;
+    time_ = 0;
+    animating_ = true;
+    audio_.reset();
+    random_.seed(0x9E3779B97F4A7C15ull);
+    app_ = nullptr;
+}
+
+// ----- view -----
+
+void Director::setFrameSize(int w, int h) {
+    frameW_ = std::max(1, w);
+    frameH_ = std::max(1, h);
+}
+
+Vec2 Director::convertToGL(Vec2 px) const {
+    return {px.x * design_.width / static_cast<float>(frameW_),
+            (static_cast<float>(frameH_) - px.y) * design_.height / static_cast<float>(frameH_)};
+}
+
+Affine Director::viewTransform() const {
+    const float sx = static_cast<float>(frameW_) / design_.width;
+    const float sy = static_cast<float>(frameH_) / design_.height;
+    return Affine{sx, 0.f, 0.f, -sy, 0.f, static_cast<float>(frameH_)};
+}
+
+// ----- scenes -----
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) {
+        log("runWithScene: no scene");
+        return;
+    }
+    if (running_ || next_) {
+        replaceScene(scene);
+        return;
+    }
+    stack_.emplace_back(scene);
+    next_ = scene;
+    cleanupOutgoing_ = true;
+    applySceneChange();
+}
+
+void Director::applyBannerRatio(Scene* incoming) {
+    // The banner's room: whatever scene shows next starts at the stored ratio at once.
+    if (running_) {
+        running_->stopAllActions();
+        running_->setScaleY(1.0f);
+    }
+    incoming->setScaleY(1.0f);
+    incoming->setScaleY(store_.getFloat(kKeyScaleRatio, 1.0f));
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        log("replaceScene: no scene");
+        return;
+    }
+    if (stack_.empty()) {
+        runWithScene(scene);
+        return;
+    }
+    applyBannerRatio(scene);
+    stack_.back() = scene;
+    next_ = scene;
+    cleanupOutgoing_ = true;
+}
+
+void Director::pushScene(Scene* scene) {
+    if (!scene) {
+        log("pushScene: no scene");
+        return;
+    }
+    applyBannerRatio(scene);
+    stack_.emplace_back(scene);
+    next_ = scene;
+    cleanupOutgoing_ = false;
+}
+
+void Director::popScene() {
+    if (stack_.size() <= 1) {
+        log("popScene: nothing to pop back to");
+        return;
+    }
+    stack_.pop_back();
+    next_ = stack_.back();
+    cleanupOutgoing_ = true;
+}
+
+bool Director::isInTransition() const { return dynamic_cast<TransitionScene*>(running_.get()) != nullptr; }
+
+void Director::applySceneChange() {
+    if (!next_) return;
+    Ref<Scene> next = std::move(next_);
+    next_.reset();
+    Ref<Scene> old = running_;
+    if (old == next) return;
+    auto* transition = dynamic_cast<TransitionScene*>(next.get());
+    if (transition && old) transition->setOutScene(old.get());
+    if (old) {
+        if (old->isRunning()) old->onExit();
+        // A pushed-over scene keeps its state; a replaced one stops for good.
+        // A transition takes care of its own target (see TransitionScene).
+        if (cleanupOutgoing_) old->cleanup();
+    }
+    running_ = next;
+    if (!running_->isRunning()) running_->onEnter();
+}
+
+// ----- frames -----
+
+void Director::mainLoop(float dt) {
+    if (!animating_) return;
+    AutoreleasePool& pool = AutoreleasePool::current();
+    ++frames_;
+    time_ += dt;
+    clock_->advance(dt);
+
+    drainInput();
+
+    // Timers, then actions, then per-frame updates, over a snapshot of the
+    // running tree: whatever a callback adds waits for the next frame, whatever
+    // it removes is skipped.
+    std::vector<Node*> raw;
+    std::vector<Ref<Node>> nodes;
+    auto gather = [&](Node* root) {
+        raw.clear();
+        collectNodes(root, [](Node* n) { return n->isRunning(); }, raw);
+        for (Node* n : raw)
+            if (n->numberOfTimers() || n->numberOfRunningActions() || n->wantsUpdate()) nodes.emplace_back(n);
+    };
+    if (running_) {
+        gather(running_.get());
+        if (auto* t = dynamic_cast<TransitionScene*>(running_.get()); t && t->getInScene()) gather(t->getInScene());
+    }
+    for (auto& n : nodes)
+        if (n->isRunning()) n->stepTimers(dt);
+    for (auto& n : nodes)
+        if (n->isRunning()) n->stepActions(dt);
+    for (auto& n : nodes)
+        if (n->isRunning() && n->wantsUpdate()) n->update(dt);
+    nodes.clear();
+
+    applySceneChange();
+
+    if (!posted_.empty()) {
+        auto posted = std::move(posted_);
+        posted_.clear();
+        for (auto& fn : posted) fn();
+        applySceneChange();
+    }
+    pool.drain();
+}
+
+void Director::drawScene(RenderBackend& backend, Image& frame) {
+    if (frame.width != frameW_ || frame.height != frameH_) frame = Image(frameW_, frameH_);
+    backend.clear(frame, Color4B{0, 0, 0, 255});
+    if (!running_) return;
+    std::vector<DrawQuad> quads;
+    DrawContext ctx{&quads};
+    running_->visit(ctx, viewTransform(), 1.f);
+    backend.draw(quads, frame);
+}
+
+// ----- input -----
+
+void Director::queueTouches(TouchPhase phase, const std::vector<RawTouch>& touches) {
+    QueuedInput q{QueuedInput::Touches};
+    q.phase = phase;
+    q.touches = touches;
+    queue_.push_back(std::move(q));
+}
+
+void Director::queueBackKey() { queue_.push_back(QueuedInput{QueuedInput::Back}); }
+
+void Director::queueAcceleration(const Acceleration& a) {
+    QueuedInput q{QueuedInput::Accel};
+    q.accel = a;
+    queue_.push_back(std::move(q));
+}
+
+void Director::drainInput() {
+    // Each event keeps its own place: a down and an up in one frame stay two events.
+    auto queued = std::move(queue_);
+    queue_.clear();
+    for (auto& q : queued) {
+        switch (q.kind) {
+            case QueuedInput::Touches: dispatchTouches(q.phase, q.touches); break;
+            case QueuedInput::Back: dispatchBackKey(); break;
+            case QueuedInput::Accel: dispatchAcceleration(q.accel); break;
+        }
+        // A scene change asked for by this event takes effect before the next
+        // one, so no event reaches a scene that is already on its way out.
+        applySceneChange();
+    }
+}
+
+void Director::dispatchTouches(TouchPhase phase, const std::vector<RawTouch>& raw) {
+    TouchSet set;
+    for (const RawTouch& r : raw) {
+        const Vec2 view{r.x, r.y};
+        auto it = std::find_if(liveTouches_.begin(), liveTouches_.end(), [&](auto& p) { return p.first == r.id; });
+        if (phase == TouchPhase::Began) {
+            if (it != liveTouches_.end()) {
+                log("touch %d began twice; the first is dropped", r.id);
+                liveTouches_.erase(it);
+            }
+            Ref<Touch> t = Ref<Touch>::adopt(new Touch());
+            t->set(r.id, view, convertToGL(view));
+            liveTouches_.emplace_back(r.id, t);
+            set.push_back(t);
+        } else {
+            if (it == liveTouches_.end()) {
+                log("touch %d moved or ended without beginning; ignored", r.id);
+                continue;
+            }
+            it->second->set(r.id, view, convertToGL(view));
+            set.push_back(it->second);
+            if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) liveTouches_.erase(it);
+        }
+    }
+    if (set.empty() || isInTransition()) return;
+    touches_.dispatch(phase, set);
+}
+
+void Director::dispatchBackKey() {
+    if (isInTransition()) return;
+    std::vector<Ref<Node>> layers(keypadLayers_.begin(), keypadLayers_.end());
+    for (auto& n : layers) {
+        auto* l = static_cast<Layer*>(n.get());
+        if (std::find(keypadLayers_.begin(), keypadLayers_.end(), l) != keypadLayers_.end()) l->keyBackClicked();
+    }
+}
+
+void Director::dispatchAcceleration(const Acceleration& a) {
+    std::vector<Ref<Node>> layers(accelLayers_.begin(), accelLayers_.end());
+    for (auto& n : layers) {
+        auto* l = static_cast<Layer*>(n.get());
+        if (std::find(accelLayers_.begin(), accelLayers_.end(), l) != accelLayers_.end()) l->didAccelerate(a);
+    }
+}
+
+void Director::addKeypadLayer(Layer* l) {
+    if (std::find(keypadLayers_.begin(), keypadLayers_.end(), l) == keypadLayers_.end()) keypadLayers_.push_back(l);
+}
+void Director::removeKeypadLayer(Layer* l) { std::erase(keypadLayers_, l); }
+void Director::addAccelerometerLayer(Layer* l) {
+    if (std::find(accelLayers_.begin(), accelLayers_.end(), l) == accelLayers_.end()) accelLayers_.push_back(l);
+}
+void Director::removeAccelerometerLayer(Layer* l) { std::erase(accelLayers_, l); }
+
+}  // namespace fw

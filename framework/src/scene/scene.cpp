@@ -1,0 +1,102 @@
+#include "fw/scene.h"
+
+#include <algorithm>
+
+#include "fw/director.h"
+#include "fw/log.h"
+
+namespace fw {
+
+Scene* Scene::create() { return makeAutoreleased<Scene>(); }
+
+Scene::Scene() {
+    ignoreAnchor_ = true;
+    const bool bannerAtBottom = Director::shared().store().getBool(kKeyAdGravityBottom, false);
+    anchor_ = bannerAtBottom ? Vec2{0.5f, 1.0f} : Vec2{0.5f, 0.0f};
+}
+
+bool Scene::init() {
+    setContentSize(Director::shared().getWinSize());
+    return true;
+}
+
+TransitionScene* TransitionScene::create(Kind kind, float duration, Scene* target, bool backwards) {
+    return makeAutoreleased<TransitionScene>(kind, duration, target, backwards);
+}
+
+bool TransitionScene::init(Kind kind, float duration, Scene* target, bool backwards) {
+    if (!target) {
+        log("transition without a target scene");
+        return false;
+    }
+    Scene::init();
+    kind_ = kind;
+    duration_ = std::max(0.f, duration);
+    backwards_ = backwards;
+    in_ = target;
+    return true;
+}
+
+float TransitionScene::progress() const {
+    if (duration_ <= 0.f) return 1.f;
+    return static_cast<float>(std::clamp(elapsed_ / duration_, 0.0, 1.0));
+}
+
+void TransitionScene::onEnter() {
+    Scene::onEnter();
+    if (in_ && !in_->isRunning()) in_->onEnter();
+    schedule(TimerKey::named(0x7AA5), [this](float dt) { tick(dt); }, 0.f);
+}
+
+void TransitionScene::onExit() {
+    Scene::onExit();
+    // A transition replaced before it finished takes its target down with it.
+    if (!finished_ && in_ && in_->isRunning()) in_->onExit();
+}
+
+void TransitionScene::cleanup() {
+    Scene::cleanup();
+    if (!finished_ && in_) in_->cleanup();
+    out_.reset();
+}
+
+void TransitionScene::tick(float dt) {
+    if (finished_) return;
+    elapsed_ += dt;
+    if (elapsed_ + 1e-6 >= duration_) finish();
+}
+
+void TransitionScene::finish() {
+    finished_ = true;
+    unschedule(TimerKey::named(0x7AA5));
+    out_.reset();
+    Director::shared().replaceScene(in_.get());
+}
+
+void TransitionScene::visit(DrawContext& ctx, const Affine& parentToTarget, float parentOpacity) {
+    if (!visible_) return;
+    const Affine m = parentToTarget * nodeToParentTransform();
+    const float t = progress();
+    const Size win = getContentSize();
+    if (kind_ == Kind::FadeUp) {
+        // The old scene lifts away and fades out over the new one.
+        if (in_) in_->visit(ctx, m, parentOpacity);
+        if (out_) {
+            const Affine lift = Affine::translation(0.f, win.height * 0.25f * t);
+            out_->visit(ctx, m * lift, parentOpacity * (1.f - t));
+        }
+        return;
+    }
+    // Page turn: the top page folds towards the spine on the left edge, so a
+    // forward turn folds the old scene away and a backward turn unfolds the new one.
+    Scene* under = backwards_ ? out_.get() : in_.get();
+    Scene* page = backwards_ ? in_.get() : out_.get();
+    const float fold = backwards_ ? t : 1.f - t;
+    if (under) under->visit(ctx, m, parentOpacity);
+    if (page && fold > 0.f) {
+        const Affine squeeze = Affine::scaling(fold, 1.f);
+        page->visit(ctx, m * squeeze, parentOpacity * (0.6f + 0.4f * fold));
+    }
+}
+
+}  // namespace fw
