@@ -46,6 +46,12 @@ struct ParticleConfig {
 // defaults above. Malformed XML, nesting deeper than a small cap, or an input
 // over 1 MB gives nullopt and the reason in *error.
 std::optional<ParticleConfig> parseParticlePlist(std::string_view xml, std::string* error = nullptr);
+// Reads the file and parses it. A missing or unreadable file gives nullopt and
+// logs once per path.
+std::optional<ParticleConfig> loadParticlePlistFile(const std::string& path, std::string* error = nullptr);
+
+// Largest particle count an emitter will hold, whatever the description asks.
+inline constexpr int kMaxParticleCount = 10000;
 
 // The built-in spiralling galaxy, in radius mode.
 ParticleConfig galaxyPreset();

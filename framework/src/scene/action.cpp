@@ -72,7 +72,7 @@ public:
     }
     void update(float t) override {
         if (!target_) return;
-        target_->setPosition(t >= 1.f ? end_ : start_ + (end_ - start_) * t);
+        target_->setPosition(t == 1.f ? end_ : start_ + (end_ - start_) * t);
     }
     Action* clone() const override { return new MoveAction(duration_, v_, relative_); }
 
@@ -93,7 +93,7 @@ public:
     }
     void update(float t) override {
         if (!target_) return;
-        if (t >= 1.f) target_->setScale(x1_, y1_);
+        if (t == 1.f) target_->setScale(x1_, y1_);
         else target_->setScale(x0_ + (x1_ - x0_) * t, y0_ + (y1_ - y0_) * t);
     }
     Action* clone() const override { return new ScaleAction(duration_, sx_, sy_, relative_); }
@@ -151,7 +151,7 @@ public:
     }
     void update(float t) override {
         if (!target_) return;
-        if (t >= 1.f) {
+        if (t == 1.f) {
             target_->setPosition(start_ + delta_);
             return;
         }
@@ -180,7 +180,7 @@ public:
     void update(float t) override {
         if (!target_) return;
         const float v = from_ + (static_cast<float>(end_) - from_) * t;
-        target_->setOpacity(t >= 1.f ? end_ : static_cast<std::uint8_t>(std::clamp(v, 0.f, 255.f)));
+        target_->setOpacity(t == 1.f ? end_ : static_cast<std::uint8_t>(std::clamp(v, 0.f, 255.f)));
     }
     Action* clone() const override { return new FadeAction(duration_, kind_, to_); }
 
@@ -325,6 +325,7 @@ private:
                 child->step(static_cast<float>(need));
                 if (stopped_) return;
                 time = std::max(0.0, time - need);
+                if (time < kEps) time = 0.0;  // rounding of frame steps is not time
                 ++index_;
                 childStarted_ = false;
                 continue;

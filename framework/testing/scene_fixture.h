@@ -1,0 +1,151 @@
+// GoogleTest fixture for driving scenes without a display: a fresh director
+// with a manual clock and a temporary writable folder, touches given in design
+// points, frames stepped at exactly 1/60 s, and finders for nodes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fw/director.h"
+#include "fw/log.h"
+#include "fw/menu.h"
+#include "fw/sprite.h"
+#include "fw/texture.h"
+
+namespace fw::testing {
+
+class SceneFixture : public ::testing::Test {
+protected:
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+    void SetUp() override {
+        setLogQuiet(true);
+        clearLogRecord();
+        auto& d = Director::shared();
+        d.reset();
+        d.setDesignResolution({768, 1024});
+        d.setFrameSize(768, 1024);
+        clock_ = std::make_shared<ManualClock>();
+        d.setClock(clock_);
+        dataDir_ = std::filesystem::temp_directory_path() /
+                   ("qc-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+        std::filesystem::remove_all(dataDir_);
+        std::filesystem::create_directories(dataDir_);
+        FileUtils::shared().setWritablePath(dataDir_.string());
+        d.store().setPath((dataDir_ / "UserDefault.kv").string());
+        if (const char* res = std::getenv("QC_RESOURCE_DIR")) FileUtils::shared().setSearchPaths({res});
+    }
+
+    void TearDown() override {
+        Director::shared().reset();
+        TextureCache::shared().removeAllTextures();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+
+    Director& director() { return Director::shared(); }
+    Scene* running() { return director().getRunningScene(); }
+
+    // Runs n frames of 1/60 s.
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i) director().mainLoop(kFrame);
+    }
+    // Runs whole frames for about `seconds`.
+    void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+
+    // Touches in design points (origin bottom left); routed at once.
+    static Vec2 toView(Vec2 p) {
+        auto& d = Director::shared();
+        const Size win = d.getWinSize();
+        return {p.x * d.frameWidth() / win.width, (win.height - p.y) * d.frameHeight() / win.height};
+    }
+    void touch(TouchPhase phase, Vec2 p, int id = 1) {
+        const Vec2 v = toView(p);
+        director().dispatchTouches(phase, {RawTouch{id, v.x, v.y}});
+    }
+    void down(Vec2 p, int id = 1) { touch(TouchPhase::Began, p, id); }
+    void move(Vec2 p, int id = 1) { touch(TouchPhase::Moved, p, id); }
+    void up(Vec2 p, int id = 1) { touch(TouchPhase::Ended, p, id); }
+    void tap(Vec2 p, int id = 1) {
+        down(p, id);
+        up(p, id);
+    }
+
+    // ----- finders -----
+    std::vector<Node*> nodesWhere(const std::function<bool(Node*)>& pred, Node* root = nullptr) {
+        std::vector<Node*> out;
+        collectNodes(root ? root : running(), pred, out);
+        return out;
+    }
+    Node* nodeWhere(const std::function<bool(Node*)>& pred, Node* root = nullptr) {
+        return findNode(root ? root : running(), pred);
+    }
+    Sprite* spriteWithPicture(const std::string& file, Node* root = nullptr) {
+        return static_cast<Sprite*>(nodeWhere(
+            [&](Node* n) {
+                auto* s = dynamic_cast<Sprite*>(n);
+                return s && s->getTextureFile() == file;
+            },
+            root));
+    }
+    // The menu item whose normal picture is `file`.
+    MenuItemImage* itemWithPicture(const std::string& file, Node* root = nullptr) {
+        return static_cast<MenuItemImage*>(nodeWhere(
+            [&](Node* n) {
+                auto* i = dynamic_cast<MenuItemImage*>(n);
+                return i && i->getNormalImage() && i->getNormalImage()->getTextureFile() == file;
+            },
+            root));
+    }
+    Node* nodeWithTag(int tag, Node* root = nullptr) {
+        return nodeWhere([tag](Node* n) { return n->getTag() == tag; }, root);
+    }
+    template <class T>
+    T* nodeOfClass(Node* root = nullptr) {
+        return static_cast<T*>(nodeWhere([](Node* n) { return dynamic_cast<T*>(n) != nullptr; }, root));
+    }
+    // Where a node sits in world (scene) points.
+    static Vec2 worldPosition(Node* n) {
+        return n->getParent() ? n->getParent()->convertToWorldSpace(n->getPosition()) : n->getPosition();
+    }
+
+    // ----- records -----
+    std::vector<std::string> soundsPlayed() const {
+        std::vector<std::string> out;
+        for (const auto& e : Director::shared().audio().events())
+            if (e.what == "play_effect" || e.what == "play_music") out.push_back(e.file);
+        return out;
+    }
+    bool logContains(const std::string& text) const {
+        for (const auto& l : logRecord())
+            if (l.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    std::shared_ptr<ManualClock> clock_;
+    std::filesystem::path dataDir_;
+
+private:
+    static int& counter() {
+        static int c = 0;
+        return c;
+    }
+};
+
+// A texture of a plain colour, for tests that need sprites without files.
+inline Texture* solidTexture(int w, int h, Color4B c = {255, 255, 255, 255}) {
+    Image img(w, h);
+    for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+        img.pixels[i] = static_cast<std::uint8_t>(c.r * c.a / 255);
+        img.pixels[i + 1] = static_cast<std::uint8_t>(c.g * c.a / 255);
+        img.pixels[i + 2] = static_cast<std::uint8_t>(c.b * c.a / 255);
+        img.pixels[i + 3] = c.a;
+    }
+    return Texture::createWithImage(std::move(img), "solid");
+}
+
+}  // namespace fw::testing
