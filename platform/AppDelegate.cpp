@@ -1,0 +1,55 @@
+#include "AppDelegate.h"
+
+#include "Globals.h"
+#include "GoogleAnalytics.h"
+#include "fw/director.h"
+#include "fw/log.h"
+#include "scene_registry.h"
+
+#ifndef QC_ANALYTICS_PROPERTY_ID
+#define QC_ANALYTICS_PROPERTY_ID "UA-00000000-1"
+#endif
+
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    GoogleAnalytics::setTrackerWithTrackingId(QC_ANALYTICS_PROPERTY_ID);
+
+    auto& d = fw::Director::shared();
+    d.setDesignResolution({768, 1024});
+    d.setDisplayStats(false);
+    d.setAnimationInterval(1.0 / 60.0);
+
+    // No banner state survives from one run to the next.
+    d.store().setFloat(fw::kKeyScaleRatio, 1.0f);
+    d.store().flush();
+    d.store().setBool(fw::kKeyAdGravityBottom, false);
+    d.store().flush();
+
+    const std::string name = firstScene_.empty() ? "SplashActivity" : firstScene_;
+    fw::Scene* first = SceneRegistry::shared().make(name);
+    if (!first) {
+        fw::log("start-up: scene \"%s\" is not in this build; starting on an empty scene", name.c_str());
+        first = fw::Scene::create();
+        first->init();
+    }
+    d.runWithScene(first);
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    auto& d = fw::Director::shared();
+    d.stopAnimation();
+    if (sound_On_Off == 1) {
+        d.audio().setEffectsVolume(0);
+        d.audio().setBackgroundMusicVolume(0);
+    }
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    auto& d = fw::Director::shared();
+    d.startAnimation();
+    if (sound_On_Off == 1) {
+        d.audio().setEffectsVolume(10.0f);
+        d.audio().setBackgroundMusicVolume(10.0f);
+    }
+}

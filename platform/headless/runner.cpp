@@ -1,0 +1,85 @@
+#include "runner.h"
+
+#include "AppDelegate.h"
+#include "dump.h"
+#include "fw/director.h"
+#include "fw/log.h"
+
+namespace {
+ShotWriter gShot = nullptr;
+BannerHandler gBanner = nullptr;
+constexpr double kFrame = 1.0 / 60.0;
+}  // namespace
+
+void setShotWriter(ShotWriter w) { gShot = w; }
+bool writeShot(const std::string& path) {
+    if (!gShot) {
+        fw::logOnce("no-shot", "shot: this build has no renderer; \"%s\" not written", path.c_str());
+        return false;
+    }
+    return gShot(path);
+}
+
+void setBannerHandler(BannerHandler h) { gBanner = h; }
+void sendBanner(const std::string& text) {
+    if (gBanner) gBanner(text);
+    else fw::log("banner \"%s\": no banner handler in this build", text.c_str());
+}
+
+int runHeadless(const RunOptions& opt, const std::vector<ReplayEvent>& events) {
+    auto& d = fw::Director::shared();
+    AppDelegate app(opt.scene);
+    d.setApplication(&app);
+    if (!app.applicationDidFinishLaunching()) return 1;
+
+    double until = opt.until;
+    if (until < 0) until = events.empty() ? 5.0 : events.back().time + 1.0;
+    const long totalFrames = static_cast<long>(until * 60.0 + 0.5);
+
+    std::size_t next = 0;
+    auto shots = opt.shotsAt;
+    for (long frame = 0; frame < totalFrames; ++frame) {
+        const double start = frame * kFrame;
+        // Events due by the start of this frame go in, each as its own event.
+        while (next < events.size() && events[next].time <= start + 1e-9) {
+            const ReplayEvent& e = events[next++];
+            std::vector<fw::RawTouch> raw;
+            for (const auto& f : e.fingers) {
+                const float px = f.x * d.frameWidth() / d.getWinSize().width;
+                const float py = (d.getWinSize().height - f.y) * d.frameHeight() / d.getWinSize().height;
+                raw.push_back({f.id, px, py});
+            }
+            switch (e.kind) {
+                case ReplayEvent::Kind::Down: d.queueTouches(fw::TouchPhase::Began, raw); break;
+                case ReplayEvent::Kind::Move: d.queueTouches(fw::TouchPhase::Moved, raw); break;
+                case ReplayEvent::Kind::Up: d.queueTouches(fw::TouchPhase::Ended, raw); break;
+                case ReplayEvent::Kind::Back: d.queueBackKey(); break;
+                case ReplayEvent::Kind::Background: app.applicationDidEnterBackground(); break;
+                case ReplayEvent::Kind::Foreground: app.applicationWillEnterForeground(); break;
+                case ReplayEvent::Kind::Banner: sendBanner(e.text); break;
+                case ReplayEvent::Kind::Tilt:
+                    d.queueAcceleration({e.tilt[0], e.tilt[1], e.tilt[2], start});
+                    break;
+                case ReplayEvent::Kind::Shot: writeShot(e.text); break;
+                case ReplayEvent::Kind::Dump: writeDump(e.text); break;
+            }
+        }
+        for (auto it = shots.begin(); it != shots.end();) {
+            if (it->first <= start + 1e-9) {
+                writeShot(it->second);
+                it = shots.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        d.mainLoop(static_cast<float>(kFrame));
+    }
+    // Events at or after the end still count (a final dump, say).
+    for (; next < events.size(); ++next) {
+        if (events[next].kind == ReplayEvent::Kind::Dump) writeDump(events[next].text);
+        if (events[next].kind == ReplayEvent::Kind::Shot) writeShot(events[next].text);
+    }
+    for (auto& s : shots) writeShot(s.second);
+    d.setApplication(nullptr);
+    return 0;
+}

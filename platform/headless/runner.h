@@ -1,0 +1,35 @@
+// Runs the game without a window: frames of exactly 1/60 s, input from a
+// replay file, pictures and dumps on request.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "replay.h"
+
+struct RunOptions {
+    bool headless = false;
+    std::string replayFile;
+    std::string scene;           // empty: the first scene
+    double until = -1;           // seconds; -1: last replay event + 1 s, or 5 s without a replay
+    int windowW = 768, windowH = 1024;
+    bool windowGiven = false;
+    std::string dataDir;
+    std::string resourceDir;
+    unsigned long long seed = 1;
+    std::vector<std::pair<double, std::string>> shotsAt;
+    std::vector<std::string> banners;  // desktop: sent to the banner callback once running
+};
+
+// Called for the replay's `shot` events and `--shot-at`; the renderer sets it.
+using ShotWriter = bool (*)(const std::string& path);
+void setShotWriter(ShotWriter w);
+bool writeShot(const std::string& path);
+
+// Called for the replay's `banner` events; the start-up code sets it.
+using BannerHandler = void (*)(const std::string& text);
+void setBannerHandler(BannerHandler h);
+void sendBanner(const std::string& text);
+
+// Returns the process exit status.
+int runHeadless(const RunOptions& options, const std::vector<ReplayEvent>& events);

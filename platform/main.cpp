@@ -1,0 +1,131 @@
+// The game binary: the desktop window, or with --headless the replay runner.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "fw/director.h"
+#include "fw/log.h"
+#include "fw/object.h"
+#include "fw/texture.h"
+#include "headless/runner.h"
+#include "scene_registry.h"
+
+#ifndef QC_RESOURCE_DIR
+#define QC_RESOURCE_DIR "Resources"
+#endif
+
+int runDesktop(const RunOptions& options);  // desktop/desktop_main.cpp, or a stand-in
+
+namespace {
+
+void printHelp() {
+    std::printf(
+        "Usage: quibbleton [options]\n"
+        "  --headless              run without a window (frames of exactly 1/60 s)\n"
+        "  --replay FILE           play timed input from FILE (see README.md for the format)\n"
+        "  --until SECONDS         stop after SECONDS (headless; default: last replay event + 1 s, or 5 s)\n"
+        "  --scene NAME            start in scene NAME instead of the splash\n"
+        "  --seed N                seed of the random source (default 1)\n"
+        "  --window WxH            frame size in pixels (default 768x1024)\n"
+        "  --data-dir DIR          the writable folder (default: a folder beside the game's data)\n"
+        "  --resources DIR         where the game's pictures and sounds are (default: the build's)\n"
+        "  --shot-at SECONDS FILE  write a picture of the frame at SECONDS (may be repeated)\n"
+        "  --banner N              desktop: send the host's banner callback with the text N\n"
+        "  --help                  this list\n");
+}
+
+bool parseSize(const char* s, int& w, int& h) {
+    return std::sscanf(s, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192;
+}
+
+int usage(const std::string& msg) {
+    std::fprintf(stderr, "quibbleton: %s (see --help)\n", msg.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RunOptions opt;
+    opt.resourceDir = QC_RESOURCE_DIR;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto need = [&](int n) { return i + n < argc; };
+        if (a == "--help" || a == "-h") {
+            printHelp();
+            return 0;
+        } else if (a == "--headless") {
+            opt.headless = true;
+        } else if (a == "--replay" && need(1)) {
+            opt.replayFile = argv[++i];
+        } else if (a == "--until" && need(1)) {
+            char* end = nullptr;
+            opt.until = std::strtod(argv[++i], &end);
+            if (*end || opt.until < 0 || opt.until > 86400) return usage("bad --until value");
+        } else if (a == "--scene" && need(1)) {
+            opt.scene = argv[++i];
+        } else if (a == "--seed" && need(1)) {
+            char* end = nullptr;
+            opt.seed = std::strtoull(argv[++i], &end, 10);
+            if (*end) return usage("bad --seed value");
+        } else if (a == "--window" && need(1)) {
+            if (!parseSize(argv[++i], opt.windowW, opt.windowH)) return usage("bad --window value, expected WxH");
+            opt.windowGiven = true;
+        } else if (a == "--data-dir" && need(1)) {
+            opt.dataDir = argv[++i];
+        } else if (a == "--resources" && need(1)) {
+            opt.resourceDir = argv[++i];
+        } else if (a == "--shot-at" && need(2)) {
+            char* end = nullptr;
+            const double t = std::strtod(argv[i + 1], &end);
+            if (*end || t < 0) return usage("bad --shot-at time");
+            opt.shotsAt.emplace_back(t, argv[i + 2]);
+            i += 2;
+        } else if (a == "--banner" && need(1)) {
+            opt.banners.push_back(argv[++i]);
+        } else {
+            return usage("unknown or incomplete option \"" + a + "\"");
+        }
+    }
+
+    std::vector<ReplayEvent> events;
+    if (!opt.replayFile.empty()) {
+        std::ifstream in(opt.replayFile, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "quibbleton: cannot read replay \"%s\"\n", opt.replayFile.c_str());
+            return 2;
+        }
+        std::stringstream ss;
+        ss << in.rdbuf();
+        ReplayError err;
+        auto parsed = parseReplay(ss.str(), err);
+        if (!parsed) {
+            std::fprintf(stderr, "%s:%d: %s\n", opt.replayFile.c_str(), err.line, err.message.c_str());
+            return 2;
+        }
+        events = std::move(*parsed);
+    }
+
+    if (!opt.scene.empty() && !SceneRegistry::shared().make(opt.scene)) {
+        std::fprintf(stderr, "quibbleton: unknown scene \"%s\"; known scenes:\n", opt.scene.c_str());
+        for (const auto& n : SceneRegistry::shared().names()) std::fprintf(stderr, "  %s\n", n.c_str());
+        return 2;
+    }
+
+    fw::AutoreleasePool pool;
+    auto& d = fw::Director::shared();
+    d.random().seed(opt.seed);
+    d.setFrameSize(opt.windowW, opt.windowH);
+    fw::FileUtils::shared().setSearchPaths({opt.resourceDir});
+    if (opt.dataDir.empty()) opt.dataDir = (std::filesystem::temp_directory_path() / "quibbleton-data").string();
+    fw::FileUtils::shared().setWritablePath(opt.dataDir);
+    d.store().setPath(fw::FileUtils::shared().writableFile("UserDefault.kv"));
+
+    const int status = opt.headless ? runHeadless(opt, events) : runDesktop(opt);
+    d.reset();
+    return status;
+}

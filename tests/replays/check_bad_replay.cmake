@@ -1,0 +1,12 @@
+execute_process(COMMAND ${BIN} --headless --replay ${SRC}/tests/replays/bad_line.replay
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 2)
+  message(FATAL_ERROR "expected exit status 2, got ${rc}")
+endif()
+if(NOT err MATCHES "bad_line.replay:4: unknown event \"wiggle\"")
+  message(FATAL_ERROR "the error does not name line 4: ${err}")
+endif()
+execute_process(COMMAND ${BIN} --headless --scene NoSuchScene RESULT_VARIABLE rc2 ERROR_VARIABLE err2)
+if(NOT rc2 EQUAL 2 OR NOT err2 MATCHES "unknown scene")
+  message(FATAL_ERROR "an unknown scene should exit 2 and say so: ${rc2} ${err2}")
+endif()
