@@ -60,6 +60,7 @@ public:
     void popScene();
     Scene* getRunningScene() const { return running_.get(); }
     std::size_t sceneStackSize() const { return stack_.size(); }
+    const std::vector<Ref<Scene>>& sceneStack() const { return stack_; }
     bool isInTransition() const;
 
     // ----- frames -----
