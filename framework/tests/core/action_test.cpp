@@ -178,9 +178,10 @@ TEST_F(ActionTest, CallbackIntoADestroyedOwnerIsDropped) {
 TEST_F(ActionTest, RemovingANodeFromItsOwnCallbackIsSafe) {
     auto* child = Sprite::createWithTexture(fw::testing::solidTexture(4, 4));
     running()->addChild(child);
+    WeakRef<Node> weak(child);
     child->runAction(sequence({delayTime(0.1f), removeSelf(), moveTo(1.f, {9, 9})}));
     seconds(0.5);
-    EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_FALSE(weak);  // nobody else held it: gone, with its remaining actions
     EXPECT_EQ(running()->getChildrenCount(), 1u);
 }
 
