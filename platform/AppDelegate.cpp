@@ -4,7 +4,7 @@
 #include "GoogleAnalytics.h"
 #include "fw/director.h"
 #include "fw/log.h"
-#include "scene_registry.h"
+#include "SceneRegistry.h"
 
 #ifndef QC_ANALYTICS_PROPERTY_ID
 #define QC_ANALYTICS_PROPERTY_ID "UA-00000000-1"

@@ -1,4 +1,5 @@
 // The game binary: the desktop window, or with --headless the replay runner.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,7 @@
 #include "fw/object.h"
 #include "fw/texture.h"
 #include "headless/runner.h"
-#include "scene_registry.h"
+#include "SceneRegistry.h"
 
 #ifndef QC_RESOURCE_DIR
 #define QC_RESOURCE_DIR "Resources"
@@ -110,9 +111,10 @@ int main(int argc, char** argv) {
         events = std::move(*parsed);
     }
 
-    if (!opt.scene.empty() && !SceneRegistry::shared().make(opt.scene)) {
+    const auto known = SceneRegistry::shared().names();
+    if (!opt.scene.empty() && std::find(known.begin(), known.end(), opt.scene) == known.end()) {
         std::fprintf(stderr, "quibbleton: unknown scene \"%s\"; known scenes:\n", opt.scene.c_str());
-        for (const auto& n : SceneRegistry::shared().names()) std::fprintf(stderr, "  %s\n", n.c_str());
+        for (const auto& n : known) std::fprintf(stderr, "  %s\n", n.c_str());
         return 2;
     }
 

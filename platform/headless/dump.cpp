@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Globals.h"
 #include "HostBridge.h"
 #include "fw/director.h"
 #include "fw/image.h"
@@ -105,6 +106,14 @@ std::string dumpJson() {
     o += ",\"running\":";
     if (d.getRunningScene()) str(o, d.getRunningScene()->className());
     else o += "null";
+    o += ",\"globals\":{\"sound_On_Off\":" + std::to_string(sound_On_Off) +
+         ",\"Patient_Selection_Global\":" + std::to_string(Patient_Selection_Global) + ",\"ScalePixels\":";
+    num(o, ScalePixels);
+    o += ",\"TouchCheck\":" + std::to_string(TouchCheck) + ",\"getposX\":";
+    num(o, getposX);
+    o += ",\"getposY\":";
+    num(o, getposY);
+    o += "}";
     o += ",\"scenes\":[";
     bool first = true;
     for (auto& s : d.sceneStack()) {

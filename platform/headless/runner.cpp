@@ -3,10 +3,21 @@
 #include "AppDelegate.h"
 #include "dump.h"
 #include "fw/director.h"
+#include "fw/image.h"
 #include "fw/log.h"
 
 namespace {
-ShotWriter gShot = nullptr;
+bool drawFrameToPng(const std::string& path) {
+    auto& d = fw::Director::shared();
+    fw::Image frame;
+    d.drawScene(frame);
+    if (!fw::savePngFile(path, frame, false)) {
+        fw::log("shot: could not write \"%s\"", path.c_str());
+        return false;
+    }
+    return true;
+}
+ShotWriter gShot = &drawFrameToPng;
 BannerHandler gBanner = nullptr;
 constexpr double kFrame = 1.0 / 60.0;
 }  // namespace

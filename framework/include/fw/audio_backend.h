@@ -3,8 +3,10 @@
 // already mapped to 0..1.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fw {
 
@@ -27,5 +29,54 @@ public:
 // is set, plays through the SDL2 audio device. With no device (or when opening
 // it fails, which is logged once) it mixes nothing and stays silent.
 std::unique_ptr<AudioBackend> makeMixerBackend(bool withDevice);
+
+// The one format every sound is decoded to and mixed in.
+inline constexpr int kMixRate = 44100;
+inline constexpr int kMixChannels = 2;
+
+struct PcmSound {
+    std::vector<float> samples;  // interleaved left/right, -1..1
+    std::size_t frames() const { return samples.size() / kMixChannels; }
+};
+
+// Decodes a whole file (.mp3, .m4a, .wav or anything else FFmpeg reads) into
+// the mix format, with the encoder's delay and padding removed so that the
+// sound loops without a gap. Uncached; a missing or undecodable file gives
+// nullptr and the reason in *error.
+std::shared_ptr<const PcmSound> decodeAudioFile(const std::string& path, std::string* error = nullptr);
+
+// The software mixer behind makeMixerBackend. Calls come from the game thread;
+// mixing happens on the device's thread, or on the caller's through mix().
+class MixerBackend final : public AudioBackend {
+public:
+    explicit MixerBackend(bool withDevice);
+    ~MixerBackend() override;
+    MixerBackend(const MixerBackend&) = delete;
+    MixerBackend& operator=(const MixerBackend&) = delete;
+
+    void playEffect(int id, const std::string& path, bool loop) override;
+    void stopEffect(int id) override;
+    void stopAllEffects() override;
+    void setEffectsVolume(float volume) override;
+    void playMusic(const std::string& path, bool loop) override;
+    void stopMusic() override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void setMusicVolume(float volume) override;
+
+    // Mixes the next `frames` frames (interleaved stereo) into out, exactly as
+    // the device would pull them. Meant for running without a device (tests,
+    // recording); with a device open it steals those frames from it.
+    void mix(float* out, int frames);
+
+    // True when an output device is open and pulling.
+    bool hasDevice() const;
+    // Sounds decoded so far (each file is decoded once).
+    std::size_t cachedSounds() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace fw

@@ -11,6 +11,7 @@
 #include "fw/clock.h"
 #include "fw/layer.h"
 #include "fw/random.h"
+#include "fw/render_backend.h"
 #include "fw/scene.h"
 #include "fw/store.h"
 #include "fw/touch.h"
@@ -18,7 +19,6 @@
 namespace fw {
 
 class Application;
-class RenderBackend;
 struct Image;
 
 // One touch as a host reports it: frame pixels, origin top left.
@@ -68,6 +68,10 @@ public:
     void mainLoop(float dt);
     // Draws the running scene into a frame of the current frame size.
     void drawScene(RenderBackend& backend, Image& frame);
+    void drawScene(Image& frame) { drawScene(renderer(), frame); }
+    // The drawing backend canvases and pictures use (the software one unless a host sets another).
+    RenderBackend& renderer();
+    void setRenderer(std::unique_ptr<RenderBackend> r);
     // Host lifecycle: a stopped director runs no frames.
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
@@ -141,6 +145,7 @@ private:
     KeyValueStore store_;
     Audio audio_;
     Application* app_ = nullptr;
+    std::unique_ptr<RenderBackend> renderer_;
 };
 
 }  // namespace fw

@@ -1,6 +1,7 @@
 // Touches and their routing. Targeted handlers (one touch at a time, by
 // priority, lowest number first) see a touch first and may swallow it; the
 // standard multi-touch handlers of layers then get what nobody swallowed.
+// Among equal priorities, the handler registered last (drawn on top) goes first.
 #pragma once
 
 #include <memory>

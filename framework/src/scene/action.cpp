@@ -69,14 +69,24 @@ public:
         ActionInterval::startWithTarget(n);
         start_ = n->getPosition();
         end_ = relative_ ? start_ + v_ : v_;
+        applied_ = {};
     }
     void update(float t) override {
         if (!target_) return;
+        if (relative_) {
+            // A relative move adds its progress to wherever the node is now, so
+            // it combines with other moves and with the game placing the node.
+            const Vec2 offset = v_ * t;
+            target_->setPosition(target_->getPosition() + (offset - applied_));
+            applied_ = offset;
+            return;
+        }
         target_->setPosition(t == 1.f ? end_ : start_ + (end_ - start_) * t);
     }
     Action* clone() const override { return new MoveAction(duration_, v_, relative_); }
 
 private:
+    Vec2 applied_;
     Vec2 v_, start_, end_;
     bool relative_;
 };
@@ -148,21 +158,24 @@ public:
         ActionInterval::startWithTarget(n);
         start_ = n->getPosition();
         delta_ = relative_ ? v_ : v_ - start_;
+        applied_ = {};
     }
     void update(float t) override {
         if (!target_) return;
-        if (t == 1.f) {
-            target_->setPosition(start_ + delta_);
+        const float frac = t == 1.f ? 0.f : std::fmod(t * static_cast<float>(jumps_), 1.f);
+        const Vec2 offset{delta_.x * t, height_ * 4.f * frac * (1.f - frac) + delta_.y * t};
+        if (relative_) {
+            // Hops in place follow the node wherever the game puts it.
+            target_->setPosition(target_->getPosition() + (offset - applied_));
+            applied_ = offset;
             return;
         }
-        const float frac = std::fmod(t * static_cast<float>(jumps_), 1.f);
-        const float y = height_ * 4.f * frac * (1.f - frac) + delta_.y * t;
-        target_->setPosition(start_.x + delta_.x * t, start_.y + y);
+        target_->setPosition(t == 1.f ? start_ + delta_ : start_ + offset);
     }
     Action* clone() const override { return new JumpAction(duration_, v_, height_, jumps_, relative_); }
 
 private:
-    Vec2 v_, start_, delta_;
+    Vec2 v_, start_, delta_, applied_;
     float height_;
     int jumps_;
     bool relative_;

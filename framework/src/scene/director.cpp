@@ -189,6 +189,13 @@ void Director::mainLoop(float dt) {
     pool.drain();
 }
 
+RenderBackend& Director::renderer() {
+    if (!renderer_) renderer_ = makeSoftwareRenderer();
+    return *renderer_;
+}
+
+void Director::setRenderer(std::unique_ptr<RenderBackend> r) { renderer_ = std::move(r); }
+
 void Director::drawScene(RenderBackend& backend, Image& frame) {
     if (frame.width != frameW_ || frame.height != frameH_) frame = Image(frameW_, frameH_);
     backend.clear(frame, Color4B{0, 0, 0, 255});

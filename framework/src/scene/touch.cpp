@@ -8,9 +8,10 @@
 namespace fw {
 
 void TouchDispatcher::insertSorted(std::vector<std::shared_ptr<Entry>>& list, std::shared_ptr<Entry> e) {
-    // Equal priorities keep the order of registration.
-    auto it = std::upper_bound(list.begin(), list.end(), e->priority,
-                               [](int p, const std::shared_ptr<Entry>& x) { return p < x->priority; });
+    // Among equal priorities the newest registration comes first: it belongs to
+    // the node added last, which is drawn on top of the others.
+    auto it = std::lower_bound(list.begin(), list.end(), e->priority,
+                               [](const std::shared_ptr<Entry>& x, int p) { return x->priority < p; });
     list.insert(it, std::move(e));
 }
 

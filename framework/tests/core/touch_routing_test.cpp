@@ -75,9 +75,9 @@ TEST_F(RoutingTest, PriorityOrderSwallowingAndTheLayers) {
         {"a refused touch is not swallowed",
          [](RoutingTest& t) { t.addTargeted("menu", -128, true, false); t.addLayer(); },
          {"menu:began", "layer:began1", "layer:ended1"}},
-        {"equal priorities keep the order of registration",
-         [](RoutingTest& t) { t.addTargeted("first", 0, false); t.addTargeted("second", 0, false); },
-         {"first:began", "second:began", "first:ended", "second:ended"}},
+        {"among equal priorities the one added last (on top) goes first",
+         [](RoutingTest& t) { t.addTargeted("below", -128, true); t.addTargeted("above", -128, true); },
+         {"above:began", "above:ended"}},
     };
     for (const auto& c : cases) {
         SetUp();

@@ -1,4 +1,4 @@
-#include "scene_registry.h"
+#include "SceneRegistry.h"
 
 SceneRegistry& SceneRegistry::shared() {
     static SceneRegistry r;

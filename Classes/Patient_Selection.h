@@ -1,0 +1,35 @@
+// Choosing one of the four monster patients.
+#pragma once
+
+#include <array>
+
+#include "fw/layer.h"
+#include "fw/menu.h"
+
+class Patient_Selection : public fw::Layer {
+public:
+    static fw::Scene* scene();
+    static Patient_Selection* create();
+    bool init() override;
+
+    void Patient_1Action() { choosePatient(1); }
+    void Patient_2Action() { choosePatient(2); }
+    void Patient_3Action() { choosePatient(3); }
+    void Patient_4Action() { choosePatient(4); }
+    void Open_Level();
+    void Back_LevelAction();
+
+    void touchesBegan(const fw::TouchSet& touches) override;
+    void touchesMoved(const fw::TouchSet& touches) override;
+    void touchesEnded(const fw::TouchSet& touches) override;
+    void keyBackClicked() override;
+
+    fw::Menu* backMenu() const { return backMenu_; }
+
+private:
+    void choosePatient(int n);
+    std::array<fw::MenuItemImage*, 4> patients_{};
+    fw::Menu* backMenu_ = nullptr;
+    fw::Vec2 touchPoint_;
+    float sx_ = 1, sy_ = 1;
+};

@@ -1,0 +1,28 @@
+// The first scene of every run: the publisher's splash with a play picture.
+#pragma once
+
+#include "fw/layer.h"
+#include "fw/sprite.h"
+
+class SplashActivity : public fw::Layer {
+public:
+    static fw::Scene* scene();
+    static SplashActivity* create();
+    bool init() override;
+
+    void touchesBegan(const fw::TouchSet& touches) override;
+    void touchesMoved(const fw::TouchSet& touches) override;
+    void touchesEnded(const fw::TouchSet& touches) override;
+    void keyBackClicked() override;
+
+    fw::Sprite* splashSprite() const { return splash_; }
+    fw::Sprite* playSprite() const { return play_; }
+
+private:
+    fw::Vec2 keepPoint(const fw::TouchSet& touches);
+    fw::Size win_;
+    float sx_ = 1, sy_ = 1;
+    fw::Sprite* splash_ = nullptr;
+    fw::Sprite* play_ = nullptr;
+    fw::Vec2 touchPoint_;
+};

@@ -1,0 +1,419 @@
+"""Backgrounds and full-screen pictures: splash, home front, waiting room,
+room choice, examination room, blood pressure check, good-job panel and the
+stomach check. Flat colour areas with a few gradients keep the files small."""
+import math
+
+from .core import (OUTLINE, LW, P, WHITE, hexc, lighten, darken, mix, shape, fill, stroke, line, tube, p_circle,
+                   p_ellipse, p_rrect, p_rrect_c, p_poly, p_smooth, p_star, p_heart, p_drop, p_capsule, p_cloud,
+                   set_col, with_clip, sparkle, shadow, highlight, rgrad, grad, fill_src, text, seeded)
+from .registry import painter
+from .monsters import MON, draw_patient_in_box
+from . import exam
+from .ui import button_base, icon_arrow
+
+
+def sky(ctx, w, h, top=hexc('7fd0ff'), bottom=hexc('d6f2ff')):
+    ctx.set_source(grad(ctx, 0, h, 0, 0, [(0, top), (1, bottom)]))
+    ctx.paint()
+
+
+def clouds(ctx, pts):
+    for x, y, s in pts:
+        fill(ctx, lambda x=x, y=y, s=s: p_cloud(ctx, x, y, 160 * s, 60 * s), WHITE, 0.95)
+
+
+def red_cross(ctx, cx, cy, s, col=P['red']):
+    shape(ctx, lambda: p_rrect_c(ctx, cx, cy, s, s * 0.34, s * 0.08), col, lw=LW * 0.8, hi=0)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, cy, s * 0.34, s, s * 0.08), col, lw=LW * 0.8, hi=0)
+    fill(ctx, lambda: p_rrect_c(ctx, cx, cy, s * 0.3, s * 0.3, 2), col)
+
+
+# ---------------------------------------------------------------- splash
+
+@painter('splash')
+def paint_splash(ctx, w, h, name, layout):
+    sky(ctx, w, h, hexc('ffb3d9'), hexc('fff0c2'))
+    cx = w / 2.0
+    for k in range(12):
+        a = k * math.pi / 6
+        ctx.new_path()
+        ctx.move_to(cx, h * 0.62)
+        ctx.arc(cx, h * 0.62, max(w, h), a, a + math.pi / 12)
+        ctx.close_path()
+        set_col(ctx, WHITE, 0.22)
+        ctx.fill()
+    # the publisher's mark: a friendly round badge with a star, kept clear of
+    # the play picture (portrait (398, 236), landscape (538, 203))
+    if layout == 'landscape':
+        bx, by, tx, ty = 300, 470, 690, 500
+    else:
+        bx, by, tx, ty = cx, 700, cx, 470
+    shape(ctx, lambda: p_circle(ctx, bx, by, 140), P['purple'], hi=0.3)
+    shape(ctx, lambda: p_star(ctx, bx, by, 94, 43, 5, 90, 0.2), P['yellow'], hi=0.4)
+    for k, (dx, dy) in enumerate(((-180, 110), (190, 80), (-150, -130), (170, -120))):
+        sparkle(ctx, bx + dx, by + dy, 22 - k * 3, WHITE)
+    text(ctx, 'Quibbleton', tx, ty + 40, 70, P['yellow'])
+    text(ctx, 'Clinic', tx, ty - 40, 58, WHITE)
+
+
+@painter('play_button')
+def paint_play_button(ctx, w, h, name):
+    button_base(ctx, w / 2.0, h / 2.0, w / 2.0 - 6, h / 2.0 - 6, P['green'])
+    shape(ctx, lambda: p_smooth(ctx, [(w * 0.38, h * 0.28), (w * 0.38, h * 0.72), (w * 0.74, h * 0.5)], True, 0.25),
+          WHITE, hi=0)
+
+
+# ---------------------------------------------------------------- home
+
+DOORWAY = (107, 100, 648, 620)
+
+
+@painter('home_bg')
+def paint_home_bg(ctx, w, h, name, frame):
+    sky(ctx, w, h)
+    clouds(ctx, [(120, 930, 1.0), (600, 960, 0.8), (420, 880, 0.6)] if frame == 1 else
+           [(140, 930, 1.0), (580, 960, 0.8), (440, 880, 0.6)])
+    fill(ctx, lambda: p_rrect(ctx, 0, 0, w, 130, 0), hexc('8ad06a'))
+    fill(ctx, lambda: p_rrect(ctx, 0, 0, w, 60, 0), hexc('77bf58'))
+    # the clinic
+    shape(ctx, lambda: p_rrect(ctx, 40, 90, w - 80, 730, 20), hexc('fff4e0'), hi=0, shade=0.2)
+    shape(ctx, lambda: p_poly(ctx, [(20, 810), (384, 960), (748, 810)]), hexc('ff7a6b'), hi=0.2)
+    # a sign with a cross that lights up on the second frame
+    shape(ctx, lambda: p_rrect_c(ctx, 384, 860, 130, 110, 22), WHITE, hi=0, shade=0.3)
+    red_cross(ctx, 384, 860, 80, P['red'] if frame == 1 else hexc('ff3b3b'))
+    if frame == 2:
+        for a in range(0, 360, 45):
+            ra = math.radians(a)
+            line(ctx, [(384 + math.cos(ra) * 70, 860 + math.sin(ra) * 62), (384 + math.cos(ra) * 92, 860 + math.sin(ra) * 80)],
+                 P['yellow'], 6)
+    for x in (80, 688):
+        for y in (700,):
+            shape(ctx, lambda x=x, y=y: p_rrect_c(ctx, x, y, 70, 90, 12), hexc('bfe9ff'), hi=0.4)
+            line(ctx, [(x, y - 45), (x, y + 45)], OUTLINE, 4)
+    x0, y0, x1, y1 = DOORWAY
+    shape(ctx, lambda: p_rrect(ctx, x0 - 20, y0 - 4, x1 - x0 + 40, y1 - y0 + 30, 26), hexc('c98a4b'), hi=0)
+    fill_src(ctx, lambda: p_rrect(ctx, x0, y0, x1 - x0, y1 - y0, 12),
+             grad(ctx, 0, y1, 0, y0, [(0, hexc('ffe9a8')), (1, hexc('ffd2e6'))]))
+    stroke(ctx, lambda: p_rrect(ctx, x0, y0, x1 - x0, y1 - y0, 12), OUTLINE, 4)
+    fill(ctx, lambda: p_rrect(ctx, x0, y0, x1 - x0, 40, 0), hexc('ffc1d8'))
+    shape(ctx, lambda: p_rrect(ctx, 60, 80, w - 120, 26, 10), hexc('d9d9e6'), hi=0)
+    for x, s in ((20, 1.0), (730, 0.9)):
+        shape(ctx, lambda x=x, s=s: p_circle(ctx, x, 150, 70 * s), hexc('5cc85c'), hi=0.3)
+        for fx, fy, c in ((-20, 20, P['rose']), (25, 35, P['yellow']), (10, -20, P['pink'])):
+            shape(ctx, lambda x=x, fx=fx, fy=fy, c=c: p_circle(ctx, x + fx, 150 + fy, 9), c, lw=3, hi=0)
+
+
+@painter('door')
+def paint_door(ctx, w, h, name, side):
+    col = hexc('6cc7ff')
+    shape(ctx, lambda: p_rrect(ctx, 3, 3, w - 6, h - 6, 10), col, hi=0.2)
+    win = lambda: p_rrect(ctx, 30, h * 0.5, w - 60, h * 0.42, 14)
+    shape(ctx, win, hexc('dff6ff'), lw=4.5, hi=0.6)
+    shape(ctx, lambda: p_rrect(ctx, 30, 40, w - 60, h * 0.36, 12), darken(col, 0.12), lw=4, hi=0)
+    hx = w - 24 if side == 'L' else 24
+    shape(ctx, lambda: p_rrect_c(ctx, hx, h * 0.45, 14, 70, 7), hexc('ffd43b'), lw=4, hi=0.5)
+
+
+@painter('middle_door')
+def paint_middle_door(ctx, w, h, name):
+    shape(ctx, lambda: p_rrect(ctx, 3, 3, w - 6, h - 6, 16), hexc('ffffff'), hi=0, shade=0.3)
+    shape(ctx, lambda: p_rrect(ctx, 22, 22, w - 44, h - 44, 12), hexc('e9f7ff'), lw=4, hi=0.5)
+    red_cross(ctx, w / 2.0, h * 0.62, 90)
+    for k in range(3):
+        line(ctx, [(40, 70 + k * 26), (w - 40, 70 + k * 26)], hexc('bfe3ff'), 4)
+
+
+@painter('home_play')
+def paint_home_play(ctx, w, h, name):
+    # hangs from its top edge (anchor 0.5, 1)
+    for x in (w * 0.3, w * 0.7):
+        line(ctx, [(w / 2.0, h - 4), (x, h - 56)], OUTLINE, 5)
+    shape(ctx, lambda: p_circle(ctx, w / 2.0, h - 8, 7), hexc('c98a4b'), lw=3.5, hi=0)
+    board = lambda: p_rrect(ctx, 10, 8, w - 20, h - 68, 30)
+    shape(ctx, board, P['orange'], hi=0.35)
+    stroke(ctx, lambda: p_rrect(ctx, 24, 22, w - 48, h - 96, 20), lighten(P['orange'], 0.4), 4)
+    cx, cy = w / 2.0, 8 + (h - 68) / 2.0
+    shape(ctx, lambda: p_smooth(ctx, [(cx - 30, cy - 38), (cx - 30, cy + 38), (cx + 42, cy)], True, 0.25), WHITE, hi=0)
+
+
+@painter('home_more')
+def paint_home_more(ctx, w, h, name):
+    shape(ctx, lambda: p_rrect_c(ctx, w / 2.0, h / 2.0, w - 10, h - 10, 30), P['purple'], hi=0.35)
+    for dx in (-1, 1):
+        for dy in (-1, 1):
+            c = {(-1, -1): P['yellow'], (1, -1): P['lime'], (-1, 1): P['sky'], (1, 1): P['rose']}[(dx, dy)]
+            shape(ctx, lambda dx=dx, dy=dy, c=c: p_rrect_c(ctx, w / 2.0 - 18 + dx * 20, h / 2.0 + dy * 20, 32, 32, 8), c,
+                  lw=3.5, hi=0.3)
+    shape(ctx, lambda: p_circle(ctx, w - 36, h / 2.0, 20), WHITE, lw=4, hi=0)
+    line(ctx, [(w - 46, h / 2.0), (w - 26, h / 2.0)], P['purple'], 6)
+    line(ctx, [(w - 36, h / 2.0 - 10), (w - 36, h / 2.0 + 10)], P['purple'], 6)
+
+
+@painter('dustbin')
+def paint_dustbin(ctx, w, h, name):
+    body = lambda: p_poly(ctx, [(24, h - 46), (w - 24, h - 46), (w - 36, 8), (36, 8)])
+    shape(ctx, body, P['green'], hi=0.3)
+    for k in range(3):
+        x = 50 + k * (w - 100) / 2.0
+        line(ctx, [(x, h - 62), (x + (k - 1) * 6, 24)], darken(P['green'], 0.2), 6)
+    shape(ctx, lambda: p_rrect_c(ctx, w / 2.0, h - 36, w - 26, 22, 10), darken(P['green'], 0.1), hi=0.3)
+    shape(ctx, lambda: p_rrect_c(ctx, w / 2.0, h - 16, 46, 18, 8), darken(P['green'], 0.1), lw=4, hi=0)
+    # a recycling smile
+    line(ctx, [(w / 2.0 - 22, 74), (w / 2.0, 60), (w / 2.0 + 22, 74)], WHITE, 6, smooth=True)
+    for s in (-1, 1):
+        fill(ctx, lambda s=s: p_circle(ctx, w / 2.0 + s * 16, 100, 6), WHITE)
+
+
+@painter('dust')
+def paint_dust(ctx, w, h, name, n):
+    """A fluffy dust bunny with a swirl and a couple of specks."""
+    rnd = seeded(name)
+    col = [hexc('c8bba8'), hexc('b9b0a4'), hexc('cdbfa8'), hexc('b3aba0')][n - 1]
+    pts = []
+    for k in range(16):
+        a = k * 2 * math.pi / 16
+        r = 1.0 if k % 2 == 0 else 0.82 + 0.08 * rnd.random()
+        pts.append((w / 2 + math.cos(a) * (w / 2 - 6) * r, h / 2 - 2 + math.sin(a) * (h / 2 - 8) * r))
+    shape(ctx, lambda: p_smooth(ctx, pts, True, 1.0), col, lw=3.5, outline=darken(col, 0.45), hi=0.25)
+    ctx.new_path()
+    for k in range(24):
+        a = k * 0.45
+        r = 2 + k * 0.75
+        (ctx.move_to if k == 0 else ctx.line_to)(w / 2 + math.cos(a) * r * (w / h) * 0.6, h / 2 + math.sin(a) * r * 0.5)
+    set_col(ctx, darken(col, 0.3))
+    ctx.set_line_width(2.5)
+    ctx.stroke()
+    for k in range(3):
+        fill(ctx, lambda k=k: p_circle(ctx, w * rnd.uniform(0.2, 0.8), h * rnd.uniform(0.2, 0.4), 2.5), darken(col, 0.4))
+
+
+# ---------------------------------------------------------------- selection screens
+
+def wall_room(ctx, w, h, wall=hexc('fff0f6'), floor=hexc('ffd9a8'), floor_y=330):
+    ctx.set_source(grad(ctx, 0, h, 0, floor_y, [(0, wall), (1, lighten(wall, 0.4))]))
+    ctx.paint()
+    for x in range(0, int(w) + 1, 64):
+        line(ctx, [(x, floor_y), (x, h)], darken(wall, 0.04), 10)
+    fill(ctx, lambda: p_rrect(ctx, 0, 0, w, floor_y, 0), floor)
+    for k in range(0, int(w) + 1, 96):
+        line(ctx, [(k, 0), (k + 60, floor_y)], darken(floor, 0.06), 4)
+    line(ctx, [(0, floor_y), (w, floor_y)], OUTLINE, 5)
+
+
+@painter('patient_bg')
+def paint_patient_bg(ctx, w, h, name, frame):
+    wall_room(ctx, w, h, hexc('e8f6ff'), hexc('c9e7c3'), 150)
+    # a clock whose hand moves between the two frames, and the waiting bench
+    shape(ctx, lambda: p_circle(ctx, 384, 900, 60), WHITE, hi=0, shade=0.3)
+    for k in range(12):
+        a = k * math.pi / 6
+        fill(ctx, lambda a=a: p_circle(ctx, 384 + math.cos(a) * 46, 900 + math.sin(a) * 46, 4), OUTLINE)
+    a = math.radians(90 - (frame - 1) * 30)
+    line(ctx, [(384, 900), (384 + math.cos(a) * 40, 900 + math.sin(a) * 40)], P['red'], 6)
+    line(ctx, [(384, 900), (384 + 26, 900)], OUTLINE, 6)
+    for x in (110, 660):
+        shape(ctx, lambda x=x: p_rrect_c(ctx, x, 900, 130, 100, 14), hexc('fff59d'), hi=0, shade=0.3)
+        exam.draw_tool(ctx, 'stethoscope' if x < 384 else 'bandaid', x, 900, 100, 80)
+    shape(ctx, lambda: p_rrect(ctx, 40, 120, w - 80, 30, 12), P['wood'], hi=0.2)
+    shadow(ctx, 384, 60, 330, 30)
+    for x in (70, 698):
+        shape(ctx, lambda x=x: p_rrect_c(ctx, x, 70, 50, 140, 14), darken(P['green'], 0.1), hi=0.2)
+        shape(ctx, lambda x=x: p_circle(ctx, x, 170, 50 if frame == 1 else 54), P['green'], hi=0.35)
+
+
+@painter('level_bg')
+def paint_level_bg(ctx, w, h, name):
+    wall_room(ctx, w, h, hexc('fff6d8'), hexc('ffd9a8'), 120)
+    for k, (x, y, c) in enumerate(((90, 960, P['rose']), (680, 980, P['sky']), (384, 470, P['lime']),
+                                   (80, 450, P['yellow']), (690, 430, P['purple']))):
+        shape(ctx, lambda x=x, y=y, c=c: p_star(ctx, x, y, 30, 14, 5, 90, 0.2), c, hi=0.4)
+
+
+@painter('room_card')
+def paint_room_card(ctx, w, h, name, kind):
+    col = {'stomach': hexc('ffd0e0'), 'inquiry': hexc('d4f0ff'), 'dentist': hexc('e0ffd4')}[kind]
+    card = lambda: p_rrect_c(ctx, w / 2.0, h / 2.0, w - 12, h - 12, 40)
+    shape(ctx, card, col, hi=0, shade=0.4)
+    stroke(ctx, lambda: p_rrect_c(ctx, w / 2.0, h / 2.0, w - 40, h - 40, 28), WHITE, 6, 0.8)
+    cx, cy = w / 2.0, h / 2.0
+    if kind == 'inquiry':
+        exam.draw_tool(ctx, 'stethoscope', cx - 30, cy + 30, 190, 170)
+        exam.draw_tool(ctx, 'bandaid', cx + 60, cy - 80, 120, 100)
+        red_cross(ctx, cx + 80, cy + 90, 60)
+    elif kind == 'dentist':
+        from .dentist import draw_tooth_icon
+        draw_tooth_icon(ctx, cx - 20, cy - 10, 160, 170)
+        ctx.save()
+        ctx.translate(cx + 40, cy + 10)
+        ctx.rotate(math.radians(-30))
+        from .registry import PAINTERS
+        PAINTERS['toothbrush'](ctx, 50, 120, name='card_brush')
+        ctx.restore()
+        sparkle(ctx, cx - 80, cy + 100, 18, P['yellow'])
+    else:
+        tummy = lambda: p_smooth(ctx, [(cx - 60, cy + 90), (cx + 40, cy + 100), (cx + 90, cy + 30), (cx + 60, cy - 80),
+                                       (cx - 20, cy - 100), (cx - 90, cy - 40), (cx - 70, cy + 30)], True, 1.0)
+        shape(ctx, tummy, hexc('ff8fb1'), hi=0.35)
+        for k in range(3):
+            line(ctx, [(cx - 50, cy + 40 - k * 40), (cx, cy + 50 - k * 40), (cx + 50, cy + 36 - k * 40)],
+                 darken(hexc('ff8fb1'), 0.2), 5, smooth=True)
+        shape(ctx, lambda: p_circle(ctx, cx + 70, cy + 80, 40), hexc('cfefff'), hi=0.4)
+        stroke(ctx, lambda: p_circle(ctx, cx + 70, cy + 80, 30), OUTLINE, 4)
+        line(ctx, [(cx + 96, cy + 54), (cx + 130, cy + 20)], OUTLINE, 14)
+        line(ctx, [(cx + 96, cy + 54), (cx + 130, cy + 20)], P['wood'], 7)
+
+
+# ---------------------------------------------------------------- examination room
+
+@painter('playarea_bg')
+def paint_playarea_bg(ctx, w, h, name):
+    wall_room(ctx, w, h, hexc('e3f7ff'), hexc('cdeccf'), 190)
+    # curtain rail and curtains at both sides, a lamp and a poster of a heart
+    line(ctx, [(0, 990), (w, 990)], hexc('8fa0bd'), 10)
+    for side in (-1, 1):
+        x0 = 0 if side < 0 else w - 120
+        pts = [(x0, 990), (x0 + 120, 990), (x0 + 100 if side < 0 else x0 + 20, 200), (x0, 200)] if side < 0 else \
+            [(x0, 990), (x0 + 120, 990), (x0 + 120, 200), (x0 + 20, 200)]
+        shape(ctx, lambda pts=pts: p_poly(ctx, pts), hexc('ffb3c7'), hi=0, shade=0.3)
+        for k in range(4):
+            x = x0 + 18 + k * 28
+            line(ctx, [(x, 980), (x + (6 if side < 0 else -6), 210)], darken(hexc('ffb3c7'), 0.12), 5)
+    shape(ctx, lambda: p_rrect_c(ctx, 620, 880, 120, 150, 14), WHITE, hi=0, shade=0.3)
+    shape(ctx, lambda: p_heart(ctx, 620, 885, 38), P['red'], hi=0.4)
+    line(ctx, [(575, 830), (600, 830), (610, 850), (622, 812), (634, 840), (665, 840)], hexc('3dbb6e'), 4)
+    shape(ctx, lambda: p_rrect_c(ctx, 150, 900, 130, 110, 14), hexc('fff59d'), hi=0, shade=0.3)
+    red_cross(ctx, 150, 900, 70)
+
+
+@painter('tray_panel')
+def paint_tray_panel(ctx, w, h, name):
+    body = lambda: p_rrect(ctx, -10, -10, w + 20, h + 4, 36)
+    shape(ctx, body, hexc('ffffff'), hi=0, shade=0.35)
+    fill(ctx, lambda: p_rrect(ctx, 0, h - 26, w, 16, 0), hexc('cfeaff'))
+    for x in (90, 285, 473, 670):
+        shape(ctx, lambda x=x: p_rrect_c(ctx, x, 92, 168, 150, 30), hexc('e3f3ff'), lw=4, hi=0, shade=0.25)
+
+
+# ---------------------------------------------------------------- blood pressure
+
+@painter('bp_bg')
+def paint_bp_bg(ctx, w, h, name):
+    wall_room(ctx, w, h, hexc('fff0e0'), hexc('d6c6ff'), 160)
+    shape(ctx, lambda: p_rrect(ctx, -20, 560, w + 40, 250, 40), hexc('ffffff'), hi=0, shade=0.2)
+    line(ctx, [(0, 580), (w, 580)], hexc('e0e8f0'), 6)
+    for x in (600, 690):
+        shape(ctx, lambda x=x: p_circle(ctx, x, 930, 34), P['yellow'] if x == 600 else P['lime'], hi=0.4)
+
+
+@painter('bp_hand')
+def paint_bp_hand(ctx, w, h, name, p):
+    m = MON[p]
+    skin = m['skin']
+    y = 686
+    tube(ctx, [(190, 530), (230, 600), (330, 640)], hexc('3b3b4f'), 12)
+    tube(ctx, [(615, 392), (600, 520), (520, 610)], hexc('3b3b4f'), 12)
+    shape(ctx, lambda: p_capsule(ctx, -80, y + 6, 640, y - 4, 58), skin, hi=0.25)
+    # hand with fingers on the right
+    for k, a in enumerate((-50, -15, 20, 55)):
+        ra = math.radians(a)
+        fx, fy = 690 + math.cos(ra) * 58, y + math.sin(ra) * 50
+        shape(ctx, lambda fx=fx, fy=fy: p_circle(ctx, fx, fy, 24), skin, hi=0)
+    shape(ctx, lambda: p_circle(ctx, 680, y, 60), skin, hi=0.3)
+    if p == 4:
+        for sx, sy, r in ((120, y + 20, 14), (210, y - 26, 10), (600, y + 30, 12)):
+            fill(ctx, lambda sx=sx, sy=sy, r=r: p_circle(ctx, sx, sy, r), darken(skin, 0.14), 0.85)
+    if p == 2:
+        for k in range(5):
+            x = 80 + k * 40
+            line(ctx, [(x, y + 52), (x + 10, y + 66), (x + 20, y + 52)], darken(skin, 0.15), 4, smooth=True)
+    if p == 3:
+        for sx in (150, 170, 190):
+            fill(ctx, lambda sx=sx: p_circle(ctx, sx, y + 20 - (sx - 150) * 0.4, 5), darken(skin, 0.25), 0.8)
+
+
+@painter('good_job_bg')
+def paint_good_job_bg(ctx, w, h, name):
+    ctx.set_source(rgrad(w / 2.0, h / 2.0, 0, h * 0.7, [(0, hexc('ffe27a')), (1, hexc('ff9f2e'))]))
+    ctx.paint()
+    for x, y, s in ((80, 960, 18), (690, 940, 22), (60, 300, 14), (710, 280, 16), (140, 620, 10), (640, 640, 12)):
+        sparkle(ctx, x, y, s, WHITE)
+
+
+@painter('good_job_stripe')
+def paint_good_job_stripe(ctx, w, h, name):
+    cx, cy = w / 2.0, h / 2.0
+    R = w / 2.0
+    for k in range(16):
+        a = k * math.pi / 8
+        ctx.new_path()
+        ctx.move_to(cx, cy)
+        ctx.arc(cx, cy, R, a, a + math.pi / 16)
+        ctx.close_path()
+        ctx.set_source(rgrad(cx, cy, 0, R, [(0, WHITE, 0.55), (0.7, WHITE, 0.25), (1, WHITE, 0.0)]))
+        ctx.fill()
+
+
+@painter('good_job_plate')
+def paint_good_job_plate(ctx, w, h, name):
+    shape(ctx, lambda: p_rrect_c(ctx, w / 2.0, h / 2.0, w - 12, h - 12, (h - 12) / 2.0), P['violet'], hi=0.3)
+    for s in (-1, 1):
+        shape(ctx, lambda s=s: p_star(ctx, w / 2.0 + s * (w / 2.0 - 48), h / 2.0, 24, 11, 5, 90, 0.2), P['yellow'], lw=3.5,
+              hi=0.3)
+
+
+# ---------------------------------------------------------------- stomach
+
+@painter('stomach_bg')
+def paint_stomach_bg(ctx, w, h, name):
+    ctx.set_source(rgrad(w / 2.0, h / 2.0, 50, h * 0.75, [(0, hexc('ffd1dc')), (1, hexc('ff9fb8'))]))
+    ctx.paint()
+    # lungs, the stomach bag and the winding gut
+    for s in (-1, 1):
+        shape(ctx, lambda s=s: p_ellipse(ctx, 384 + s * 190, 760, 130, 200, s * 8), hexc('ff8aa8'), hi=0.2)
+        for k in range(3):
+            line(ctx, [(384 + s * 120, 820 - k * 60), (384 + s * 200, 780 - k * 60), (384 + s * 260, 800 - k * 60)],
+                 darken(hexc('ff8aa8'), 0.15), 5, smooth=True)
+    shape(ctx, lambda: p_smooth(ctx, [(300, 640), (420, 660), (560, 600), (590, 470), (520, 400), (380, 430), (260, 470),
+                                      (240, 560)], True, 1.0), hexc('ffb36b'), hi=0.3)
+    gut = [(180, 330), (300, 360), (420, 340), (560, 360), (600, 280), (480, 240), (330, 260), (190, 240), (160, 160),
+           (300, 130), (460, 150), (600, 120), (650, 60)]
+    tube(ctx, gut, hexc('ff9fd0'), 64)
+    for k in range(0, len(gut) - 1, 2):
+        x, y = gut[k]
+        highlight(ctx, x, y + 14, 26, 8, 0, 0.35)
+
+
+@painter('stomach_heart')
+def paint_stomach_heart(ctx, w, h, name, beat):
+    s = min(w, h) * (0.45 if beat == 1 else 0.38)
+    shape(ctx, lambda: p_heart(ctx, w / 2.0, h / 2.0, s), hexc('e8283e'), hi=0.45)
+    line(ctx, [(w / 2.0 - s * 0.4, h / 2.0 + s * 0.3), (w / 2.0 - s * 0.1, h / 2.0 + s * 0.6)], WHITE, 4, 0.7)
+
+
+@painter('cavity')
+def paint_cavity(ctx, w, h, name, n):
+    from .dentist import draw_germ, GERM_COLS
+    cols = ['green', 'blue', 'pink', 'purple', 'orange', 'yellow', 'green', 'pink']
+    fill(ctx, lambda: p_ellipse(ctx, w / 2.0, 16, w * 0.4, 12), hexc('7a1f3d'), 0.7)
+    ctx.save()
+    ctx.translate(2, 6)
+    draw_germ(ctx, w - 4, h - 4, GERM_COLS[cols[n - 1]], n / 9.0)
+    ctx.restore()
+
+
+@painter('finder')
+def paint_finder(ctx, w, h, name):
+    # sits under the hider's hole: a magnifier ring with a glint
+    r = w / 2.0 - 8
+    stroke(ctx, lambda: p_circle(ctx, w / 2.0, h / 2.0, r), OUTLINE, 20)
+    stroke(ctx, lambda: p_circle(ctx, w / 2.0, h / 2.0, r), P['yellow'], 12)
+    fill(ctx, lambda: p_circle(ctx, w / 2.0, h / 2.0, r - 8), hexc('cfefff'), 0.12)
+    highlight(ctx, w * 0.34, h * 0.68, w * 0.12, h * 0.05, 40, 0.6)
+
+
+@painter('hider')
+def paint_hider(ctx, w, h, name, hole=100):
+    # dark and opaque everywhere but a clear round hole at the centre, with a
+    # soft edge; big enough to cover the screen wherever the finger goes
+    ctx.set_source(rgrad(w / 2.0, h / 2.0, hole - 6, hole + 14, [(0, hexc('140a22'), 0.0), (1, hexc('140a22'), 1.0)]))
+    ctx.paint()

@@ -1,0 +1,195 @@
+"""Checks the built resource folder (QC_RESOURCE_DIR, built by the
+`resources` target) against the picture table, and that generation is
+repeatable."""
+import filecmp
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import cairo
+
+from pngcheck import PngError, read_png_info
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ASSETS = os.path.dirname(HERE)
+TABLE = os.path.join(ASSETS, 'art', 'pictures.tsv')
+sys.path.insert(0, os.path.join(ASSETS, 'art'))
+from qcart.registry import read_table  # noqa: E402
+
+KINDS = {'picture', 'sound', 'particles', 'font'}
+
+
+def resource_dir():
+    d = os.environ.get('QC_RESOURCE_DIR', '')
+    if not d or not os.path.isdir(d):
+        raise AssertionError('QC_RESOURCE_DIR=%r is not a folder: build the resources target first' % d)
+    return d
+
+
+class Pixels:
+    """Straight-alpha access to a PNG's pixels, in design points (y up)."""
+
+    def __init__(self, path):
+        self.s = cairo.ImageSurface.create_from_png(path)
+        self.w, self.h = self.s.get_width(), self.s.get_height()
+        self.stride = self.s.get_stride()
+        self.data = self.s.get_data()
+
+    def alpha(self, x, y_up):
+        x, y = int(x), self.h - 1 - int(y_up)
+        if not (0 <= x < self.w and 0 <= y < self.h):
+            return 0
+        return self.data[y * self.stride + x * 4 + 3]
+
+    def opaque_fraction(self):
+        n = sum(1 for y in range(0, self.h, 2) for x in range(0, self.w, 2)
+                if self.data[y * self.stride + x * 4 + 3] > 0)
+        return n / float(((self.h + 1) // 2) * ((self.w + 1) // 2))
+
+    def min_alpha(self):
+        return min(self.data[i] for i in range(3, len(self.data), 4))
+
+    def bright_quartile(self):
+        """Brightness (0..1) that a quarter of the opaque pixels reach; the
+        outline is dark, so this looks at the fill."""
+        vals = []
+        for y in range(0, self.h, 2):
+            for x in range(0, self.w, 2):
+                i = y * self.stride + x * 4
+                a = self.data[i + 3]
+                if a > 200:
+                    vals.append((self.data[i] + self.data[i + 1] + self.data[i + 2]) / (3.0 * a))
+        vals.sort()
+        return vals[int(len(vals) * 0.75)] if vals else 0.0
+
+
+def local(pt, centre, size):
+    """Design point -> the picture's own points, for a picture centred on `centre`."""
+    return pt[0] - centre[0] + size[0] / 2.0, pt[1] - centre[1] + size[1] / 2.0
+
+
+class ResourceFolderTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = resource_dir()
+        cls.rows = read_table(TABLE)
+        cls.sizes = {r[0]: (r[1], r[2]) for r in cls.rows}
+
+    def pix(self, name):
+        return Pixels(os.path.join(self.dir, name))
+
+    def test_every_picture_is_a_png_of_its_declared_size(self):
+        problems = []
+        for name, w, h, _, _ in self.rows:
+            path = os.path.join(self.dir, name)
+            if not os.path.isfile(path):
+                problems.append('%s: missing' % name)
+                continue
+            try:
+                pw, ph, _ = read_png_info(path)
+            except PngError as e:
+                problems.append('%s: %s' % (name, e))
+                continue
+            if (pw, ph) != (w, h):
+                problems.append('%s: %dx%d, declared %dx%d' % (name, pw, ph, w, h))
+        self.assertEqual([], problems)
+
+    def test_manifest_lists_exactly_the_folder(self):
+        with open(os.path.join(self.dir, 'manifest.tsv'), encoding='utf-8') as f:
+            lines = f.read().split('\n')
+        self.assertEqual('name\tkind\twidth_points\theight_points', lines[0])
+        self.assertEqual('', lines[-1], 'manifest must end with a newline')
+        rows = [l.split('\t') for l in lines[1:-1]]
+        names = [r[0] for r in rows]
+        self.assertEqual(sorted(names), names, 'manifest not sorted by name')
+        self.assertEqual(len(set(names)), len(names), 'manifest has duplicate names')
+        on_disk = set(os.listdir(self.dir)) - {'manifest.tsv'}
+        self.assertEqual(sorted(on_disk - set(names)), [], 'files the manifest does not list')
+        self.assertEqual(sorted(set(names) - on_disk), [], 'manifest lists missing files')
+        for name, kind, w, h in rows:
+            self.assertIn(kind, KINDS, name)
+            if name in self.sizes:
+                self.assertEqual(('picture', self.sizes[name]), (kind, (float(w), float(h))), name)
+            elif kind != 'picture':
+                self.assertEqual((0.0, 0.0), (float(w), float(h)), name)
+
+    def test_pictures_the_scenes_blend_tint_or_hide(self):
+        # (names, property, why)
+        cases = [
+            (['XRay_Blend.png', '111111111.png'], 'opaque', 'drawn with an inverting blend: clear pixels turn black'),
+            (['Dustbin_Intersect.png', 'Plate_Intersect_Point.png', 'Eye_Drop_Intersect.png',
+              'Laser_Particals_Intersect.png'], 'clear', 'hit areas the player must not see'),
+            (['Monster%d_Eye_Close0.png' % p for p in range(1, 5)], 'mostly_clear', 'lies over the open eyes'),
+            (['Monster1_Hand_Plaster.png', 'Monster4_Leg_Plaster.png', 'pencil-icon01.png', 'Injection_Color_Change.png',
+              'Main_Brush_1.png', 'Main_Brush_7.png', 'Grayscale_Teeth5.png', 'Injection_Push.png'], 'light',
+             'tinted by the scene, so it must be light for the tint to show'),
+        ]
+        for names, prop, why in cases:
+            for name in names:
+                with self.subTest(name=name, prop=prop):
+                    px = self.pix(name)
+                    if prop == 'opaque':
+                        self.assertEqual(255, px.min_alpha(), why)
+                    elif prop == 'clear':
+                        self.assertEqual(0.0, px.opaque_fraction(), why)
+                    elif prop == 'mostly_clear':
+                        self.assertLess(px.opaque_fraction(), 0.05, why)
+                    else:
+                        self.assertGreater(px.bright_quartile(), 0.8, why)
+
+    def test_hider_covers_the_screen_with_a_hole_at_its_centre(self):
+        px = self.pix('Stomuch_Black_Hider.png')
+        # centred on the finger anywhere in the window, it still covers it
+        self.assertGreaterEqual((px.w, px.h), (2 * 768, 2 * 1024))
+        self.assertEqual(0, px.alpha(px.w / 2, px.h / 2))
+        for x, y in ((0, 0), (px.w - 1, 0), (0, px.h - 1), (px.w - 1, px.h - 1), (px.w / 2 + 140, px.h / 2)):
+            self.assertEqual(255, px.alpha(x, y), (x, y))
+
+    def test_parts_line_up_in_the_layouts(self):
+        faces = {1: ((384, 760), ((320, 785), (445, 790)), (384, 630)),
+                 2: ((384, 750), ((317, 735), (428, 735)), (384, 630)),
+                 3: ((384, 760), ((315, 723), (430, 723)), (384, 630)),
+                 4: ((384, 760), ((320, 750), (455, 750)), (384, 655))}
+        for p, (centre, eyes, mouth) in faces.items():
+            for expr in ('Sad', 'Happy', 'Normal'):
+                name = 'Monster%d_%s.png' % (p, expr)
+                px = self.pix(name)
+                for pt in eyes + (mouth,):
+                    with self.subTest(face=name, point=pt):
+                        self.assertGreater(px.alpha(*local(pt, centre, (px.w, px.h))), 0, 'point off the face')
+        bodies = {'Monster1_Body.png': ((384, 375), ((222, 530), (538, 533), (303, 220), (470, 217))),
+                  'Monster2_Body.png': ((384, 380), ((222, 526), (536, 530), (302, 238), (475, 236))),
+                  'Monster4_Body.png': ((395, 355), ((206, 450), (557, 453), (318, 262), (448, 260)))}
+        for name, (centre, casts) in bodies.items():
+            px = self.pix(name)
+            for pt in casts:
+                with self.subTest(body=name, cast_slot=pt):
+                    self.assertGreater(px.alpha(*local(pt, centre, (px.w, px.h))), 0, 'cast slot off the body')
+        # every tooth sits in the opening of the lips, and in the dark of the mouth
+        frame = self.pix('Character_Teeth_Frame.png')
+        face = self.pix('Main_Character1.png')
+        teeth = [(273, 484), (385, 505), (497, 482), (273, 436), (385, 410), (497, 436)]
+        for pt in teeth:
+            with self.subTest(tooth=pt):
+                self.assertEqual(0, frame.alpha(*local(pt, (383, 458), (frame.w, frame.h))))
+                self.assertEqual(255, face.alpha(*pt))
+
+
+class DeterminismTest(unittest.TestCase):
+    def test_two_generations_give_identical_bytes(self):
+        gen = os.path.join(ASSETS, 'generate.py')
+        env = dict(os.environ, PYTHONDONTWRITEBYTECODE='1')
+        with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
+            for d, jobs in ((a, '2'), (b, '1')):
+                env['QC_ASSET_JOBS'] = jobs
+                subprocess.run([sys.executable, gen, d], check=True, env=env, stdout=subprocess.DEVNULL)
+            names_a, names_b = sorted(os.listdir(a)), sorted(os.listdir(b))
+            self.assertEqual(names_a, names_b)
+            _, mismatch, errors = filecmp.cmpfiles(a, b, names_a, shallow=False)
+            self.assertEqual(([], []), (mismatch, errors))
+
+
+if __name__ == '__main__':
+    unittest.main()

@@ -1,0 +1,238 @@
+// Frame times of the software renderer beside pixman compositing the same
+// draw lists. Run pinned to one core:  taskset -c 0 ./bench_render
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "draw_lists.h"
+#include "fw/log.h"
+
+namespace {
+
+using bench::Frame;
+using bench::List;
+
+struct Size {
+    int w, h;
+};
+constexpr Size kSizes[] = {{768, 1024}, {1080, 2340}};
+constexpr List kLists[] = {List::Standard, List::WithRotated, List::RotatedOnly};
+
+// pixman's a8r8g8b8 is a native-endian word: alpha on top, blue at the bottom.
+std::vector<std::uint32_t> toArgb(const fw::Image& img) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(img.width) * img.height);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::uint8_t* p = img.pixels.data() + i * 4;
+        out[i] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    }
+    return out;
+}
+
+// The same list as pixman images and composite calls.
+class PixmanFrame {
+public:
+    explicit PixmanFrame(const Frame& f) : width_(f.width), height_(f.height), dest_(static_cast<std::size_t>(f.width) * f.height) {
+        dst_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, width_, height_, dest_.data(), width_ * 4);
+        for (const fw::DrawQuad& q : f.quads) {
+            Op op;
+            auto it = sources_.find(q.image);
+            if (it == sources_.end()) {
+                Source s;
+                s.bits = toArgb(*q.image);
+                s.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, q.image->width, q.image->height, s.bits.data(),
+                                                   q.image->width * 4);
+                it = sources_.emplace(q.image, std::move(s)).first;
+            }
+            op.src = it->second.image;
+            const fw::Affine m = bench::texelToPixel(q);
+            const fw::Rect box = m.applyToRect(q.src);
+            op.x = std::max(0, static_cast<int>(std::floor(box.minX())));
+            op.y = std::max(0, static_cast<int>(std::floor(box.minY())));
+            op.w = std::min(width_, static_cast<int>(std::ceil(box.maxX()))) - op.x;
+            op.h = std::min(height_, static_cast<int>(std::ceil(box.maxY()))) - op.y;
+            const bool plain = m.a == 1 && m.d == 1 && m.b == 0 && m.c == 0 && m.tx == std::round(m.tx) &&
+                               m.ty == std::round(m.ty);
+            if (plain) {
+                op.offsetX = static_cast<int>(m.tx), op.offsetY = static_cast<int>(m.ty);
+            } else {
+                const fw::Affine inv = m.inverse();
+                pixman_transform_t t;
+                pixman_transform_init_identity(&t);
+                t.matrix[0][0] = pixman_double_to_fixed(inv.a);
+                t.matrix[0][1] = pixman_double_to_fixed(inv.c);
+                t.matrix[0][2] = pixman_double_to_fixed(inv.tx);
+                t.matrix[1][0] = pixman_double_to_fixed(inv.b);
+                t.matrix[1][1] = pixman_double_to_fixed(inv.d);
+                t.matrix[1][2] = pixman_double_to_fixed(inv.ty);
+                op.transform = t;
+                op.transformed = true;
+            }
+            if (q.color.a != 255) {
+                const pixman_color_t c{0, 0, 0, static_cast<std::uint16_t>(q.color.a * 257)};
+                op.mask = pixman_image_create_solid_fill(&c);
+            }
+            ops_.push_back(op);
+        }
+    }
+    ~PixmanFrame() {
+        for (Op& op : ops_)
+            if (op.mask) pixman_image_unref(op.mask);
+        for (auto& [img, s] : sources_) pixman_image_unref(s.image);
+        pixman_image_unref(dst_);
+    }
+    PixmanFrame(const PixmanFrame&) = delete;
+    PixmanFrame& operator=(const PixmanFrame&) = delete;
+
+    void draw() {
+        for (const Op& op : ops_) {
+            if (op.w <= 0 || op.h <= 0) continue;
+            // The transform and filter live on the shared source image, so set them per sprite.
+            if (op.transformed) {
+                pixman_image_set_transform(op.src, &op.transform);
+                pixman_image_set_filter(op.src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+                pixman_image_composite32(PIXMAN_OP_OVER, op.src, op.mask, dst_, op.x, op.y, 0, 0, op.x, op.y, op.w, op.h);
+            } else {
+                pixman_image_set_transform(op.src, nullptr);
+                pixman_image_set_filter(op.src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+                pixman_image_composite32(PIXMAN_OP_OVER, op.src, op.mask, dst_, op.x - op.offsetX, op.y - op.offsetY,
+                                         0, 0, op.x, op.y, op.w, op.h);
+            }
+        }
+    }
+
+    // The result in our byte order, to check both drew the same picture.
+    fw::Image result() const {
+        fw::Image img(width_, height_);
+        for (std::size_t i = 0; i < dest_.size(); ++i) {
+            const std::uint32_t v = dest_[i];
+            std::uint8_t* p = img.pixels.data() + i * 4;
+            p[0] = static_cast<std::uint8_t>(v >> 16), p[1] = static_cast<std::uint8_t>(v >> 8);
+            p[2] = static_cast<std::uint8_t>(v), p[3] = static_cast<std::uint8_t>(v >> 24);
+        }
+        return img;
+    }
+
+private:
+    struct Source {
+        std::vector<std::uint32_t> bits;
+        pixman_image_t* image = nullptr;
+    };
+    struct Op {
+        pixman_image_t* src = nullptr;
+        pixman_image_t* mask = nullptr;
+        pixman_transform_t transform{};
+        bool transformed = false;
+        int offsetX = 0, offsetY = 0;
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    int width_, height_;
+    std::vector<std::uint32_t> dest_;
+    pixman_image_t* dst_ = nullptr;
+    std::map<const fw::Image*, Source> sources_;
+    std::vector<Op> ops_;
+};
+
+std::string benchName(const char* who, List list, Size s) {
+    return std::string(who) + "/" + bench::listName(list) + "/" + std::to_string(s.w) + "x" + std::to_string(s.h);
+}
+
+void runOurs(benchmark::State& state, List list, Size size) {
+    const Frame f = bench::makeFrame(list, size.w, size.h);
+    auto renderer = fw::makeSoftwareRenderer();
+    fw::Image target(size.w, size.h);
+    for (auto _ : state) {
+        renderer->draw(f.quads, target);
+        benchmark::DoNotOptimize(target.pixels.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void runPixman(benchmark::State& state, List list, Size size) {
+    const Frame f = bench::makeFrame(list, size.w, size.h);
+    PixmanFrame pf(f);
+    for (auto _ : state) {
+        pf.draw();
+        benchmark::ClobberMemory();
+    }
+}
+
+// Both libraries must draw the same thing, or the times mean nothing.
+void compareOutputs() {
+    for (Size s : kSizes)
+        for (List list : kLists) {
+            const Frame f = bench::makeFrame(list, s.w, s.h);
+            fw::Image ours(s.w, s.h);
+            fw::makeSoftwareRenderer()->draw(f.quads, ours);
+            PixmanFrame pf(f);
+            pf.draw();
+            const fw::Image theirs = pf.result();
+            double sum = 0;
+            std::size_t off = 0;
+            for (std::size_t i = 0; i < ours.pixels.size(); ++i) {
+                const int d = std::abs(int(ours.pixels[i]) - int(theirs.pixels[i]));
+                sum += d;
+                if (d > 8) ++off;
+            }
+            std::printf("check %-24s mean channel difference to pixman %.3f, channels off by more than 8: %.3f%%\n",
+                        benchName("", list, s).c_str() + 1, sum / ours.pixels.size(), 100.0 * off / ours.pixels.size());
+        }
+}
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) ms_[r.run_name.str()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-8s %-11s %10s %10s %8s\n", "list", "target", "ours ms", "pixman ms", "speedup");
+        for (Size s : kSizes) {
+            for (List list : kLists) row(bench::listName(list), list, list, s);
+            row("b - a", List::WithRotated, List::Standard, s);
+        }
+    }
+
+private:
+    void row(const char* label, List list, List minus, Size s) {
+        auto get = [&](const char* who, List l) {
+            auto it = ms_.find(benchName(who, l, s));
+            return it == ms_.end() ? -1.0 : it->second;
+        };
+        double ours = get("ours", list), theirs = get("pixman", list);
+        if (ours < 0 || theirs < 0) return;
+        if (minus != list) {
+            const double o2 = get("ours", minus), t2 = get("pixman", minus);
+            if (o2 < 0 || t2 < 0) return;
+            ours -= o2, theirs -= t2;
+        }
+        std::printf("%-8s %4dx%-6d %10.3f %10.3f %7.2fx\n", label, s.w, s.h, ours, theirs, theirs / ours);
+    }
+    std::map<std::string, double> ms_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fw::setLogQuiet(true);
+    for (Size s : kSizes)
+        for (List list : kLists) {
+            benchmark::RegisterBenchmark(benchName("ours", list, s).c_str(), runOurs, list, s)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(benchName("pixman", list, s).c_str(), runPixman, list, s)->Unit(benchmark::kMillisecond);
+        }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    compareOutputs();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

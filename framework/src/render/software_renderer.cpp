@@ -1,0 +1,394 @@
+// The software backend: textured quads into a premultiplied RGBA picture.
+//
+// Every quad is reduced to one affine map from target pixels back to "texel
+// space" (the source picture's pixels, or the local points of a solid quad)
+// plus the rectangle [umin, umax] x [vmin, vmax] it covers there. Each target row
+// then gets its covered span analytically from that inverse map, so only
+// pixels of the quad are ever visited.
+//
+// Axis-aligned quads take the pixel-centre rule (a pixel belongs to the quad
+// when its centre lies in the half-open rectangle), so quads that share an edge
+// tile without gaps or double blending. Rotated and sheared quads get a fringe
+// of partly covered pixels whose coverage comes from the distance to each edge.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "fw/log.h"
+#include "fw/render_backend.h"
+#include "span_ops.h"
+
+namespace fw {
+
+namespace {
+
+using detail::BlendKind;
+using detail::Modulate;
+using detail::Px;
+using detail::TexView;
+
+constexpr double kMaxTexelCoord = 1 << 20;  // keeps texel positions far from float and int limits
+
+struct Map {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx, y' = b x + d y + ty
+
+    Map operator*(const Map& o) const {
+        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
+                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    }
+    bool finite() const {
+        return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(tx) &&
+               std::isfinite(ty);
+    }
+};
+
+bool finiteRect(const Rect& r) {
+    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height);
+}
+
+// floor/ceil results clamped into [lo, hi] before the conversion, so huge or
+// infinite values cannot overflow an int.
+int clampToInt(double v, int lo, int hi) {
+    if (!(v > lo)) return lo;  // also catches NaN
+    if (v > hi) return hi;
+    return static_cast<int>(v);
+}
+
+// Pixels whose centre x + 0.5 satisfies a*xc + b > t, intersected into [lo, hi).
+void solveEdge(double a, double b, double t, double& lo, double& hi) {
+    if (a > 0) lo = std::max(lo, (t - b) / a);
+    else if (a < 0) hi = std::min(hi, (t - b) / a);
+    else if (!(b > t)) hi = -std::numeric_limits<double>::infinity();
+}
+
+class SoftwareRenderer final : public RenderBackend {
+public:
+    void draw(std::span<const DrawQuad> quads, Image& target) override {
+        if (target.empty()) return;
+        if (target.pixels.size() != static_cast<std::size_t>(target.width) * target.height * 4) {
+            logOnce("render:bad-target", "renderer: target picture %dx%d has %zu bytes, not drawing", target.width,
+                    target.height, target.pixels.size());
+            return;
+        }
+        for (const DrawQuad& q : quads) drawQuad(q, target);
+    }
+
+    void clear(Image& target, Color4B color) override {
+        if (target.empty() || target.pixels.size() != static_cast<std::size_t>(target.width) * target.height * 4) return;
+        const Px p = premultiplied(color);
+        std::uint8_t* out = target.pixels.data();
+        const std::size_t n = static_cast<std::size_t>(target.width) * target.height;
+        for (std::size_t i = 0; i < n; ++i) detail::storePx(out + i * 4, p);
+    }
+
+private:
+    struct Quad {
+        Map inv;  // target pixel -> texel space
+        double umin = 0, umax = 0, vmin = 0, vmax = 0;
+        bool solid = false;
+        Px solidColor = 0;
+        TexView tex;
+        Modulate mod;
+        BlendKind kind = BlendKind::Normal;
+        BlendFunc blend;
+        bool skipTransparent = true;
+    };
+
+    static Px premultiplied(Color4B c) {
+        return detail::makePx(detail::div255(c.r * c.a), detail::div255(c.g * c.a), detail::div255(c.b * c.a), c.a);
+    }
+
+    void drawQuad(const DrawQuad& q, Image& target);
+    void drawAxisAligned(const Quad& s, const Map& fwd, Image& target);
+    void drawGeneral(const Quad& s, const Map& fwd, Image& target);
+
+    // Raw sample at a texel position (before tint and opacity).
+    static Px samplePixel(const Quad& s, double u, double v) {
+        return s.solid ? s.solidColor : detail::sampleBilinear(s.tex, u - 0.5, v - 0.5);
+    }
+
+    std::vector<std::int32_t> colOffsets_;
+    std::vector<std::int16_t> colWeights_;
+    std::vector<std::int16_t> rowA_, rowB_;  // source rows filtered horizontally, cached between target rows
+    std::vector<Px> buffer_;
+};
+
+void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target) {
+    if (!detail::validBlend(q.blend)) {
+        logOnce("render:bad-blend", "renderer: skipped a quad with blend factors %u/%u", static_cast<unsigned>(q.blend.src),
+                static_cast<unsigned>(q.blend.dst));
+        return;
+    }
+    const Affine& t = q.toTarget;
+    if (!finiteRect(q.dest) || !std::isfinite(t.a) || !std::isfinite(t.b) || !std::isfinite(t.c) ||
+        !std::isfinite(t.d) || !std::isfinite(t.tx) || !std::isfinite(t.ty)) {
+        logOnce("render:non-finite", "renderer: skipped a quad with a non-finite transform or rectangle");
+        return;
+    }
+    if (!(q.dest.size.width > 0) || !(q.dest.size.height > 0)) return;
+
+    Quad s;
+    s.blend = q.blend;
+    s.kind = detail::classifyBlend(q.blend);
+    s.skipTransparent = detail::transparentIsNoop(q.blend);
+    const unsigned op = q.color.a;
+    s.mod = Modulate{detail::div255(q.color.r * op), detail::div255(q.color.g * op), detail::div255(q.color.b * op), op};
+
+    Map local;  // texel space -> local points
+    if (q.image) {
+        const Image& img = *q.image;
+        if (img.empty()) return;
+        if (img.pixels.size() != static_cast<std::size_t>(img.width) * img.height * 4) {
+            logOnce("render:bad-image", "renderer: skipped a quad whose picture %dx%d has %zu bytes", img.width,
+                    img.height, img.pixels.size());
+            return;
+        }
+        if (&img == &target) {
+            logOnce("render:self", "renderer: a picture cannot be drawn into itself; quad skipped");
+            return;
+        }
+        const Rect& r = q.src;
+        if (!finiteRect(r)) {
+            logOnce("render:non-finite", "renderer: skipped a quad with a non-finite transform or rectangle");
+            return;
+        }
+        if (!(r.size.width > 0) || !(r.size.height > 0)) return;
+        if (std::fabs(r.minX()) > kMaxTexelCoord || std::fabs(r.maxX()) > kMaxTexelCoord ||
+            std::fabs(r.minY()) > kMaxTexelCoord || std::fabs(r.maxY()) > kMaxTexelCoord) {
+            logOnce("render:bad-src", "renderer: skipped a quad whose source rectangle lies far outside its picture");
+            return;
+        }
+        s.tex.pixels = img.pixels.data();
+        s.tex.width = img.width;
+        s.tex.x0 = std::max(0, static_cast<int>(std::floor(r.minX())));
+        s.tex.x1 = std::min(img.width - 1, static_cast<int>(std::ceil(r.maxX())) - 1);
+        s.tex.y0 = std::max(0, static_cast<int>(std::floor(r.minY())));
+        s.tex.y1 = std::min(img.height - 1, static_cast<int>(std::ceil(r.maxY())) - 1);
+        if (s.tex.x1 < s.tex.x0 || s.tex.y1 < s.tex.y0) return;  // no texel of the picture inside src
+        s.umin = r.minX();
+        s.umax = r.maxX();
+        s.vmin = r.minY();
+        s.vmax = r.maxY();
+        // The top-left texel lands at the top-left corner of dest (local y points up).
+        const double kx = static_cast<double>(q.dest.size.width) / r.size.width;
+        const double ky = static_cast<double>(q.dest.size.height) / r.size.height;
+        if (q.flipX) local.a = -kx, local.tx = q.dest.maxX() + kx * r.minX();
+        else local.a = kx, local.tx = q.dest.minX() - kx * r.minX();
+        if (q.flipY) local.d = ky, local.ty = q.dest.minY() - ky * r.minY();
+        else local.d = -ky, local.ty = q.dest.maxY() + ky * r.minY();
+    } else {
+        s.solid = true;
+        s.solidColor = premultiplied(q.color);
+        s.umin = q.dest.minX();
+        s.umax = q.dest.maxX();
+        s.vmin = q.dest.minY();
+        s.vmax = q.dest.maxY();
+    }
+    if (s.skipTransparent && (s.solid ? s.solidColor == 0 : op == 0)) return;
+
+    Map fwd = Map{t.a, t.b, t.c, t.d, t.tx, t.ty} * local;
+    const double scale = std::max(std::fabs(fwd.a) + std::fabs(fwd.c), std::fabs(fwd.b) + std::fabs(fwd.d));
+    const bool axisAligned = std::fabs(fwd.b) <= 1e-7 * scale && std::fabs(fwd.c) <= 1e-7 * scale;
+    if (axisAligned) fwd.b = fwd.c = 0;
+    const double det = fwd.a * fwd.d - fwd.b * fwd.c;
+    if (!fwd.finite() || !std::isfinite(det)) {
+        logOnce("render:non-finite", "renderer: skipped a quad with a non-finite transform or rectangle");
+        return;
+    }
+    if (det == 0) return;  // squashed to a line: covers nothing
+    s.inv = Map{fwd.d / det, -fwd.b / det, -fwd.c / det, fwd.a / det, 0, 0};
+    s.inv.tx = -(s.inv.a * fwd.tx + s.inv.c * fwd.ty);
+    s.inv.ty = -(s.inv.b * fwd.tx + s.inv.d * fwd.ty);
+    if (!s.inv.finite()) return;
+
+    if (axisAligned) drawAxisAligned(s, fwd, target);
+    else drawGeneral(s, fwd, target);
+}
+
+void SoftwareRenderer::drawAxisAligned(const Quad& s, const Map& fwd, Image& target) {
+    double X0 = fwd.a * s.umin + fwd.tx, X1 = fwd.a * s.umax + fwd.tx;
+    double Y0 = fwd.d * s.vmin + fwd.ty, Y1 = fwd.d * s.vmax + fwd.ty;
+    if (X0 > X1) std::swap(X0, X1);
+    if (Y0 > Y1) std::swap(Y0, Y1);
+    const int px0 = clampToInt(std::ceil(X0 - 0.5), 0, target.width);
+    const int px1 = clampToInt(std::ceil(X1 - 0.5), 0, target.width);
+    const int py0 = clampToInt(std::ceil(Y0 - 0.5), 0, target.height);
+    const int py1 = clampToInt(std::ceil(Y1 - 0.5), 0, target.height);
+    if (px1 <= px0 || py1 <= py0) return;
+    const int n = px1 - px0;
+    const Map& inv = s.inv;
+
+    if (s.solid) {
+        for (int y = py0; y < py1; ++y)
+            detail::blendSolidSpan(s.kind, s.blend, target.row(y) + px0 * 4, s.solidColor, n);
+        return;
+    }
+
+    const TexView& tex = s.tex;
+    // Texel index of pixel x: floor(inv.a * (x + 0.5) + inv.tx - 0.5).
+    const double offX = inv.a * (px0 + 0.5) + inv.tx - 0.5;
+    const double offY = inv.d * (py0 + 0.5) + inv.ty - 0.5;
+    const double ox = std::round(offX), oy = std::round(offY);
+    if (std::fabs(inv.a - 1) < 1e-9 && std::fabs(inv.d - 1) < 1e-9 && std::fabs(offX - ox) < 1e-4 &&
+        std::fabs(offY - oy) < 1e-4 && ox >= tex.x0 && ox + n - 1 <= tex.x1 && oy >= tex.y0 &&
+        oy + (py1 - py0) - 1 <= tex.y1) {
+        // Whole texels onto whole pixels: no filtering, straight from the texture rows.
+        const int tx = static_cast<int>(ox), ty = static_cast<int>(oy) - py0;
+        for (int y = py0; y < py1; ++y)
+            detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4,
+                              tex.row(y + ty) + static_cast<std::size_t>(tx) * 4, n, s.mod);
+        return;
+    }
+
+    buffer_.resize(static_cast<std::size_t>(n));
+    const auto* buf = reinterpret_cast<const std::uint8_t*>(buffer_.data());
+    if (tex.x1 == tex.x0) {
+        // A single texel column: no pairs to fetch, so sample pixel by pixel.
+        for (int y = py0; y < py1; ++y) {
+            const double v = inv.d * (y + 0.5) + inv.ty;
+            for (int i = 0; i < n; ++i) buffer_[static_cast<std::size_t>(i)] = samplePixel(s, inv.a * (px0 + i + 0.5) + inv.tx, v);
+            detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4, buf, n, s.mod);
+        }
+        return;
+    }
+
+    // Scaled (and possibly mirrored): filter each source row across once, keep
+    // the two latest, and mix them for every target row between them.
+    colOffsets_.resize(static_cast<std::size_t>(n));
+    colWeights_.resize(static_cast<std::size_t>(n) * 4);
+    for (int i = 0; i < n; ++i) {
+        const double fx = std::clamp(inv.a * (px0 + i + 0.5) + inv.tx - 0.5, static_cast<double>(tex.x0),
+                                     static_cast<double>(tex.x1));
+        const detail::Tap t = detail::tapFor(fx, tex.x0, tex.x1);
+        colOffsets_[static_cast<std::size_t>(i)] = t.index * 4;
+        std::fill_n(colWeights_.begin() + i * 4, 4, static_cast<std::int16_t>(t.weight));
+    }
+    rowA_.resize(static_cast<std::size_t>(n) * 4);
+    rowB_.resize(static_cast<std::size_t>(n) * 4);
+    int haveA = -1, haveB = -1;  // source rows held in rowA_ and rowB_
+    auto filtered = [&](int sourceRow, int avoid) -> const std::int16_t* {
+        if (haveA == sourceRow) return rowA_.data();
+        if (haveB == sourceRow) return rowB_.data();
+        // Reuse the buffer not holding the row the caller still needs.
+        const bool intoA = haveB == avoid;
+        std::vector<std::int16_t>& into = intoA ? rowA_ : rowB_;
+        detail::filterRow(tex.row(sourceRow), colOffsets_.data(), colWeights_.data(), n, into.data());
+        (intoA ? haveA : haveB) = sourceRow;
+        return into.data();
+    };
+    for (int y = py0; y < py1; ++y) {
+        const double fy = std::clamp(inv.d * (y + 0.5) + inv.ty - 0.5, static_cast<double>(tex.y0),
+                                     static_cast<double>(tex.y1));
+        detail::Tap t = detail::tapFor(fy, tex.y0, tex.y1);
+        if (t.weight == 128) ++t.index, t.weight = 0;  // exactly on the next row
+        const std::int16_t* h0 = filtered(t.index, -2);
+        const std::int16_t* h1 = t.weight ? filtered(t.index + 1, t.index) : h0;
+        detail::mixRows(h0, h1, t.weight, n, buffer_.data());
+        detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4, buf, n, s.mod);
+    }
+}
+
+void SoftwareRenderer::drawGeneral(const Quad& s, const Map& fwd, Image& target) {
+    const double cx[4] = {fwd.a * s.umin + fwd.c * s.vmin + fwd.tx, fwd.a * s.umax + fwd.c * s.vmin + fwd.tx,
+                          fwd.a * s.umin + fwd.c * s.vmax + fwd.tx, fwd.a * s.umax + fwd.c * s.vmax + fwd.tx};
+    const double cy[4] = {fwd.b * s.umin + fwd.d * s.vmin + fwd.ty, fwd.b * s.umax + fwd.d * s.vmin + fwd.ty,
+                          fwd.b * s.umin + fwd.d * s.vmax + fwd.ty, fwd.b * s.umax + fwd.d * s.vmax + fwd.ty};
+    const int bx0 = clampToInt(std::floor(*std::min_element(cx, cx + 4)) - 1, 0, target.width);
+    const int bx1 = clampToInt(std::ceil(*std::max_element(cx, cx + 4)) + 1, 0, target.width);
+    const int by0 = clampToInt(std::floor(*std::min_element(cy, cy + 4)) - 1, 0, target.height);
+    const int by1 = clampToInt(std::ceil(*std::max_element(cy, cy + 4)) + 1, 0, target.height);
+    if (bx1 <= bx0 || by1 <= by0) return;
+
+    const Map& inv = s.inv;
+    // Edge functions in pixels: distance of a pixel centre inside each edge.
+    const double su = 1.0 / std::hypot(inv.a, inv.c);
+    const double sv = 1.0 / std::hypot(inv.b, inv.d);
+    const double A[4] = {inv.a * su, -inv.a * su, inv.b * sv, -inv.b * sv};
+    const bool fastAffine = !s.solid && s.tex.x1 > s.tex.x0 && s.tex.y1 > s.tex.y0;
+    // For these blends a partly covered pixel is the same as a fainter source pixel.
+    const bool fadeable = s.kind == BlendKind::Normal || s.kind == BlendKind::Erase;
+    buffer_.resize(static_cast<std::size_t>(bx1 - bx0));
+    Px* buf = buffer_.data();
+
+    for (int y = by0; y < by1; ++y) {
+        const double yc = y + 0.5;
+        const double ur = inv.c * yc + inv.tx, vr = inv.d * yc + inv.ty;
+        const double B[4] = {(ur - s.umin) * su, (s.umax - ur) * su, (vr - s.vmin) * sv, (s.vmax - vr) * sv};
+        double lo = -std::numeric_limits<double>::infinity(), hi = std::numeric_limits<double>::infinity();
+        double ilo = lo, ihi = hi;
+        for (int k = 0; k < 4; ++k) {
+            solveEdge(A[k], B[k], -0.5, lo, hi);
+            solveEdge(A[k], B[k], 0.5, ilo, ihi);
+        }
+        if (!(hi > lo)) continue;
+        const int xo0 = clampToInt(std::floor(lo - 0.5), bx0, bx1);
+        const int xo1 = clampToInt(std::ceil(hi - 0.5) + 1, bx0, bx1);
+        if (xo1 <= xo0) continue;
+        int xi0 = xo1, xi1 = xo1;
+        if (ihi > ilo) {
+            xi0 = clampToInt(std::ceil(ilo - 0.5 + 1e-7), xo0, xo1);
+            xi1 = std::max(xi0, clampToInt(std::floor(ihi - 0.5 - 1e-7) + 1, xo0, xo1));
+        }
+        std::uint8_t* row = target.row(y);
+        const int m = xo1 - xo0;
+
+        // Samples for the whole span, fringe included; the sampler clamps at the texture's edges.
+        if (fastAffine) {
+            const double xc = xo0 + 0.5;
+            detail::sampleAffineSpan(s.tex, inv.a * xc + ur - 0.5, inv.b * xc + vr - 0.5, inv.a, inv.b, m, buf);
+        } else if (!s.solid) {
+            for (int k = 0; k < m; ++k) {
+                const double xc = xo0 + k + 0.5;
+                buf[k] = samplePixel(s, inv.a * xc + ur, inv.b * xc + vr);
+            }
+        }
+
+        // Coverage of a partly covered pixel, 0..255.
+        auto coverage = [&](int x) {
+            const double xc = x + 0.5;
+            double cov = 1;
+            for (int k = 0; k < 4; ++k) cov *= std::clamp(0.5 + A[k] * xc + B[k], 0.0, 1.0);
+            return static_cast<unsigned>(cov * 255 + 0.5);
+        };
+        if (fadeable) {
+            // Fading the fringe's samples by their coverage turns the whole span into one blend.
+            if (s.solid) std::fill(buf, buf + m, s.solidColor);
+            for (int x = xo0; x < xo1; ++x) {
+                if (x == xi0) x = xi1;  // skip the fully covered middle
+                if (x >= xo1) break;
+                Px& p = buf[x - xo0];
+                p = detail::fadePx(p, coverage(x));
+            }
+            detail::blendSpan(s.kind, s.blend, row + xo0 * 4, reinterpret_cast<const std::uint8_t*>(buf), m,
+                              s.solid ? Modulate{} : s.mod);
+            continue;
+        }
+        auto fringe = [&](int from, int to) {
+            for (int x = from; x < to; ++x) {
+                const unsigned c = coverage(x);
+                if (c == 0) continue;
+                const Px p = s.solid ? s.solidColor : detail::modulatePixel(buf[x - xo0], s.mod);
+                if (p == 0 && s.skipTransparent) continue;
+                detail::storePx(row + x * 4, detail::blendPixelCovered(s.kind, s.blend, p, detail::loadPx(row + x * 4), c));
+            }
+        };
+        fringe(xo0, xi0);
+        if (xi1 > xi0) {
+            if (s.solid) detail::blendSolidSpan(s.kind, s.blend, row + xi0 * 4, s.solidColor, xi1 - xi0);
+            else
+                detail::blendSpan(s.kind, s.blend, row + xi0 * 4, reinterpret_cast<const std::uint8_t*>(buf + (xi0 - xo0)),
+                                  xi1 - xi0, s.mod);
+        }
+        fringe(std::max(xi1, xo0), xo1);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<RenderBackend> makeSoftwareRenderer() { return std::make_unique<SoftwareRenderer>(); }
+
+}  // namespace fw

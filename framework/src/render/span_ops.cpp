@@ -1,0 +1,401 @@
+#include "span_ops.h"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define FW_RENDER_SSE2 1
+#else
+#define FW_RENDER_SSE2 0
+#endif
+
+namespace fw::detail {
+
+namespace {
+
+bool isColourFactor(BlendFactor f) {
+    return f == BlendFactor::DstColor || f == BlendFactor::OneMinusDstColor || f == BlendFactor::OneMinusSrcColor;
+}
+
+unsigned factorValue(BlendFactor f, Px s, Px d, int ch) {
+    switch (f) {
+        case BlendFactor::Zero: return 0;
+        case BlendFactor::One: return 255;
+        case BlendFactor::SrcAlpha: return alphaOf(s);
+        case BlendFactor::OneMinusSrcAlpha: return 255 - alphaOf(s);
+        case BlendFactor::DstColor: return chan(d, ch);
+        case BlendFactor::OneMinusDstColor: return 255 - chan(d, ch);
+        case BlendFactor::OneMinusSrcColor: return 255 - chan(s, ch);
+    }
+    return 0;
+}
+
+// l + (r - l) * w / 128, rounded, per channel; the same arithmetic as the SIMD lanes.
+inline int lerp7(int l, int r, int w) { return l + (((r - l) * w + 64) >> 7); }
+
+inline Px lerpPx(Px l, Px r, int w) {
+    Px out = 0;
+    for (int c = 0; c < 4; ++c)
+        out |= static_cast<Px>(lerp7(static_cast<int>(chan(l, c)), static_cast<int>(chan(r, c)), w)) << (8 * c);
+    return out;
+}
+
+inline Px scalePx(Px p, unsigned k) {
+    return makePx(div255(chan(p, 0) * k), div255(chan(p, 1) * k), div255(chan(p, 2) * k), div255(chan(p, 3) * k));
+}
+
+inline Px normalScalar(Px s, Px d) {
+    const unsigned ia = 255 - alphaOf(s);
+    Px out = 0;
+    for (int c = 0; c < 4; ++c) out |= std::min(255u, chan(s, c) + div255(chan(d, c) * ia)) << (8 * c);
+    return out;
+}
+
+inline Px eraseScalar(Px s, Px d) { return scalePx(d, 255 - alphaOf(s)); }
+
+inline Px additiveScalar(Px s, Px d) {
+    const unsigned sa = alphaOf(s);
+    Px out = 0;
+    for (int c = 0; c < 4; ++c) out |= std::min(255u, chan(d, c) + div255(chan(s, c) * sa)) << (8 * c);
+    return out;
+}
+
+inline Px lerpTowards(Px d, Px b, unsigned coverage) {
+    Px out = 0;
+    for (int c = 0; c < 4; ++c) out |= div255(chan(d, c) * (255 - coverage) + chan(b, c) * coverage) << (8 * c);
+    return out;
+}
+
+#if FW_RENDER_SSE2
+inline __m128i load64(const void* p) { return _mm_loadl_epi64(static_cast<const __m128i*>(p)); }
+inline __m128i loadu(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void storeu(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+
+// 16-bit lanes holding x <= 255*255: rounded x / 255.
+inline __m128i div255x8(__m128i x) {
+    x = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_mulhi_epu16(x, _mm_set1_epi16(257));
+}
+
+// Two unpacked pixels -> each one's alpha in all four of its lanes.
+inline __m128i alphaLanes(__m128i px16) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF); }
+
+// a + (b - a) * w / 128 in signed 16-bit lanes, rounded like lerp7.
+inline __m128i lerp7x8(__m128i a, __m128i b, __m128i w) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(b, a), w), _mm_set1_epi16(64));
+    return _mm_add_epi16(a, _mm_srai_epi16(t, 7));
+}
+
+inline bool allZero(__m128i v) { return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xFFFF; }
+
+inline __m128i modulateVector(const Modulate& m) {
+    return _mm_set_epi16(static_cast<short>(m.a), static_cast<short>(m.b), static_cast<short>(m.g),
+                         static_cast<short>(m.r), static_cast<short>(m.a), static_cast<short>(m.b),
+                         static_cast<short>(m.g), static_cast<short>(m.r));
+}
+#endif
+
+// Scalar kernels shared by the loop tails and by builds without SSE2.
+template <BlendKind K>
+void blendTail(std::uint8_t* dst, const std::uint8_t* src, int from, int n, const Modulate& m) {
+    const bool mod = !m.identity();
+    for (int i = from; i < n; ++i) {
+        Px s = loadPx(src + i * 4);
+        if (s == 0) continue;
+        if (mod) s = modulatePixel(s, m);
+        const Px d = loadPx(dst + i * 4);
+        if constexpr (K == BlendKind::Normal) storePx(dst + i * 4, alphaOf(s) == 255 ? s : normalScalar(s, d));
+        else if constexpr (K == BlendKind::Erase) storePx(dst + i * 4, eraseScalar(s, d));
+        else storePx(dst + i * 4, additiveScalar(s, d));
+    }
+}
+
+void blendNormal(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    int i = 0;
+#if FW_RENDER_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255);
+    if (m.identity()) {
+        const __m128i amask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = loadu(src + i * 4);
+            // Opaque texels are copied; clear ones leave the target alone.
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, amask), amask)) == 0xFFFF) {
+                storeu(dst + i * 4, s);
+                continue;
+            }
+            if (allZero(s)) continue;
+            const __m128i d = loadu(dst + i * 4);
+            const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+            const __m128i lo = div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(c255, alphaLanes(slo))));
+            const __m128i hi = div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(c255, alphaLanes(shi))));
+            storeu(dst + i * 4, _mm_adds_epu8(_mm_packus_epi16(lo, hi), s));
+        }
+    } else {
+        const __m128i mv = modulateVector(m);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i s = loadu(src + i * 4);
+            if (allZero(s)) continue;
+            const __m128i slo = div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), mv));
+            const __m128i shi = div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), mv));
+            const __m128i d = loadu(dst + i * 4);
+            const __m128i lo = div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(c255, alphaLanes(slo))));
+            const __m128i hi = div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(c255, alphaLanes(shi))));
+            storeu(dst + i * 4, _mm_packus_epi16(_mm_add_epi16(lo, slo), _mm_add_epi16(hi, shi)));
+        }
+    }
+#endif
+    blendTail<BlendKind::Normal>(dst, src, i, n, m);
+}
+
+void blendErase(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    int i = 0;
+#if FW_RENDER_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i ma = _mm_set1_epi16(static_cast<short>(m.a));
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = loadu(src + i * 4);
+        if (allZero(s)) continue;
+        // Only the (faded) alpha of the brush matters to an eraser.
+        const __m128i alo = div255x8(_mm_mullo_epi16(alphaLanes(_mm_unpacklo_epi8(s, zero)), ma));
+        const __m128i ahi = div255x8(_mm_mullo_epi16(alphaLanes(_mm_unpackhi_epi8(s, zero)), ma));
+        const __m128i d = loadu(dst + i * 4);
+        const __m128i lo = div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(c255, alo)));
+        const __m128i hi = div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(c255, ahi)));
+        storeu(dst + i * 4, _mm_packus_epi16(lo, hi));
+    }
+#endif
+    blendTail<BlendKind::Erase>(dst, src, i, n, m);
+}
+
+void blendAdditive(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    int i = 0;
+#if FW_RENDER_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mv = modulateVector(m);
+    const bool mod = !m.identity();
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = loadu(src + i * 4);
+        if (allZero(s)) continue;
+        __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+        if (mod) {
+            slo = div255x8(_mm_mullo_epi16(slo, mv));
+            shi = div255x8(_mm_mullo_epi16(shi, mv));
+        }
+        const __m128i lo = div255x8(_mm_mullo_epi16(slo, alphaLanes(slo)));
+        const __m128i hi = div255x8(_mm_mullo_epi16(shi, alphaLanes(shi)));
+        storeu(dst + i * 4, _mm_adds_epu8(_mm_packus_epi16(lo, hi), loadu(dst + i * 4)));
+    }
+#endif
+    blendTail<BlendKind::Additive>(dst, src, i, n, m);
+}
+
+}  // namespace
+
+Px modulatePixel(Px p, const Modulate& m) {
+    return makePx(div255(chan(p, 0) * m.r), div255(chan(p, 1) * m.g), div255(chan(p, 2) * m.b),
+                  div255(chan(p, 3) * m.a));
+}
+
+Px fadePx(Px p, unsigned k) {
+    if (k >= 255) return p;
+#if FW_RENDER_SSE2
+    const __m128i v = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(p)), _mm_setzero_si128());
+    const __m128i r = div255x8(_mm_mullo_epi16(v, _mm_set1_epi16(static_cast<short>(k))));
+    return static_cast<Px>(_mm_cvtsi128_si32(_mm_packus_epi16(r, r)));
+#else
+    return scalePx(p, k);
+#endif
+}
+
+bool validBlend(BlendFunc f) {
+    return static_cast<unsigned>(f.src) <= static_cast<unsigned>(BlendFactor::OneMinusSrcColor) &&
+           static_cast<unsigned>(f.dst) <= static_cast<unsigned>(BlendFactor::OneMinusSrcColor);
+}
+
+BlendKind classifyBlend(BlendFunc f) {
+    if (f == kBlendNormal) return BlendKind::Normal;
+    if (f == kBlendErase) return BlendKind::Erase;
+    if (f == kBlendAdditive) return BlendKind::Additive;
+    if (f == kBlendInvert) return BlendKind::Invert;
+    return BlendKind::Generic;
+}
+
+bool transparentIsNoop(BlendFunc f) {
+    // With a zero source the result is dst * D, and the colour-filter alpha rule keeps dst alpha.
+    return f.dst == BlendFactor::One || f.dst == BlendFactor::OneMinusSrcAlpha ||
+           f.dst == BlendFactor::OneMinusSrcColor;
+}
+
+Px blendPixel(BlendFunc f, Px s, Px d) {
+    Px out = 0;
+    for (int c = 0; c < 3; ++c) {
+        const unsigned v = (chan(s, c) * factorValue(f.src, s, d, c) + chan(d, c) * factorValue(f.dst, s, d, c) + 127) / 255;
+        out |= std::min(255u, v) << (8 * c);
+    }
+    unsigned a;
+    if (isColourFactor(f.src) || isColourFactor(f.dst)) {
+        // A colour filter such as the inverting lens must not punch holes in the
+        // alpha of what it covers, so alpha composes as source over.
+        a = alphaOf(s) + div255(alphaOf(d) * (255 - alphaOf(s)));
+    } else {
+        a = (alphaOf(s) * factorValue(f.src, s, d, 3) + alphaOf(d) * factorValue(f.dst, s, d, 3) + 127) / 255;
+    }
+    return out | (std::min(255u, a) << 24);
+}
+
+Px blendPixelCovered(BlendKind kind, BlendFunc f, Px s, Px d, unsigned coverage) {
+    // For these two, fading the source by the coverage is the same as moving
+    // towards the blended colour, and cheaper.
+    if (kind == BlendKind::Normal) return normalScalar(scalePx(s, coverage), d);
+    if (kind == BlendKind::Erase) return eraseScalar(scalePx(s, coverage), d);
+    const Px b = kind == BlendKind::Additive ? additiveScalar(s, d) : blendPixel(f, s, d);
+    return coverage >= 255 ? b : lerpTowards(d, b, coverage);
+}
+
+void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    switch (kind) {
+        case BlendKind::Normal: blendNormal(dst, src, n, m); return;
+        case BlendKind::Erase: blendErase(dst, src, n, m); return;
+        case BlendKind::Additive: blendAdditive(dst, src, n, m); return;
+        case BlendKind::Invert:
+        case BlendKind::Generic: {
+            const bool mod = !m.identity();
+            for (int i = 0; i < n; ++i) {
+                Px s = loadPx(src + i * 4);
+                if (mod) s = modulatePixel(s, m);
+                storePx(dst + i * 4, blendPixel(f, s, loadPx(dst + i * 4)));
+            }
+            return;
+        }
+    }
+}
+
+void blendSolidSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, Px src, int n) {
+    if (kind == BlendKind::Normal && alphaOf(src) == 255) {
+        for (int i = 0; i < n; ++i) storePx(dst + i * 4, src);
+        return;
+    }
+    constexpr int kRun = 64;
+    Px run[kRun];
+    std::fill(run, run + kRun, src);
+    for (int i = 0; i < n; i += kRun)
+        blendSpan(kind, f, dst + i * 4, reinterpret_cast<const std::uint8_t*>(run), std::min(kRun, n - i), Modulate{});
+}
+
+Tap tapFor(double pos, int lo, int hi) {
+    const int v = static_cast<int>(pos * 128 + 0.5);  // pos >= lo >= 0, so truncation rounds
+    int index = v >> 7;
+    if (index > hi - 1) index = std::max(lo, hi - 1);
+    return {index, std::min(128, v - index * 128)};
+}
+
+Px sampleBilinear(const TexView& t, double fx, double fy) {
+    fx = std::clamp(fx, static_cast<double>(t.x0), static_cast<double>(t.x1));
+    fy = std::clamp(fy, static_cast<double>(t.y0), static_cast<double>(t.y1));
+    const Tap tx = tapFor(fx, t.x0, t.x1), ty = tapFor(fy, t.y0, t.y1);
+    const int ix1 = std::min(tx.index + 1, t.x1), iy1 = std::min(ty.index + 1, t.y1);
+    const std::uint8_t* r0 = t.row(ty.index);
+    const std::uint8_t* r1 = t.row(iy1);
+    const Px l = lerpPx(loadPx(r0 + tx.index * 4), loadPx(r1 + tx.index * 4), ty.weight);
+    const Px r = lerpPx(loadPx(r0 + ix1 * 4), loadPx(r1 + ix1 * 4), ty.weight);
+    return lerpPx(l, r, tx.weight);
+}
+
+void filterRow(const std::uint8_t* row, const std::int32_t* offsets, const std::int16_t* weights, int n,
+               std::int16_t* out) {
+    int i = 0;
+#if FW_RENDER_SSE2
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 2 <= n; i += 2) {
+        const __m128i a = _mm_unpacklo_epi8(load64(row + offsets[i]), zero);      // left, right of column i
+        const __m128i b = _mm_unpacklo_epi8(load64(row + offsets[i + 1]), zero);  // and of column i + 1
+        const __m128i l = _mm_unpacklo_epi64(a, b), r = _mm_unpackhi_epi64(a, b);
+        storeu(out + i * 4, lerp7x8(l, r, loadu(weights + i * 4)));
+    }
+#endif
+    for (; i < n; ++i) {
+        const std::uint8_t* p = row + offsets[i];
+        const int w = weights[i * 4];
+        for (int c = 0; c < 4; ++c) out[i * 4 + c] = static_cast<std::int16_t>(lerp7(p[c], p[4 + c], w));
+    }
+}
+
+void mixRows(const std::int16_t* h0, const std::int16_t* h1, int wy, int n, Px* out) {
+    int i = 0;
+#if FW_RENDER_SSE2
+    if (wy == 0) {
+        for (; i + 4 <= n; i += 4)
+            storeu(out + i, _mm_packus_epi16(loadu(h0 + i * 4), loadu(h0 + i * 4 + 8)));
+    } else {
+        const __m128i w = _mm_set1_epi16(static_cast<short>(wy));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i lo = lerp7x8(loadu(h0 + i * 4), loadu(h1 + i * 4), w);
+            const __m128i hi = lerp7x8(loadu(h0 + i * 4 + 8), loadu(h1 + i * 4 + 8), w);
+            storeu(out + i, _mm_packus_epi16(lo, hi));
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        Px p = 0;
+        for (int c = 0; c < 4; ++c)
+            p |= static_cast<Px>(std::clamp(lerp7(h0[i * 4 + c], h1[i * 4 + c], wy), 0, 255)) << (8 * c);
+        out[i] = p;
+    }
+}
+
+void sampleAffineSpan(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+#if FW_RENDER_SSE2
+    // Positions in 1/128 texel, four pixels at a time; only the texel fetches are scalar.
+    // The +0.5 that rounds to the nearest 1/128 is folded into the start and the bounds.
+    const __m128 sx = _mm_set1_ps(static_cast<float>(dx * 128)), sy = _mm_set1_ps(static_cast<float>(dy * 128));
+    const __m128 minX = _mm_set1_ps(t.x0 * 128.f + 0.5f), maxX = _mm_set1_ps(t.x1 * 128.f + 0.5f);
+    const __m128 minY = _mm_set1_ps(t.y0 * 128.f + 0.5f), maxY = _mm_set1_ps(t.y1 * 128.f + 0.5f);
+    const __m128i lastX = _mm_set1_epi32(t.x1 - 1), lastY = _mm_set1_epi32(t.y1 - 1);
+    const __m128i rowStep = _mm_set1_epi32((t.width << 16) | 1);  // index = x + y * width, by madd
+    const __m128i zero = _mm_setzero_si128();
+    const std::uint8_t* base = t.pixels;
+    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
+    alignas(16) std::int32_t off[4];
+    alignas(16) Px tail[4];
+    __m128 k = _mm_set_ps(3, 2, 1, 0);
+    const __m128 four = _mm_set1_ps(4);
+    const __m128 bx = _mm_set1_ps(static_cast<float>(fx * 128 + 0.5)), by = _mm_set1_ps(static_cast<float>(fy * 128 + 0.5));
+    for (int i = 0; i < n; i += 4, k = _mm_add_ps(k, four)) {
+        const __m128 px = _mm_min_ps(_mm_max_ps(_mm_add_ps(bx, _mm_mul_ps(k, sx)), minX), maxX);
+        const __m128 py = _mm_min_ps(_mm_max_ps(_mm_add_ps(by, _mm_mul_ps(k, sy)), minY), maxY);
+        const __m128i vx = _mm_cvttps_epi32(px), vy = _mm_cvttps_epi32(py);
+        // Pairs start left of the last texel, with the weight reaching 128 there.
+        __m128i ix = _mm_srai_epi32(vx, 7), iy = _mm_srai_epi32(vy, 7);
+        ix = _mm_add_epi32(ix, _mm_cmpgt_epi32(ix, lastX));
+        iy = _mm_add_epi32(iy, _mm_cmpgt_epi32(iy, lastY));
+        const __m128i index = _mm_madd_epi16(_mm_or_si128(ix, _mm_slli_epi32(iy, 16)), rowStep);
+        _mm_store_si128(reinterpret_cast<__m128i*>(off), _mm_slli_epi32(index, 2));
+        // Each weight doubled into both halves of a 32-bit lane, so one shuffle spreads it.
+        __m128i wx = _mm_sub_epi32(vx, _mm_slli_epi32(ix, 7)), wy = _mm_sub_epi32(vy, _mm_slli_epi32(iy, 7));
+        wx = _mm_or_si128(wx, _mm_slli_epi32(wx, 16));
+        wy = _mm_or_si128(wy, _mm_slli_epi32(wy, 16));
+        auto column = [&](int j, __m128i wyv) {
+            const std::uint8_t* p = base + off[j];
+            return lerp7x8(_mm_unpacklo_epi8(load64(p), zero), _mm_unpacklo_epi8(load64(p + stride), zero), wyv);
+        };
+        const __m128i v0 = column(0, _mm_shuffle_epi32(wy, 0x00)), v1 = column(1, _mm_shuffle_epi32(wy, 0x55));
+        const __m128i v2 = column(2, _mm_shuffle_epi32(wy, 0xAA)), v3 = column(3, _mm_shuffle_epi32(wy, 0xFF));
+        const __m128i o01 = lerp7x8(_mm_unpacklo_epi64(v0, v1), _mm_unpackhi_epi64(v0, v1), _mm_shuffle_epi32(wx, 0x50));
+        const __m128i o23 = lerp7x8(_mm_unpacklo_epi64(v2, v3), _mm_unpackhi_epi64(v2, v3), _mm_shuffle_epi32(wx, 0xFA));
+        const __m128i result = _mm_packus_epi16(o01, o23);
+        if (i + 4 <= n) {
+            storeu(out + i, result);
+        } else {
+            _mm_store_si128(reinterpret_cast<__m128i*>(tail), result);
+            std::copy(tail, tail + (n - i), out + i);
+        }
+    }
+#else
+    for (int i = 0; i < n; ++i) out[i] = sampleBilinear(t, fx + i * dx, fy + i * dy);
+#endif
+}
+
+}  // namespace fw::detail

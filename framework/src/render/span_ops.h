@@ -1,0 +1,114 @@
+// The per-pixel work of the software renderer, one row span at a time:
+// sampling texels into a buffer, then blending the buffer (times tint and
+// opacity) into the target row. Geometry lives in software_renderer.cpp;
+// nothing here knows about quads.
+//
+// Bilinear weights are 7-bit (0..128) and every product is rounded, so a
+// sample is within about one level of the exact filter.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "fw/types.h"
+
+namespace fw::detail {
+
+static_assert(std::endian::native == std::endian::little,
+              "pixels are handled as 32-bit words with red in the low byte");
+
+// Which instruction set the kernels use. The best one the machine has is picked
+// at start-up; tests step down to check every variant against the reference.
+enum class SimdLevel : int { Scalar = 0, Sse2 = 1, Ssse3 = 2 };
+SimdLevel bestSimdLevel();
+SimdLevel simdLevel();
+void setSimdLevel(SimdLevel level);  // capped at bestSimdLevel()
+
+// One premultiplied RGBA pixel as a word: red in bits 0-7, alpha in bits 24-31.
+using Px = std::uint32_t;
+
+inline Px loadPx(const std::uint8_t* p) {
+    Px v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void storePx(std::uint8_t* p, Px v) { std::memcpy(p, &v, 4); }
+inline unsigned chan(Px v, int i) { return (v >> (8 * i)) & 0xFFu; }
+inline unsigned alphaOf(Px v) { return v >> 24; }
+inline Px makePx(unsigned r, unsigned g, unsigned b, unsigned a) { return r | (g << 8) | (b << 16) | (a << 24); }
+
+// Rounded x / 255 for 0 <= x <= 255 * 255.
+inline unsigned div255(unsigned x) {
+    x += 128;
+    return (x + (x >> 8)) >> 8;
+}
+
+// Tint and opacity folded into one factor per channel (0..255).
+struct Modulate {
+    unsigned r = 255, g = 255, b = 255, a = 255;
+    bool identity() const { return r == 255 && g == 255 && b == 255 && a == 255; }
+};
+
+Px modulatePixel(Px p, const Modulate& m);
+// All four channels times k / 255.
+Px fadePx(Px p, unsigned k);
+
+// The blend pairs that get a hand-written loop; everything else goes through
+// the general per-channel formula.
+enum class BlendKind : std::uint8_t { Normal, Erase, Additive, Invert, Generic };
+
+// False for factor values outside the enum (corrupt data).
+bool validBlend(BlendFunc f);
+BlendKind classifyBlend(BlendFunc f);
+// True when a fully transparent source pixel leaves the destination as it is,
+// so transparent texels and zero opacity can be skipped.
+bool transparentIsNoop(BlendFunc f);
+
+// The general formula on one pixel.
+Px blendPixel(BlendFunc f, Px src, Px dst);
+// One pixel partly covered: dst moves towards blend(src, dst) by coverage (0..255).
+Px blendPixelCovered(BlendKind kind, BlendFunc f, Px src, Px dst, unsigned coverage);
+
+// dst[i] = blend(src[i] * m, dst[i]) for n pixels (dst is a row of the target,
+// src a texture row or a sample buffer).
+void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
+// The same with one (already modulated) source colour for the whole span.
+void blendSolidSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, Px src, int n);
+
+// A texture as the samplers see it: texel indices are clamped to [x0, x1] x
+// [y0, y1], the texels the quad's source rectangle touches.
+struct TexView {
+    const std::uint8_t* pixels = nullptr;
+    int width = 0;  // texels per row
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    const std::uint8_t* row(int y) const { return pixels + static_cast<std::size_t>(y) * width * 4; }
+};
+
+// A bilinear weight (0..128) and the texel before it, for a sample position
+// (minus half a texel) already clamped to [lo, hi]. At hi the pair starts one
+// texel early with the full weight on its second texel, so both texels of the
+// pair always exist (when hi > lo).
+struct Tap {
+    int index;
+    int weight;
+};
+Tap tapFor(double pos, int lo, int hi);
+
+// One sample, any texture size; pos as for tapFor.
+Px sampleBilinear(const TexView& t, double fx, double fy);
+
+// Axis-aligned scaling in two passes. First each source row the span needs is
+// filtered horizontally into 16-bit lanes (four per pixel), through a column
+// table: byte offset of the left texel of each pair, and the weight repeated
+// four times. Needs x1 > x0.
+void filterRow(const std::uint8_t* row, const std::int32_t* offsets, const std::int16_t* weights, int n,
+               std::int16_t* out);
+// Then rows are mixed vertically: out = h0 + (h1 - h0) * wy / 128.
+void mixRows(const std::int16_t* h0, const std::int16_t* h1, int wy, int n, Px* out);
+
+// Samples along a row of the target at texel positions (fx + i*dx, fy + i*dy),
+// minus half a texel, not yet clamped. Needs x1 > x0 and y1 > y0.
+void sampleAffineSpan(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out);
+
+}  // namespace fw::detail

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fw/image.h"
+#include "fw/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileIo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("fw_render_io_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fw::setLogQuiet(true);
+    }
+    void TearDown() override {
+        fw::setLogQuiet(false);
+        fs::remove_all(dir_);
+    }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
+
+TEST_F(FileIo, WritesAndReplacesLeavingNoTemporaryFiles) {
+    const std::string p = path("save.dat");
+    ASSERT_TRUE(fw::writeFileAtomically(p, bytesOf("first version")));
+    ASSERT_TRUE(fw::writeFileAtomically(p, bytesOf("second")));
+    std::vector<std::uint8_t> back;
+    ASSERT_TRUE(fw::readWholeFile(p, back));
+    EXPECT_EQ(back, bytesOf("second"));
+    EXPECT_EQ(entries(), std::vector<std::string>{"save.dat"});
+    ASSERT_TRUE(fw::writeFileAtomically(p, {}));
+    ASSERT_TRUE(fw::readWholeFile(p, back));
+    EXPECT_TRUE(back.empty());
+}
+
+TEST_F(FileIo, FailedWritesReturnFalseAndCleanUp) {
+    // The target is a folder: the rename fails after the temporary file was written.
+    fs::create_directory(dir_ / "taken");
+    EXPECT_FALSE(fw::writeFileAtomically(path("taken"), bytesOf("x")));
+    EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
+    // The folder does not exist: nothing can be created.
+    EXPECT_FALSE(fw::writeFileAtomically(path("missing/file.dat"), bytesOf("x")));
+    EXPECT_FALSE(fw::writeFileAtomically("", bytesOf("x")));
+    EXPECT_EQ(entries(), std::vector<std::string>{"taken"});
+    const auto& rec = fw::logRecord();
+    EXPECT_TRUE(std::any_of(rec.begin(), rec.end(), [](const std::string& l) { return l.find("taken") != std::string::npos; }));
+}
+
+TEST_F(FileIo, ReadWholeFileHandlesMissingFoldersAndLargeFiles) {
+    std::vector<std::uint8_t> out{1, 2, 3};
+    EXPECT_FALSE(fw::readWholeFile(path("nothing"), out));
+    EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(fw::readWholeFile(dir_.string(), out));
+    std::vector<std::uint8_t> big(3 * 1000 * 1000 + 17);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 2654435761u >> 13);
+    ASSERT_TRUE(fw::writeFileAtomically(path("big"), big));
+    ASSERT_TRUE(fw::readWholeFile(path("big"), out));
+    EXPECT_EQ(out, big);
+}
+
+// Readers racing with writers only ever see one whole version.
+TEST_F(FileIo, ConcurrentWritersNeverExposeAPartialFile) {
+    const std::string p = path("shared.dat");
+    const std::vector<std::uint8_t> a(200000, 'a'), b(150000, 'b');
+    ASSERT_TRUE(fw::writeFileAtomically(p, a));
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0}, failed{0};
+    std::thread reader([&] {
+        std::vector<std::uint8_t> seen;
+        while (!stop) {
+            if (!fw::readWholeFile(p, seen) || (seen != a && seen != b)) ++bad;
+        }
+    });
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 2; ++w)
+        writers.emplace_back([&, w] {
+            for (int i = 0; i < 30; ++i)
+                if (!fw::writeFileAtomically(p, w ? b : a)) ++failed;
+        });
+    for (auto& t : writers) t.join();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(entries(), std::vector<std::string>{"shared.dat"});
+}
+
+TEST_F(FileIo, SavedPicturesLoadBack) {
+    fw::Image img(5, 4);
+    for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+        img.pixels[i] = static_cast<std::uint8_t>(i);
+        img.pixels[i + 1] = 7;
+        img.pixels[i + 2] = 200;
+        img.pixels[i + 3] = 255;
+    }
+    const std::string p = path("Image_Save.png");
+    ASSERT_TRUE(fw::savePngFile(p, img, true));
+    const auto back = fw::loadPngFile(p);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixels, img.pixels);
+    std::string error;
+    EXPECT_FALSE(fw::loadPngFile(path("absent.png"), &error));
+    EXPECT_NE(error.find("absent.png"), std::string::npos);
+    EXPECT_FALSE(fw::savePngFile(path("no/such/folder.png"), img, true));
+}
+
+}  // namespace

@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "fw/log.h"
+#include "fw/render_backend.h"
+#include "reference_renderer.h"
+
+namespace {
+
+using fw::Affine;
+using fw::BlendFactor;
+using fw::BlendFunc;
+using fw::Color4B;
+using fw::DrawQuad;
+using fw::Image;
+using fw::Rect;
+
+void setPx(Image& img, int x, int y, Color4B c) {
+    std::uint8_t* p = img.row(y) + x * 4;
+    p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+}
+
+Color4B getPx(const Image& img, int x, int y) {
+    const std::uint8_t* p = img.row(y) + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+// A small texture with every kind of texel: opaque, translucent, fully clear,
+// colour changing in both directions.
+Image makeTexture(int w, int h) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = (x + y) % 4 == 3 ? 0 : 255 - 40 * ((x * 3 + y) % 5);
+            auto pm = [a](int v) { return static_cast<std::uint8_t>(v * a / 255); };
+            setPx(img, x, y, {pm(30 + 200 * x / std::max(1, w - 1)), pm(220 - 190 * y / std::max(1, h - 1)),
+                              pm((x * 53 + y * 97) % 256), static_cast<std::uint8_t>(a)});
+        }
+    return img;
+}
+
+// A background with some alpha variety so every blend has something to work on.
+Image makeBackground(int w, int h) {
+    Image img(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int a = y % 3 == 0 ? 255 : 120 + (x * 7) % 136;
+            auto pm = [a](int v) { return static_cast<std::uint8_t>(v * a / 255); };
+            setPx(img, x, y, {pm((x * 19) % 256), pm((y * 23) % 256), pm(((x + y) * 11) % 256),
+                              static_cast<std::uint8_t>(a)});
+        }
+    return img;
+}
+
+Affine rotation(float deg) {
+    const float r = fw::degToRad(deg), c = std::cos(r), s = std::sin(r);
+    return {c, s, -s, c, 0, 0};
+}
+
+// Design-style placement: local points (y up) to pixels (y down) of a target h pixels tall.
+Affine placed(float h, Affine node) { return Affine{1, 0, 0, -1, 0, h} * node; }
+
+struct Case {
+    const char* name;
+    int width, height;
+    std::vector<DrawQuad> quads;
+};
+
+// Compares the renderer with the reference on one list: every channel within
+// `tolerance`, and pixels the reference never covered left exactly as they were.
+void expectMatchesReference(const Case& c, int tolerance = 3) {
+    const Image background = makeBackground(c.width, c.height);
+    Image fast = background, slow = background;
+    auto renderer = fw::makeSoftwareRenderer();
+    renderer->draw(c.quads, fast);
+    std::vector<bool> touched;
+    reference::draw(c.quads, slow, &touched);
+    int worst = 0, mismatches = 0;
+    std::string first;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const Color4B f = getPx(fast, x, y), s = getPx(slow, x, y), b = getPx(background, x, y);
+            const bool wasTouched = touched[static_cast<std::size_t>(y) * c.width + x];
+            const int diff = std::max({std::abs(f.r - s.r), std::abs(f.g - s.g), std::abs(f.b - s.b), std::abs(f.a - s.a)});
+            worst = std::max(worst, diff);
+            const bool bad = wasTouched ? diff > tolerance : !(f == b);
+            if (bad && mismatches++ == 0) {
+                char buf[160];
+                std::snprintf(buf, sizeof buf, "(%d,%d) got %d,%d,%d,%d want %d,%d,%d,%d%s", x, y, f.r, f.g, f.b, f.a,
+                              s.r, s.g, s.b, s.a, wasTouched ? "" : " (untouched)");
+                first = buf;
+            }
+        }
+    EXPECT_EQ(mismatches, 0) << c.name << ": first at " << first << ", worst channel difference " << worst;
+}
+
+TEST(SoftwareRenderer, MatchesReferenceOnTableOfQuads) {
+    static const Image tex = makeTexture(7, 5);
+    static const Image wide = makeTexture(40, 3);
+    static const Image column = makeTexture(1, 6);
+    const float H = 20;
+    auto quad = [&](Affine node, auto... tweaks) {
+        DrawQuad q;
+        q.image = &tex;
+        q.src = Rect(0, 0, 7, 5);
+        q.dest = Rect(0, 0, 7, 5);
+        q.toTarget = placed(H, node);
+        (tweaks(q), ...);
+        return q;
+    };
+    auto blendOf = [](BlendFunc f) { return [f](DrawQuad& q) { q.blend = f; }; };
+    auto colour = [](Color4B c) { return [c](DrawQuad& q) { q.color = c; }; };
+    const auto T = [](float x, float y) { return Affine::translation(x, y); };
+    const auto S = [](float sx, float sy) { return Affine::scaling(sx, sy); };
+
+    const std::vector<Case> cases = {
+        {"integer translation", 24, 20, {quad(T(3, 4))}},
+        {"fractional translation", 24, 20, {quad(T(3.3f, 4.6f))}},
+        {"scale up", 24, 20, {quad(T(1, 1) * S(2.5f, 2.7f))}},
+        {"scale down", 24, 20, {quad(T(2.2f, 3) * S(0.6f, 0.45f))}},
+        {"uneven scale and mirror through the transform", 24, 20, {quad(T(20, 2) * S(-2.f, 3.1f))}},
+        {"rotation 30", 24, 20, {quad(T(9, 3) * rotation(30) * S(1.8f, 1.8f))}},
+        {"rotation 90", 24, 20, {quad(T(12, 4) * rotation(90) * S(2, 2))}},
+        {"rotation 180", 24, 20, {quad(T(18, 16) * rotation(180) * S(2, 2))}},
+        {"rotation -73 small", 24, 20, {quad(T(10, 10) * rotation(-73) * S(0.7f, 0.9f))}},
+        {"shear", 24, 20, {quad(T(2, 3) * Affine{1.5f, 0.4f, 0.8f, 1.7f, 0, 0})}},
+        {"flipX", 24, 20, {quad(T(3, 2) * S(2, 2), [](DrawQuad& q) { q.flipX = true; })}},
+        {"flipY", 24, 20, {quad(T(3, 2) * S(2, 2), [](DrawQuad& q) { q.flipY = true; })}},
+        {"both flips rotated", 24, 20,
+         {quad(T(8, 2) * rotation(20) * S(2, 2), [](DrawQuad& q) { q.flipX = q.flipY = true; })}},
+        {"sub-rectangle", 24, 20,
+         {quad(T(4, 4) * S(3, 3), [](DrawQuad& q) { q.src = Rect(2, 1, 3, 2); q.dest = Rect(0, 0, 3, 2); })}},
+        {"fractional sub-rectangle, rotated", 24, 20,
+         {quad(T(6, 3) * rotation(15) * S(4, 4),
+               [](DrawQuad& q) { q.src = Rect(1.5f, 0.5f, 3.25f, 2.5f); q.dest = Rect(0, 0, 3.25f, 2.5f); })}},
+        {"source rectangle past the picture", 24, 20,
+         {quad(T(2, 2) * S(2, 2), [](DrawQuad& q) { q.src = Rect(-2, -1, 10, 7); q.dest = Rect(0, 0, 10, 7); })}},
+        {"single texel column stretched", 24, 20,
+         {quad(T(5, 2) * S(6, 2.5f), [](DrawQuad& q) { q.image = &column; q.src = Rect(0, 0, 1, 6); q.dest = Rect(0, 0, 1, 6); })}},
+        {"tint", 24, 20, {quad(T(3, 4) * S(2, 2), colour({200, 100, 50, 255}))}},
+        {"opacity", 24, 20, {quad(T(3.5f, 4) * S(2, 2), colour({255, 255, 255, 128}))}},
+        {"tint and opacity, rotated", 24, 20, {quad(T(8, 2) * rotation(40) * S(2, 2), colour({90, 250, 10, 77}))}},
+        {"erase", 24, 20, {quad(T(3, 4) * S(2, 2), blendOf(fw::kBlendErase))}},
+        {"invert", 24, 20, {quad(T(3, 4) * S(2, 2), blendOf(fw::kBlendInvert))}},
+        {"invert rotated", 24, 20, {quad(T(9, 1) * rotation(33) * S(2, 2), blendOf(fw::kBlendInvert))}},
+        {"additive", 24, 20, {quad(T(3, 4) * S(2, 2), blendOf(fw::kBlendAdditive), colour({255, 200, 255, 180}))}},
+        {"multiply (dst colour, zero)", 24, 20,
+         {quad(T(3, 4) * S(2, 2), blendOf({BlendFactor::DstColor, BlendFactor::Zero}))}},
+        {"one, one", 24, 20, {quad(T(3, 4) * rotation(10) * S(2, 2), blendOf({BlendFactor::One, BlendFactor::One}))}},
+        {"screen-like pair", 24, 20,
+         {quad(T(3, 4) * S(2, 2), blendOf({BlendFactor::OneMinusDstColor, BlendFactor::OneMinusSrcColor}))}},
+        {"src alpha, one minus src alpha", 24, 20,
+         {quad(T(3, 4) * S(2, 2), blendOf({BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha}))}},
+        {"erase with zero, src alpha", 24, 20,
+         {quad(T(3, 4) * S(2, 2), blendOf({BlendFactor::Zero, BlendFactor::SrcAlpha}))}},
+        {"clipped left", 24, 20, {quad(T(-5.5f, 4) * S(2, 2)), quad(T(-3, 2) * rotation(25) * S(2, 2))}},
+        {"clipped right", 24, 20, {quad(T(19.3f, 4) * S(2, 2)), quad(T(21, 2) * rotation(-25) * S(2, 2))}},
+        {"clipped top", 24, 20, {quad(T(4, 15.5f) * S(2, 2)), quad(T(14, 17) * rotation(50) * S(2, 2))}},
+        {"clipped bottom", 24, 20, {quad(T(4, -6.2f) * S(2, 2)), quad(T(14, -4) * rotation(-50) * S(2, 2))}},
+        {"larger than the target", 24, 20, {quad(T(-30, -40) * rotation(5) * S(12, 14))}},
+        {"fully outside", 24, 20,
+         {quad(T(-40, 4)), quad(T(100, 4) * rotation(30)), quad(T(4, 300) * S(2, 2)), quad(T(4, -50) * rotation(-30))}},
+        {"solid axis-aligned", 24, 20,
+         {[] { DrawQuad q; q.dest = Rect(2.5f, 3.2f, 9.1f, 6.6f); q.toTarget = placed(20, Affine()); q.color = {250, 20, 90, 200}; return q; }()}},
+        {"solid rotated opaque", 24, 20,
+         {[] { DrawQuad q; q.dest = Rect(0, 0, 10, 6); q.toTarget = placed(20, Affine::translation(8, 2) * rotation(37)); q.color = {10, 200, 90, 255}; return q; }()}},
+        {"solid rotated, invert", 24, 20,
+         {[] { DrawQuad q; q.dest = Rect(0, 0, 9, 9); q.toTarget = placed(20, Affine::translation(11, 1) * rotation(45)); q.blend = fw::kBlendInvert; return q; }()}},
+        // Spans longer than the sampling buffer, on every path.
+        {"wide target, scaled", 300, 6, {[&] { DrawQuad q; q.image = &wide; q.src = Rect(0, 0, 40, 3); q.dest = Rect(0, 0, 40, 3); q.toTarget = placed(6, Affine::translation(1.5f, 0.2f) * Affine::scaling(7.1f, 1.9f)); return q; }()}},
+        {"wide target, rotated", 300, 8, {[&] { DrawQuad q; q.image = &wide; q.src = Rect(0, 0, 40, 3); q.dest = Rect(0, 0, 40, 3); q.toTarget = placed(8, Affine::translation(2, 1) * rotation(0.8f) * Affine::scaling(7.2f, 2)); q.color = {255, 255, 255, 200}; return q; }()}},
+        {"wide target, integer translation, tinted", 300, 4, {[&] { DrawQuad q; q.image = &wide; q.src = Rect(0, 0, 40, 3); q.dest = Rect(0, 0, 40, 3); q.toTarget = placed(4, Affine::translation(250, 0)); q.color = {255, 128, 0, 230}; return q; }()}},
+        {"stacked list", 24, 20,
+         {quad(T(0, 0) * S(3.5f, 4.1f)), quad(T(5, 5) * rotation(12) * S(1.5f, 1.5f), colour({255, 255, 255, 140})),
+          quad(T(10, 10) * S(1.2f, 1.2f), blendOf(fw::kBlendErase)), quad(T(2, 8) * S(2, 2), blendOf(fw::kBlendInvert))}},
+    };
+    for (const Case& c : cases) expectMatchesReference(c);
+}
+
+TEST(SoftwareRenderer, OpaqueCopyAndSolidFillAreExact) {
+    const Image tex = [] {
+        Image t = makeTexture(9, 6);
+        for (std::size_t i = 3; i < t.pixels.size(); i += 4) t.pixels[i] = 255;  // opaque, colour kept as is
+        return t;
+    }();
+    Image target = makeBackground(20, 12);
+    DrawQuad q;
+    q.image = &tex;
+    q.src = Rect(0, 0, 9, 6);
+    q.dest = Rect(0, 0, 9, 6);
+    q.toTarget = placed(12, Affine::translation(5, 3));
+    DrawQuad fill;
+    fill.dest = Rect(0, 0, 3, 2);
+    fill.toTarget = placed(12, Affine());
+    fill.color = {1, 2, 3, 255};
+    fw::makeSoftwareRenderer()->draw(std::vector{q, fill}, target);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 9; ++x) ASSERT_EQ(getPx(target, 5 + x, 3 + y), getPx(tex, x, y)) << x << "," << y;
+    for (int y = 10; y < 12; ++y)
+        for (int x = 0; x < 3; ++x) ASSERT_EQ(getPx(target, x, y), (Color4B{1, 2, 3, 255}));
+}
+
+TEST(SoftwareRenderer, InvertingLensShowsInvertedColoursAndKeepsAlpha) {
+    Image target = makeBackground(10, 10);
+    for (std::size_t i = 3; i < target.pixels.size(); i += 4) target.pixels[i] = 255;
+    const Image before = target;
+    Image lens(4, 4);
+    std::fill(lens.pixels.begin(), lens.pixels.end(), 255);
+    DrawQuad q;
+    q.image = &lens;
+    q.src = Rect(0, 0, 4, 4);
+    q.dest = Rect(0, 0, 4, 4);
+    q.toTarget = placed(10, Affine::translation(3, 3) * Affine::scaling(1.5f, 1.5f));
+    q.blend = fw::kBlendInvert;
+    fw::makeSoftwareRenderer()->draw({&q, 1}, target);
+    for (int y = 1; y < 7; ++y)
+        for (int x = 3; x < 9; ++x) {
+            const Color4B b = getPx(before, x, y), a = getPx(target, x, y);
+            ASSERT_EQ(a, (Color4B{static_cast<std::uint8_t>(255 - b.r), static_cast<std::uint8_t>(255 - b.g),
+                                  static_cast<std::uint8_t>(255 - b.b), 255}))
+                << x << "," << y;
+        }
+    EXPECT_EQ(getPx(target, 2, 2), getPx(before, 2, 2));
+}
+
+TEST(SoftwareRenderer, OpaqueEraserClearsToTransparent) {
+    Image target = makeBackground(8, 8);
+    Image brush(2, 2);
+    std::fill(brush.pixels.begin(), brush.pixels.end(), 255);
+    DrawQuad q;
+    q.image = &brush;
+    q.src = Rect(0, 0, 2, 2);
+    q.dest = Rect(0, 0, 2, 2);
+    q.toTarget = placed(8, Affine::translation(2, 2) * Affine::scaling(2, 2));
+    q.color = {255, 0, 0, 255};  // the tint does not matter to an eraser
+    q.blend = fw::kBlendErase;
+    fw::makeSoftwareRenderer()->draw({&q, 1}, target);
+    for (int y = 2; y < 6; ++y)
+        for (int x = 2; x < 6; ++x) ASSERT_EQ(getPx(target, x, y), (Color4B{0, 0, 0, 0}));
+    EXPECT_NE(getPx(target, 1, 2).a, 0);
+}
+
+// Sprites laid edge to edge in design points and stretched to an odd frame
+// size must neither leave a seam nor blend twice where they meet.
+TEST(SoftwareRenderer, AxisAlignedNeighboursTileExactly) {
+    Image tile(10, 10);
+    std::fill(tile.pixels.begin(), tile.pixels.end(), 255);
+    const float sx = 1080.f / 768.f, sy = 2340.f / 1024.f;
+    Image target(60, 60);
+    std::vector<DrawQuad> quads;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i) {
+            DrawQuad q;
+            q.image = &tile;
+            q.src = Rect(0, 0, 10, 10);
+            q.dest = Rect(0, 0, 10, 10);
+            q.toTarget = Affine{sx, 0, 0, -sy, 0, 60} * Affine::translation(3.3f + 10.f * i, 1.1f + 10.f * j);
+            q.color = {255, 255, 255, 128};
+            quads.push_back(q);
+        }
+    fw::makeSoftwareRenderer()->draw(quads, target);
+    const int x0 = static_cast<int>(std::ceil(3.3f * sx - 0.5f)), x1 = static_cast<int>(std::ceil(33.3f * sx - 0.5f));
+    const int y1 = 60 - static_cast<int>(std::ceil(1.1f * sy - 0.5f)), y0 = 60 - static_cast<int>(std::ceil(21.1f * sy - 0.5f));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
+            ASSERT_EQ(getPx(target, x, y).a, inside ? 128 : 0) << x << "," << y;
+        }
+}
+
+// Rotated neighbours get antialiased edges; where they meet the union stays solid.
+TEST(SoftwareRenderer, RotatedNeighboursLeaveNoGap) {
+    Image tile(8, 8);
+    std::fill(tile.pixels.begin(), tile.pixels.end(), 255);
+    Image target(48, 48);
+    std::vector<DrawQuad> quads;
+    for (int i = 0; i < 3; ++i) {
+        DrawQuad q;
+        q.image = &tile;
+        q.src = Rect(0, 0, 8, 8);
+        q.dest = Rect(8.f * i, 0, 8, 8);
+        q.toTarget = placed(48, Affine::translation(14, 4) * rotation(23) * Affine::scaling(1.6f, 3.f));
+        quads.push_back(q);
+    }
+    fw::makeSoftwareRenderer()->draw(quads, target);
+    // Sample the interior of the union: points of the local strip at least one pixel away from its border.
+    const Affine toPx = quads[0].toTarget;
+    int checked = 0;
+    for (float lx = 1.f; lx <= 23.f; lx += 0.25f)
+        for (float ly = 1.f; ly <= 7.f; ly += 0.25f) {
+            const fw::Vec2 p = toPx.apply({lx, ly});
+            const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+            if (x < 0 || y < 0 || x >= 48 || y >= 48) continue;
+            ++checked;
+            ASSERT_GE(getPx(target, x, y).a, 190) << "gap at " << x << "," << y;
+        }
+    EXPECT_GT(checked, 500);
+}
+
+TEST(SoftwareRenderer, DegenerateAndNonFiniteQuadsDrawNothing) {
+    const Image tex = makeTexture(5, 5);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    auto base = [&] {
+        DrawQuad q;
+        q.image = &tex;
+        q.src = Rect(0, 0, 5, 5);
+        q.dest = Rect(0, 0, 5, 5);
+        q.toTarget = placed(16, Affine::translation(4, 4) * Affine::scaling(2, 2));
+        return q;
+    };
+    std::vector<DrawQuad> bad;
+    auto add = [&](auto tweak) {
+        DrawQuad q = base();
+        tweak(q);
+        bad.push_back(q);
+    };
+    add([](DrawQuad& q) { q.dest.size = {0, 5}; });
+    add([](DrawQuad& q) { q.dest.size = {5, -2}; });
+    add([](DrawQuad& q) { q.src.size = {0, 0}; });
+    add([](DrawQuad& q) { q.src = Rect(50, 50, 5, 5); });  // no texel of the picture
+    add([](DrawQuad& q) { q.toTarget = Affine::scaling(0, 0); });
+    add([](DrawQuad& q) { q.toTarget = Affine::scaling(1, 0); });
+    add([](DrawQuad& q) { q.toTarget = {1, 2, 2, 4, 3, 3}; });  // singular
+    add([&](DrawQuad& q) { q.toTarget.a = nan; });
+    add([&](DrawQuad& q) { q.toTarget.tx = inf; });
+    add([&](DrawQuad& q) { q.toTarget.c = -inf; });
+    add([&](DrawQuad& q) { q.dest.origin.x = nan; });
+    add([&](DrawQuad& q) { q.src.size.height = nan; });
+    add([&](DrawQuad& q) { q.src.origin.x = 3e38f; });
+    add([&](DrawQuad& q) { q.image = nullptr; q.dest.size.width = inf; });
+    add([&](DrawQuad& q) { q.blend.src = static_cast<BlendFactor>(200); });
+    add([](DrawQuad& q) { q.color.a = 0; });
+    Image empty;  // a picture with no pixels as the texture
+    add([&](DrawQuad& q) { q.image = &empty; });
+    Image lying(4, 4);
+    lying.pixels.resize(10);  // claims more pixels than it holds
+    add([&](DrawQuad& q) { q.image = &lying; });
+
+    const Image before = makeBackground(16, 16);
+    Image target = before;
+    fw::setLogQuiet(true);
+    fw::makeSoftwareRenderer()->draw(bad, target);
+    fw::setLogQuiet(false);
+    EXPECT_EQ(target.pixels, before.pixels);
+    const auto& rec = fw::logRecord();
+    EXPECT_TRUE(std::any_of(rec.begin(), rec.end(), [](const std::string& l) { return l.find("non-finite") != std::string::npos; }));
+
+    // Drawing into a target whose buffer is short, or into itself, is refused too.
+    Image shortTarget(8, 8);
+    shortTarget.pixels.resize(16);
+    DrawQuad ok = base();
+    fw::makeSoftwareRenderer()->draw({&ok, 1}, shortTarget);
+    Image self = makeTexture(5, 5);
+    const Image selfBefore = self;
+    ok.image = &self;
+    fw::makeSoftwareRenderer()->draw({&ok, 1}, self);
+    EXPECT_EQ(self.pixels, selfBefore.pixels);
+}
+
+// Extreme but finite maps must stay inside the target and agree with the reference.
+TEST(SoftwareRenderer, ExtremeFiniteTransformsStayInBounds) {
+    static const Image tex = makeTexture(6, 6);
+    auto q = [&](Affine node) {
+        DrawQuad d;
+        d.image = &tex;
+        d.src = Rect(0, 0, 6, 6);
+        d.dest = Rect(0, 0, 6, 6);
+        d.toTarget = placed(16, node);
+        return d;
+    };
+    const std::vector<Case> cases = {
+        {"enormous scale", 16, 16, {q(Affine::translation(-1e6f, -1e6f) * Affine::scaling(4e5f, 4e5f))}},
+        {"enormous rotated", 16, 16, {q(Affine::translation(8, 8) * rotation(17) * Affine::scaling(1e7f, 1e7f))}},
+        {"tiny scale", 16, 16, {q(Affine::translation(8, 8) * Affine::scaling(1e-6f, 1e-6f))}},
+        {"tiny rotated", 16, 16, {q(Affine::translation(8, 8) * rotation(17) * Affine::scaling(1e-5f, 2e-5f))}},
+        {"far away", 16, 16, {q(Affine::translation(3e30f, -3e30f) * rotation(5))}},
+        {"thin sliver", 16, 16, {q(Affine::translation(1, 8) * rotation(3) * Affine::scaling(3, 0.02f))}},
+    };
+    for (const Case& c : cases) expectMatchesReference(c);
+}
+
+TEST(SoftwareRenderer, ClearFillsWithPremultipliedColour) {
+    Image target(5, 3);
+    fw::makeSoftwareRenderer()->clear(target, {200, 100, 50, 128});
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) ASSERT_EQ(getPx(target, x, y), (Color4B{100, 50, 25, 128}));
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// The desktop host: a portrait window, the mouse as a finger (Ctrl adds a
+// second finger mirrored about the window centre), Escape/Backspace as the
+// back key, arrow keys as tilt, focus as background/foreground.
+#include <SDL.h>
+
+#include <string>
+
+#include "AppDelegate.h"
+#include "HostBridge.h"
+#include "demoClass.h"
+#include "fw/audio_backend.h"
+#include "fw/director.h"
+#include "fw/image.h"
+#include "fw/log.h"
+#include "fw/texture.h"
+#include "headless/runner.h"
+#include "desktop/sdl_window.h"
+
+namespace {
+
+// Records like the headless host, and shows message boxes for real.
+class DesktopHostBridge : public RecordingHostBridge {
+public:
+    void showMessageBox(const std::string& title, const std::string& text) override {
+        RecordingHostBridge::showMessageBox(title, text);
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr);
+    }
+};
+
+}  // namespace
+
+int runDesktop(const RunOptions& opt) {
+    auto window = DesktopWindow::open(opt.windowGiven ? opt.windowW : 0, opt.windowGiven ? opt.windowH : 0,
+                                      "Quibbleton Clinic");
+    if (!window) {
+        fw::log("no display: running headless instead");
+        return runHeadless(opt, {});
+    }
+    auto& d = fw::Director::shared();
+    d.setClock(std::make_shared<fw::SystemClock>());
+    d.setFrameSize(window->width(), window->height());
+    d.audio().setBackend(fw::makeMixerBackend(true));
+    setHostBridge(std::make_unique<DesktopHostBridge>());
+
+    AppDelegate app(opt.scene);
+    d.setApplication(&app);
+    if (!app.applicationDidFinishLaunching()) return 1;
+    for (const auto& b : opt.banners) nativeScaleMyView(b);
+
+    fw::Image frame;
+    std::vector<WindowEvent> events;
+    bool mouseDown = false, secondFinger = false;
+    int shots = 0;
+    bool open = true;
+    while (open) {
+        events.clear();
+        open = window->poll(events);
+        for (const WindowEvent& e : events) {
+            const float w = static_cast<float>(d.frameWidth()), h = static_cast<float>(d.frameHeight());
+            auto fingers = [&](int x, int y) {
+                std::vector<fw::RawTouch> t{{1, static_cast<float>(x), static_cast<float>(y)}};
+                if (secondFinger) t.push_back({2, w - static_cast<float>(x), h - static_cast<float>(y)});
+                return t;
+            };
+            switch (e.kind) {
+                case WindowEvent::Kind::MouseDown:
+                    mouseDown = true;
+                    secondFinger = e.ctrl;
+                    d.queueTouches(fw::TouchPhase::Began, fingers(e.x, e.y));
+                    break;
+                case WindowEvent::Kind::MouseMove:
+                    if (mouseDown) d.queueTouches(fw::TouchPhase::Moved, fingers(e.x, e.y));
+                    break;
+                case WindowEvent::Kind::MouseUp:
+                    if (mouseDown) d.queueTouches(fw::TouchPhase::Ended, fingers(e.x, e.y));
+                    mouseDown = secondFinger = false;
+                    break;
+                case WindowEvent::Kind::KeyBack: d.queueBackKey(); break;
+                case WindowEvent::Kind::Tilt: d.queueAcceleration({e.ax, e.ay, e.az, d.timeSeconds()}); break;
+                case WindowEvent::Kind::FocusLost: app.applicationDidEnterBackground(); break;
+                case WindowEvent::Kind::FocusGained: app.applicationWillEnterForeground(); break;
+                case WindowEvent::Kind::Screenshot: {
+                    const std::string path = fw::FileUtils::shared().writableFile("screenshot-" + std::to_string(++shots) + ".png");
+                    if (fw::savePngFile(path, frame, false)) fw::log("screenshot saved: %s", path.c_str());
+                    break;
+                }
+                case WindowEvent::Kind::Resized: d.setFrameSize(window->width(), window->height()); break;
+                case WindowEvent::Kind::Quit: open = false; break;
+            }
+        }
+        // A stopped director (in the background) neither runs nor redraws.
+        if (d.isAnimating()) {
+            d.mainLoop(static_cast<float>(d.getAnimationInterval()));
+            d.drawScene(frame);
+            window->present(frame);
+        }
+        window->waitForNextFrame();
+    }
+    d.setApplication(nullptr);
+    return 0;
+}

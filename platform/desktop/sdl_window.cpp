@@ -1,0 +1,218 @@
+#include "desktop/sdl_window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+constexpr int kDesignWidth = 768;
+constexpr int kDesignHeight = 1024;
+// Room for the title bar, which the display's usable area still includes.
+constexpr int kDecorationAllowance = 40;
+
+}  // namespace
+
+void DesktopWindow::fitPortrait(int usableWidth, int usableHeight, int& width, int& height) {
+    double scale = 1.0;
+    if (usableHeight > 0) scale = std::min(scale, static_cast<double>(usableHeight - kDecorationAllowance) / kDesignHeight);
+    if (usableWidth > 0) scale = std::min(scale, static_cast<double>(usableWidth) / kDesignWidth);
+    // Below this the game is no longer usable; a tiny screen gets a window it can scroll.
+    scale = std::max(scale, 0.25);
+    width = static_cast<int>(std::lround(kDesignWidth * scale));
+    height = static_cast<int>(std::lround(kDesignHeight * scale));
+}
+
+std::unique_ptr<DesktopWindow> DesktopWindow::open(int w, int h, const char* title) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        SDL_Log("window: no display (%s)", SDL_GetError());
+        return nullptr;
+    }
+    if (w <= 0 || h <= 0) {
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+        fitPortrait(usable.w, usable.h, w, h);
+    }
+    std::unique_ptr<DesktopWindow> self(new DesktopWindow());
+    self->window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!self->window_) {
+        SDL_Log("window: cannot create a %dx%d window (%s)", w, h, SDL_GetError());
+        return nullptr;  // the destructor releases the video subsystem
+    }
+    self->windowId_ = SDL_GetWindowID(self->window_);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    self->renderer_ = SDL_CreateRenderer(self->window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!self->renderer_) self->renderer_ = SDL_CreateRenderer(self->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!self->renderer_) {
+        SDL_Log("window: no renderer (%s)", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetRenderDrawColor(self->renderer_, 0, 0, 0, 255);
+    return self;
+}
+
+DesktopWindow::~DesktopWindow() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+int DesktopWindow::width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int DesktopWindow::height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+void DesktopWindow::present(const fw::Image& frame) {
+    if (frame.empty()) return;
+    const std::size_t needed = static_cast<std::size_t>(frame.width) * frame.height * 4;
+    if (frame.pixels.size() < needed) {
+        SDL_Log("window: frame %dx%d holds only %zu bytes, not shown", frame.width, frame.height, frame.pixels.size());
+        return;
+    }
+    if (!texture_ || textureW_ != frame.width || textureH_ != frame.height) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        // RGBA32 names the byte order in memory, which is what fw::Image holds.
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                     frame.height);
+        if (!texture_) {
+            SDL_Log("window: cannot make a %dx%d texture (%s)", frame.width, frame.height, SDL_GetError());
+            textureW_ = textureH_ = 0;
+            return;
+        }
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+        textureW_ = frame.width;
+        textureH_ = frame.height;
+    }
+    SDL_UpdateTexture(texture_, nullptr, frame.pixels.data(), frame.width * 4);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+}
+
+void DesktopWindow::toPixels(int wx, int wy, int& px, int& py) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    int dw = 0, dh = 0;
+    SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+    px = ww > 0 ? static_cast<int>(static_cast<long long>(wx) * dw / ww) : wx;
+    py = wh > 0 ? static_cast<int>(static_cast<long long>(wy) * dh / wh) : wy;
+}
+
+WindowEvent DesktopWindow::tiltEvent() const {
+    WindowEvent e;
+    e.kind = WindowEvent::Kind::Tilt;
+    e.ax = (right_ ? 0.5f : 0.f) - (left_ ? 0.5f : 0.f);
+    e.ay = (up_ ? 0.5f : 0.f) - (down_ ? 0.5f : 0.f);
+    // Gravity stays 1 g long: the rest of it points out of the back of the screen.
+    e.az = -std::sqrt(std::max(0.f, 1.f - e.ax * e.ax - e.ay * e.ay));
+    return e;
+}
+
+bool DesktopWindow::poll(std::vector<WindowEvent>& out) {
+    if (closed_) return false;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        WindowEvent e;
+        switch (ev.type) {
+            case SDL_QUIT:
+                e.kind = WindowEvent::Kind::Quit;
+                out.push_back(e);
+                closed_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.windowID != windowId_) break;
+                if (ev.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    e.kind = WindowEvent::Kind::Quit;
+                    out.push_back(e);
+                    closed_ = true;
+                } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    e.kind = WindowEvent::Kind::FocusLost;
+                    out.push_back(e);
+                } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    e.kind = WindowEvent::Kind::FocusGained;
+                    out.push_back(e);
+                } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    e.kind = WindowEvent::Kind::Resized;
+                    SDL_GetRendererOutputSize(renderer_, &e.width, &e.height);
+                    out.push_back(e);
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.button != SDL_BUTTON_LEFT) break;
+                e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::MouseDown : WindowEvent::Kind::MouseUp;
+                toPixels(ev.button.x, ev.button.y, e.x, e.y);
+                e.ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
+                e.buttonDown = ev.type == SDL_MOUSEBUTTONDOWN;
+                out.push_back(e);
+                break;
+            case SDL_MOUSEMOTION:
+                e.kind = WindowEvent::Kind::MouseMove;
+                toPixels(ev.motion.x, ev.motion.y, e.x, e.y);
+                e.ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
+                e.buttonDown = (ev.motion.state & SDL_BUTTON_LMASK) != 0;
+                out.push_back(e);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const bool down = ev.type == SDL_KEYDOWN;
+                const SDL_Keycode key = ev.key.keysym.sym;
+                bool* arrow = key == SDLK_LEFT    ? &left_
+                              : key == SDLK_RIGHT ? &right_
+                              : key == SDLK_UP    ? &up_
+                              : key == SDLK_DOWN  ? &down_
+                                                  : nullptr;
+                if (arrow) {
+                    if (*arrow != down) {
+                        *arrow = down;
+                        out.push_back(tiltEvent());
+                    }
+                    break;
+                }
+                if (!down || ev.key.repeat) break;
+                if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) {
+                    e.kind = WindowEvent::Kind::KeyBack;
+                    out.push_back(e);
+                } else if (key == SDLK_F12) {
+                    e.kind = WindowEvent::Kind::Screenshot;
+                    out.push_back(e);
+                }
+                break;
+            }
+            default: break;
+        }
+        if (closed_) return false;
+    }
+    return true;
+}
+
+void DesktopWindow::waitForNextFrame() {
+    const std::uint64_t freq = SDL_GetPerformanceFrequency();
+    const std::uint64_t period = freq / 60;
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    if (nextFrame_ == 0 || now > nextFrame_ + period) nextFrame_ = now + period;
+    while (now < nextFrame_) {
+        const std::uint64_t remaining = nextFrame_ - now;
+        const std::uint64_t ms = remaining * 1000 / freq;
+        if (ms >= 2) {
+            // SDL_Delay can oversleep by about a millisecond; leave that margin.
+            SDL_Delay(static_cast<Uint32>(ms - 1));
+        } else {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(remaining * 1000000000ull / freq));
+        }
+        now = SDL_GetPerformanceCounter();
+    }
+    nextFrame_ += period;
+}

@@ -1,0 +1,103 @@
+#include "SplashActivity.h"
+#include "demoClass.h"
+#include "fw/action.h"
+#include "game_fixture.h"
+
+using namespace fw;
+
+using StartupTest = GameFixture;
+
+TEST_F(StartupTest, AFreshStartResetsTheBannerStateAndShowsTheSplash) {
+    director().store().setFloat(kKeyScaleRatio, 0.5f);
+    director().store().setBool(kKeyAdGravityBottom, true);
+    director().store().flush();
+    launch();
+    EXPECT_EQ(runningLayerClass(), "SplashActivity");
+    KeyValueStore onDisk;
+    onDisk.setPath(director().store().path());
+    EXPECT_EQ(onDisk.getFloat(kKeyScaleRatio, -1), 1.0f);
+    EXPECT_FALSE(onDisk.getBool(kKeyAdGravityBottom, true));
+    EXPECT_EQ(running()->getScaleY(), 1.0f);
+    EXPECT_EQ(running()->getAnchorPoint(), Vec2(0.5f, 0.f));
+    ASSERT_FALSE(hostCallRecord().empty());
+    EXPECT_EQ(hostCallRecord()[0].method, "setTrackerWithTrackingId");
+    EXPECT_EQ(hostCalls("mainScreenTrue") + hostCalls("mainScreenFalse"), 0);  // the splash makes no such call
+    EXPECT_EQ(hostCalls("hideMore"), 1);
+}
+
+TEST_F(StartupTest, BannerCallbackScalesAboutTheBottomEdgeOnce) {
+    launch();
+    Scene* s = running();
+    nativeScaleMyView("90");
+    EXPECT_TRUE(logContains("90 View Scale"));
+    EXPECT_EQ(director().store().getFloat(kKeyScaleRatio), 0.9f);
+    seconds(0.25);
+    EXPECT_GT(s->getScaleY(), 0.9f);
+    EXPECT_LT(s->getScaleY(), 1.0f);
+    seconds(0.25);
+    EXPECT_EQ(s->getScaleY(), 0.9f);
+    EXPECT_EQ(s->getAnchorPoint(), Vec2(0.5f, 0.f));
+    const std::size_t flushes = director().store().flushCount();
+    nativeScaleMyView("90");
+    frames(1);
+    EXPECT_EQ(director().store().flushCount(), flushes);
+    EXPECT_EQ(s->numberOfRunningActions(), 0u);
+}
+
+TEST_F(StartupTest, BannerTextIsReadLeniently) {
+    struct Case { const char* text; int n; float ratio; };
+    // No digits count as 0, which shrinks the scene to almost nothing, as computed.
+    const Case cases[] = {{"90", 90, 0.9f}, {"75%", 75, 0.75f}, {"  50", 50, 0.5f}, {"abc", 0, 0.f}, {"", 0, 0.f}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(leadingInteger(c.text), c.n) << c.text;
+        launch();
+        nativeScaleMyView(c.text);
+        EXPECT_NEAR(director().store().getFloat(kKeyScaleRatio), c.ratio, 1e-6) << c.text;
+    }
+}
+
+TEST_F(StartupTest, BackgroundAndForegroundVolumes) {
+    struct Case { int sound; float inBackground; float back; };
+    const Case cases[] = {{1, 0.f, 10.f}, {0, 7.f, 7.f}};
+    for (const auto& c : cases) {
+        sound_On_Off = c.sound;
+        director().audio().setEffectsVolume(7.f);
+        director().audio().setBackgroundMusicVolume(7.f);
+        app_.applicationDidEnterBackground();
+        EXPECT_FALSE(director().isAnimating());
+        EXPECT_EQ(director().audio().getEffectsVolume(), c.inBackground);
+        EXPECT_EQ(director().audio().getBackgroundMusicVolume(), c.inBackground);
+        app_.applicationWillEnterForeground();
+        EXPECT_TRUE(director().isAnimating());
+        EXPECT_EQ(director().audio().getEffectsVolume(), c.back);
+        EXPECT_EQ(director().audio().getBackgroundMusicVolume(), c.back);
+    }
+}
+
+TEST_F(StartupTest, AdAvailabilityCallbacksStoreAndShowTwoBoxes) {
+    launch();
+    nativeIsAdColonyAdAvailable();
+    EXPECT_TRUE(director().store().getBool("isAdColonyAdAvailable"));
+    nativeAdColonyVideoShown();
+    KeyValueStore onDisk;
+    onDisk.setPath(director().store().path());
+    EXPECT_FALSE(onDisk.getBool("isAdColonyAdAvailable", true));
+    EXPECT_EQ(hostCalls("showMessageBox"), 2);
+    const std::size_t before = running()->getChildrenCount();
+    nativeSaveShareCallback();
+    EXPECT_TRUE(logContains("Sharing Done"));
+    EXPECT_EQ(running()->getChildrenCount(), before);
+}
+
+TEST_F(StartupTest, AHostWithoutSendScreenOnlyLogsTheFailure) {
+    auto bridge = std::make_unique<RecordingHostBridge>();
+    bridge->missingMethods = {"sendScreen"};
+    setHostBridge(std::move(bridge));
+    launch();
+    auto* splash = static_cast<SplashActivity*>(running()->getChildren()[0].get());
+    ASSERT_NE(splash->playSprite(), nullptr);
+    tap(centre(splash->playSprite()));
+    frames(1);
+    EXPECT_EQ(runningLayerClass(), "HelloWorld");
+    EXPECT_TRUE(logContains("GoogleAnalyticsJni: Failed to find static method of sendScreen"));
+}
