@@ -8,6 +8,7 @@
 #include "fw/director.h"
 #include "fw/image.h"
 #include "fw/log.h"
+#include "fw/label.h"
 #include "fw/menu.h"
 #include "fw/sprite.h"
 
@@ -67,6 +68,10 @@ void node(std::string& o, fw::Node* n) {
     if (!pic.empty()) {
         o += ",\"picture\":";
         str(o, pic);
+    }
+    if (auto* label = dynamic_cast<fw::Label*>(n)) {
+        o += ",\"text\":";
+        str(o, label->getString());
     }
     o += ",\"position\":";
     pair(o, n->getPositionX(), n->getPositionY());

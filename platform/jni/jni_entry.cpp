@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-#include "AppDelegate.h"
 #include "HostBridge.h"
 #include "demoClass.h"
 #include "fw/director.h"
@@ -22,6 +21,7 @@
 #include "fw/object.h"
 #include "fw/texture.h"
 #include "host_messages.h"
+#include "jni_app_delegate.h"
 #include "jni_glue.h"
 #include "jni_host_bridge.h"
 
@@ -61,13 +61,7 @@ constexpr int kMaxFrameSide = 8192;
 constexpr std::size_t kMaxTouches = 32;
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 
-// The full-screen advertisement lives on the host's activity base class.
-class JniAppDelegate : public AppDelegate {
-public:
-    void showInterstitialAd() override {
-        hostBridge().callStatic({"activity_base", "showInterstitialAd", "()V", {}});
-    }
-};
+using qcjni::JniAppDelegate;
 
 struct Glue {
     qcjni::ClassPaths classes{{"main_activity", QC_JAVA_MAIN_ACTIVITY},

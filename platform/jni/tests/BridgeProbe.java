@@ -17,6 +17,7 @@ public final class BridgeProbe {
     public static String[] returnsArray(String a) { record("returnsArray:" + a); return new String[] {a}; }
     public static int returnsInt(String a) { record("returnsInt:" + a); return a.length(); }
     public static void throwsUp(String why) { record("throwsUp"); throw new IllegalStateException(why); }
+    public static void showInterstitialAd() { record("showInterstitialAd"); }
     public static void showMessageBox(String title, String text) { record("box:" + title + "," + text); }
     // Code points, so the test can see exactly what arrived.
     public static void codePoints(String s) {

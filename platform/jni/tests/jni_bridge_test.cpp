@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 
+#include <memory>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +14,7 @@
 
 #include "fw/log.h"
 #include "host_messages.h"
+#include "jni_app_delegate.h"
 #include "jni_host_bridge.h"
 #include "jni_text.h"
 
@@ -223,6 +226,24 @@ TEST_F(JniBridgeTest, MessageBoxGoesToTheBridgeClassOrOnlyToTheLog) {
     without.showMessageBox("Title", "Text");
     EXPECT_FALSE(env->ExceptionCheck());
     EXPECT_TRUE(logged("jni: no host message box; \"Title\": Text"));
+}
+
+TEST_F(JniBridgeTest, TheApplicationAsksTheActivityBaseClassForTheAdvertisement) {
+    clearHostCallRecord();
+    setHostBridge(std::make_unique<qcjni::JniHostBridge>(qcjni::ClassPaths{{"activity_base", kProbe}}));
+    qcjni::JniAppDelegate app;
+    fw::Application& asApplication = app;
+    asApplication.showInterstitialAd();
+    EXPECT_EQ(takeCalls(), "showInterstitialAd");
+    ASSERT_EQ(hostCallRecord().size(), 1u);
+    EXPECT_EQ(hostCallRecord()[0].signature, "()V");
+
+    // A host without the method: nothing happens, nothing is pending.
+    setHostBridge(std::make_unique<qcjni::JniHostBridge>(qcjni::ClassPaths{{"activity_base", kAbsent}}));
+    asApplication.showInterstitialAd();
+    EXPECT_FALSE(env->ExceptionCheck());
+    EXPECT_EQ(takeCalls(), "");
+    setHostBridge(nullptr);
 }
 
 TEST_F(JniBridgeTest, AThreadTheVMDoesNotKnowGetsNoCall) {
