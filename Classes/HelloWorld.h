@@ -3,6 +3,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "fw/layer.h"
 #include "fw/menu.h"
@@ -13,6 +15,8 @@ class HelloWorld : public fw::Layer {
 public:
     static fw::Scene* scene();
     static HelloWorld* create();
+    // Every picture the home scene shows on its first frames, for warming the cache.
+    static const std::vector<std::string>& pictures();
     bool init() override;
 
     void StartAction();

@@ -47,7 +47,17 @@ bool SplashActivity::init() {
     play_->setScale(sx_, sy_);
     addChild(splash_, 0);
     addChild(play_, 0);
+    schedule(&SplashActivity::preloadHome, 0.f);
     return true;
+}
+
+void SplashActivity::preloadHome(float) {
+    const auto& list = HelloWorld::pictures();
+    if (preloaded_ >= list.size()) {
+        unschedule(&SplashActivity::preloadHome);
+        return;
+    }
+    fw::TextureCache::shared().addImage(list[preloaded_++]);
 }
 
 fw::Vec2 SplashActivity::keepPoint(const fw::TouchSet& touches) {

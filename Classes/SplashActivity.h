@@ -14,6 +14,9 @@ public:
     void touchesMoved(const fw::TouchSet& touches) override;
     void touchesEnded(const fw::TouchSet& touches) override;
     void keyBackClicked() override;
+    // While the splash waits for the player, decode the home scene's pictures,
+    // one per frame, so that the doors open without a stall.
+    void preloadHome(float dt);
 
     fw::Sprite* splashSprite() const { return splash_; }
     fw::Sprite* playSprite() const { return play_; }
@@ -25,4 +28,5 @@ private:
     fw::Sprite* splash_ = nullptr;
     fw::Sprite* play_ = nullptr;
     fw::Vec2 touchPoint_;
+    std::size_t preloaded_ = 0;
 };
