@@ -1,5 +1,8 @@
 // Frame times of the software renderer beside pixman compositing the same
-// draw lists. Run pinned to one core:  taskset -c 0 ./bench_render
+// draw lists. Run pinned to one core:
+//   taskset -c 0 ./bench_render --benchmark_repetitions=5
+// The table at the end gives ms per frame of both and their ratio; "b - a" is
+// the cost of the full-screen sprite turned by 10 degrees.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -188,8 +191,12 @@ void compareOutputs() {
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) ms_[r.run_name.str()] = r.GetAdjustedRealTime();
+        // With --benchmark_repetitions the fastest repetition counts: the others met a busier machine.
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            const auto [it, fresh] = ms_.emplace(r.run_name.str(), r.GetAdjustedRealTime());
+            if (!fresh) it->second = std::min(it->second, r.GetAdjustedRealTime());
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {

@@ -28,11 +28,15 @@ inline constexpr int kMaxImageSide = 4096;
 
 // Decodes a PNG of any colour type into premultiplied RGBA. Pictures larger than
 // kMaxImageSide on either side, truncated or corrupt data give nullopt and the
-// reason in *error.
+// reason in *error. The size is checked from the header, before any pixel
+// memory is taken. Gamma, colour profiles and text chunks are ignored; a file
+// cut off after its last pixel row still decodes.
 std::optional<Image> decodePng(std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 std::optional<Image> loadPngFile(const std::string& path, std::string* error = nullptr);
 
-// Encodes straight (un-premultiplied) RGBA, or RGB when withAlpha is false.
+// Encodes straight (un-premultiplied) RGBA, or RGB when withAlpha is false
+// (colour un-premultiplied, alpha dropped, nothing composed under it). Decoding
+// the RGBA file gives back the same premultiplied pixels.
 bool encodePng(const Image& image, bool withAlpha, std::vector<std::uint8_t>& out);
 // Writes through a temporary file in the same folder and renames it over the
 // target, so a reader sees either the old file or the whole new one.

@@ -29,6 +29,20 @@ struct DrawQuad {
     BlendFunc blend = kBlendNormal;
 };
 
+// How the software renderer draws a quad (a GPU backend should look the same):
+// - Texels are filtered bilinearly, clamped to the texels `src` touches.
+// - An axis-aligned quad covers the pixels whose centres lie inside it (left
+//   and top edges inclusive), so neighbouring quads tile with no seam and no
+//   pixel drawn twice. A rotated or sheared quad gets antialiased edges: each
+//   pixel's coverage comes from its distance to the four edges.
+// - The colour channels blend as src * S + dst * D with the quad's factors. The
+//   alpha channel does the same, except when a factor reads colour (DstColor,
+//   OneMinusDstColor, OneMinusSrcColor): then alpha composes as source over,
+//   so a colour filter like the inverting lens keeps what it covers opaque.
+// - Quads with non-finite numbers, invalid blend factors or a picture whose
+//   buffer does not match its size are skipped with a log line; empty ones
+//   (zero size, zero opacity under a blend that would not change anything)
+//   are skipped silently.
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;

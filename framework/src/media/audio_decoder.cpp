@@ -177,7 +177,13 @@ bool Decoder::drainFrames(std::string& err) {
 
 bool Decoder::run(const std::string& path, PcmSound& out, std::string& err) {
     AVFormatContext* rawFmt = nullptr;
-    int rc = avformat_open_input(&rawFmt, path.c_str(), nullptr, nullptr);
+    // FFmpeg's default probe reads up to 5 MB to be sure of odd streams (for
+    // PCM in WAV it scans for hidden DTS or MP3); a game's effects are plain
+    // audio, and the first 64 KB say all there is to say.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "probesize", "65536", 0);
+    int rc = avformat_open_input(&rawFmt, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
     if (rc < 0) {
         err = "cannot open: " + avError(rc);
         return false;
@@ -298,8 +304,7 @@ std::shared_ptr<const PcmSound> decodeAudioFile(const std::string& path, std::st
 
     auto sound = std::make_shared<PcmSound>();
     std::string err;
-    Decoder decoder;
-    if (!decoder.run(path, *sound, err)) {
+    if (!Decoder().run(path, *sound, err)) {
         if (error) *error = err;
         return nullptr;
     }

@@ -22,6 +22,7 @@
 #include "span_ops.h"
 
 namespace fw {
+int* stripWidthForExperiment();
 
 namespace {
 
@@ -30,7 +31,8 @@ using detail::Modulate;
 using detail::Px;
 using detail::TexView;
 
-constexpr double kMaxTexelCoord = 1 << 20;  // keeps texel positions far from float and int limits
+constexpr double kMaxTexelCoord = 1 << 20;
+int kStripWidth = 256;  // TEMP-AB  // keeps texel positions far from float and int limits
 
 struct Map {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx, y' = b x + d y + ty
@@ -57,6 +59,15 @@ int clampToInt(double v, int lo, int hi) {
     if (v > hi) return hi;
     return static_cast<int>(v);
 }
+
+// floor(v) and ceil(v) clamped into [lo, hi], without a libm call: these run per row.
+int floorIn(double v, int lo, int hi) {
+    if (!(v >= lo)) return lo;  // also catches NaN
+    if (v >= hi) return hi;
+    const int i = static_cast<int>(v);
+    return i - (v < i);
+}
+int ceilIn(double v, int lo, int hi) { return -floorIn(-v, -hi, -lo); }
 
 // Pixels whose centre x + 0.5 satisfies a*xc + b > t, intersected into [lo, hi).
 void solveEdge(double a, double b, double t, double& lo, double& hi) {
@@ -114,7 +125,11 @@ private:
     std::vector<std::int32_t> colOffsets_;
     std::vector<std::int16_t> colWeights_;
     std::vector<std::int16_t> rowA_, rowB_;  // source rows filtered horizontally, cached between target rows
+    struct RowSpan {
+        int y, xo0, xo1, xi0, xi1;
+    };
     std::vector<Px> buffer_;
+    std::vector<RowSpan> spans_;
 };
 
 void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target) {
@@ -311,9 +326,9 @@ void SoftwareRenderer::drawGeneral(const Quad& s, const Map& fwd, Image& target)
     const bool fastAffine = !s.solid && s.tex.x1 > s.tex.x0 && s.tex.y1 > s.tex.y0;
     // For these blends a partly covered pixel is the same as a fainter source pixel.
     const bool fadeable = s.kind == BlendKind::Normal || s.kind == BlendKind::Erase;
-    buffer_.resize(static_cast<std::size_t>(bx1 - bx0));
-    Px* buf = buffer_.data();
 
+    // Row spans first: outer [xo0, xo1) with some coverage, inner [xi0, xi1) fully covered.
+    spans_.clear();
     for (int y = by0; y < by1; ++y) {
         const double yc = y + 0.5;
         const double ur = inv.c * yc + inv.tx, vr = inv.d * yc + inv.ty;
@@ -325,24 +340,36 @@ void SoftwareRenderer::drawGeneral(const Quad& s, const Map& fwd, Image& target)
             solveEdge(A[k], B[k], 0.5, ilo, ihi);
         }
         if (!(hi > lo)) continue;
-        const int xo0 = clampToInt(std::floor(lo - 0.5), bx0, bx1);
-        const int xo1 = clampToInt(std::ceil(hi - 0.5) + 1, bx0, bx1);
+        const int xo0 = floorIn(lo - 0.5, bx0, bx1);
+        const int xo1 = ceilIn(hi + 0.5, bx0, bx1);
         if (xo1 <= xo0) continue;
         int xi0 = xo1, xi1 = xo1;
         if (ihi > ilo) {
-            xi0 = clampToInt(std::ceil(ilo - 0.5 + 1e-7), xo0, xo1);
-            xi1 = std::max(xi0, clampToInt(std::floor(ihi - 0.5 - 1e-7) + 1, xo0, xo1));
+            xi0 = ceilIn(ilo - 0.5 + 1e-7, xo0, xo1);
+            xi1 = std::max(xi0, floorIn(ihi + 0.5 - 1e-7, xo0, xo1));
         }
-        std::uint8_t* row = target.row(y);
-        const int m = xo1 - xo0;
+        spans_.push_back({y, xo0, xo1, xi0, xi1});
+    }
 
-        // Samples for the whole span, fringe included; the sampler clamps at the texture's edges.
+    buffer_.resize(static_cast<std::size_t>(std::min(bx1 - bx0, kStripWidth)));
+    Px* buf = buffer_.data();
+    // One segment [a, b) of a row; the part inside [xi0, xi1) is fully covered.
+    auto segment = [&](int y, int a, int b, int xi0, int xi1) {
+        const double yc = y + 0.5;
+        const double ur = inv.c * yc + inv.tx, vr = inv.d * yc + inv.ty;
+        const double B[4] = {(ur - s.umin) * su, (s.umax - ur) * su, (vr - s.vmin) * sv, (s.vmax - vr) * sv};
+        xi0 = std::clamp(xi0, a, b);
+        xi1 = std::clamp(xi1, xi0, b);
+        std::uint8_t* row = target.row(y);
+        const int m = b - a;
+
+        // Samples for the whole segment, fringe included; the sampler clamps at the texture's edges.
         if (fastAffine) {
-            const double xc = xo0 + 0.5;
+            const double xc = a + 0.5;
             detail::sampleAffineSpan(s.tex, inv.a * xc + ur - 0.5, inv.b * xc + vr - 0.5, inv.a, inv.b, m, buf);
         } else if (!s.solid) {
             for (int k = 0; k < m; ++k) {
-                const double xc = xo0 + k + 0.5;
+                const double xc = a + k + 0.5;
                 buf[k] = samplePixel(s, inv.a * xc + ur, inv.b * xc + vr);
             }
         }
@@ -355,36 +382,39 @@ void SoftwareRenderer::drawGeneral(const Quad& s, const Map& fwd, Image& target)
             return static_cast<unsigned>(cov * 255 + 0.5);
         };
         if (fadeable) {
-            // Fading the fringe's samples by their coverage turns the whole span into one blend.
+            // Fading the fringe's samples by their coverage turns the whole segment into one blend.
             if (s.solid) std::fill(buf, buf + m, s.solidColor);
-            for (int x = xo0; x < xo1; ++x) {
-                if (x == xi0) x = xi1;  // skip the fully covered middle
-                if (x >= xo1) break;
-                Px& p = buf[x - xo0];
-                p = detail::fadePx(p, coverage(x));
-            }
-            detail::blendSpan(s.kind, s.blend, row + xo0 * 4, reinterpret_cast<const std::uint8_t*>(buf), m,
+            for (int x = a; x < xi0; ++x) buf[x - a] = detail::fadePx(buf[x - a], coverage(x));
+            for (int x = xi1; x < b; ++x) buf[x - a] = detail::fadePx(buf[x - a], coverage(x));
+            detail::blendSpan(s.kind, s.blend, row + a * 4, reinterpret_cast<const std::uint8_t*>(buf), m,
                               s.solid ? Modulate{} : s.mod);
-            continue;
+            return;
         }
         auto fringe = [&](int from, int to) {
             for (int x = from; x < to; ++x) {
                 const unsigned c = coverage(x);
                 if (c == 0) continue;
-                const Px p = s.solid ? s.solidColor : detail::modulatePixel(buf[x - xo0], s.mod);
+                const Px p = s.solid ? s.solidColor : detail::modulatePixel(buf[x - a], s.mod);
                 if (p == 0 && s.skipTransparent) continue;
                 detail::storePx(row + x * 4, detail::blendPixelCovered(s.kind, s.blend, p, detail::loadPx(row + x * 4), c));
             }
         };
-        fringe(xo0, xi0);
+        fringe(a, xi0);
         if (xi1 > xi0) {
             if (s.solid) detail::blendSolidSpan(s.kind, s.blend, row + xi0 * 4, s.solidColor, xi1 - xi0);
             else
-                detail::blendSpan(s.kind, s.blend, row + xi0 * 4, reinterpret_cast<const std::uint8_t*>(buf + (xi0 - xo0)),
+                detail::blendSpan(s.kind, s.blend, row + xi0 * 4, reinterpret_cast<const std::uint8_t*>(buf + (xi0 - a)),
                                   xi1 - xi0, s.mod);
         }
-        fringe(std::max(xi1, xo0), xo1);
-    }
+        fringe(xi1, b);
+    };
+    // Big rotated pictures are walked in vertical strips, so the texels one strip
+    // needs stay in cache while it moves down the target.
+    for (int sx = bx0; sx < bx1; sx += kStripWidth)
+        for (const RowSpan& r : spans_) {
+            const int a = std::max(r.xo0, sx), b = std::min(r.xo1, sx + kStripWidth);
+            if (a < b) segment(r.y, a, b, r.xi0, r.xi1);
+        }
 }
 
 }  // namespace
@@ -392,3 +422,4 @@ void SoftwareRenderer::drawGeneral(const Quad& s, const Map& fwd, Image& target)
 std::unique_ptr<RenderBackend> makeSoftwareRenderer() { return std::make_unique<SoftwareRenderer>(); }
 
 }  // namespace fw
+namespace fw { int* stripWidthForExperiment() { return &kStripWidth; } }  // TEMP-AB

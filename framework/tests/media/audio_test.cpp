@@ -243,6 +243,13 @@ TEST_F(Audio, CompressedFilesDecodeToTheirTrueLengthAndLoopSeamlessly) {
         ASSERT_TRUE(s) << err;
         EXPECT_NEAR(static_cast<double>(s->frames()), 44100.0, 4.0);
 
+        // The same bytes under another format's name still decode.
+        const std::string lying = (dir_ / (std::string("tone_") + ext + (ext[1] == 'p' ? ".m4a" : ".mp3"))).string();
+        fs::copy_file(path, lying);
+        auto relabelled = fw::decodeAudioFile(lying, &err);
+        ASSERT_TRUE(relabelled) << err;
+        EXPECT_EQ(relabelled->frames(), s->frames());
+
         fw::MixerBackend m(false);
         m.playEffect(1, path, true);
         auto out = pull(m, 44100 * 3);

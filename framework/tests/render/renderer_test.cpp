@@ -10,6 +10,7 @@
 #include "fw/log.h"
 #include "fw/render_backend.h"
 #include "reference_renderer.h"
+#include "span_ops.h"
 
 namespace {
 
@@ -180,7 +181,15 @@ TEST(SoftwareRenderer, MatchesReferenceOnTableOfQuads) {
          {quad(T(0, 0) * S(3.5f, 4.1f)), quad(T(5, 5) * rotation(12) * S(1.5f, 1.5f), colour({255, 255, 255, 140})),
           quad(T(10, 10) * S(1.2f, 1.2f), blendOf(fw::kBlendErase)), quad(T(2, 8) * S(2, 2), blendOf(fw::kBlendInvert))}},
     };
-    for (const Case& c : cases) expectMatchesReference(c);
+    // Every kernel variant this machine can run, down to the portable one.
+    using fw::detail::SimdLevel;
+    for (SimdLevel level : {SimdLevel::Ssse3, SimdLevel::Sse2, SimdLevel::Scalar}) {
+        if (level > fw::detail::bestSimdLevel()) continue;
+        fw::detail::setSimdLevel(level);
+        SCOPED_TRACE("kernel level " + std::to_string(static_cast<int>(level)));
+        for (const Case& c : cases) expectMatchesReference(c);
+    }
+    fw::detail::setSimdLevel(fw::detail::bestSimdLevel());
 }
 
 TEST(SoftwareRenderer, OpaqueCopyAndSolidFillAreExact) {
