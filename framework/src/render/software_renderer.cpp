@@ -22,7 +22,6 @@
 #include "span_ops.h"
 
 namespace fw {
-int* stripWidthForExperiment();
 
 namespace {
 
@@ -31,8 +30,7 @@ using detail::Modulate;
 using detail::Px;
 using detail::TexView;
 
-constexpr double kMaxTexelCoord = 1 << 20;
-int kStripWidth = 256;  // TEMP-AB  // keeps texel positions far from float and int limits
+constexpr double kMaxTexelCoord = 1 << 20;  // keeps texel positions far from float and int limits
 
 struct Map {
     double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx, y' = b x + d y + ty
@@ -125,11 +123,7 @@ private:
     std::vector<std::int32_t> colOffsets_;
     std::vector<std::int16_t> colWeights_;
     std::vector<std::int16_t> rowA_, rowB_;  // source rows filtered horizontally, cached between target rows
-    struct RowSpan {
-        int y, xo0, xo1, xi0, xi1;
-    };
     std::vector<Px> buffer_;
-    std::vector<RowSpan> spans_;
 };
 
 void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target) {
@@ -327,8 +321,9 @@ void SoftwareRenderer::drawGeneral(const Quad& s, const Map& fwd, Image& target)
     // For these blends a partly covered pixel is the same as a fainter source pixel.
     const bool fadeable = s.kind == BlendKind::Normal || s.kind == BlendKind::Erase;
 
-    // Row spans first: outer [xo0, xo1) with some coverage, inner [xi0, xi1) fully covered.
-    spans_.clear();
+    buffer_.resize(static_cast<std::size_t>(bx1 - bx0));
+    Px* buf = buffer_.data();
+    // Each row: outer [xo0, xo1) with some coverage, inner [xi0, xi1) fully covered.
     for (int y = by0; y < by1; ++y) {
         const double yc = y + 0.5;
         const double ur = inv.c * yc + inv.tx, vr = inv.d * yc + inv.ty;
@@ -348,22 +343,10 @@ void SoftwareRenderer::drawGeneral(const Quad& s, const Map& fwd, Image& target)
             xi0 = ceilIn(ilo - 0.5 + 1e-7, xo0, xo1);
             xi1 = std::max(xi0, floorIn(ihi + 0.5 - 1e-7, xo0, xo1));
         }
-        spans_.push_back({y, xo0, xo1, xi0, xi1});
-    }
-
-    buffer_.resize(static_cast<std::size_t>(std::min(bx1 - bx0, kStripWidth)));
-    Px* buf = buffer_.data();
-    // One segment [a, b) of a row; the part inside [xi0, xi1) is fully covered.
-    auto segment = [&](int y, int a, int b, int xi0, int xi1) {
-        const double yc = y + 0.5;
-        const double ur = inv.c * yc + inv.tx, vr = inv.d * yc + inv.ty;
-        const double B[4] = {(ur - s.umin) * su, (s.umax - ur) * su, (vr - s.vmin) * sv, (s.vmax - vr) * sv};
-        xi0 = std::clamp(xi0, a, b);
-        xi1 = std::clamp(xi1, xi0, b);
+        const int a = xo0, b = xo1, m = b - a;
         std::uint8_t* row = target.row(y);
-        const int m = b - a;
 
-        // Samples for the whole segment, fringe included; the sampler clamps at the texture's edges.
+        // Samples for the whole span, fringe included; the sampler clamps at the texture's edges.
         if (fastAffine) {
             const double xc = a + 0.5;
             detail::sampleAffineSpan(s.tex, inv.a * xc + ur - 0.5, inv.b * xc + vr - 0.5, inv.a, inv.b, m, buf);
@@ -382,13 +365,13 @@ void SoftwareRenderer::drawGeneral(const Quad& s, const Map& fwd, Image& target)
             return static_cast<unsigned>(cov * 255 + 0.5);
         };
         if (fadeable) {
-            // Fading the fringe's samples by their coverage turns the whole segment into one blend.
+            // Fading the fringe's samples by their coverage turns the whole span into one blend.
             if (s.solid) std::fill(buf, buf + m, s.solidColor);
             for (int x = a; x < xi0; ++x) buf[x - a] = detail::fadePx(buf[x - a], coverage(x));
             for (int x = xi1; x < b; ++x) buf[x - a] = detail::fadePx(buf[x - a], coverage(x));
             detail::blendSpan(s.kind, s.blend, row + a * 4, reinterpret_cast<const std::uint8_t*>(buf), m,
                               s.solid ? Modulate{} : s.mod);
-            return;
+            continue;
         }
         auto fringe = [&](int from, int to) {
             for (int x = from; x < to; ++x) {
@@ -407,14 +390,7 @@ void SoftwareRenderer::drawGeneral(const Quad& s, const Map& fwd, Image& target)
                                   xi1 - xi0, s.mod);
         }
         fringe(xi1, b);
-    };
-    // Big rotated pictures are walked in vertical strips, so the texels one strip
-    // needs stay in cache while it moves down the target.
-    for (int sx = bx0; sx < bx1; sx += kStripWidth)
-        for (const RowSpan& r : spans_) {
-            const int a = std::max(r.xo0, sx), b = std::min(r.xo1, sx + kStripWidth);
-            if (a < b) segment(r.y, a, b, r.xi0, r.xi1);
-        }
+    }
 }
 
 }  // namespace
@@ -422,4 +398,3 @@ void SoftwareRenderer::drawGeneral(const Quad& s, const Map& fwd, Image& target)
 std::unique_ptr<RenderBackend> makeSoftwareRenderer() { return std::make_unique<SoftwareRenderer>(); }
 
 }  // namespace fw
-namespace fw { int* stripWidthForExperiment() { return &kStripWidth; } }  // TEMP-AB

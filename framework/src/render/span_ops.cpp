@@ -230,6 +230,29 @@ int blendAdditiveSse2(std::uint8_t* dst, const std::uint8_t* src, int n, const M
     return i;
 }
 
+// The X-ray lens: colour s * (1 - d), alpha as source over.
+int blendInvertSse2(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    int i = 0;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c255 = _mm_set1_epi16(255);
+    const __m128i mv = channelVector(m.r, m.g, m.b, m.a);
+    const __m128i alphaMask = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const bool mod = !m.identity();
+    auto half = [&](__m128i s, __m128i d) {
+        if (mod) s = div255x8(_mm_mullo_epi16(s, mv));
+        const __m128i colour = div255x8(_mm_mullo_epi16(s, _mm_sub_epi16(c255, d)));
+        const __m128i over = _mm_add_epi16(s, div255x8(_mm_mullo_epi16(d, _mm_sub_epi16(c255, alphaLanes(s)))));
+        return _mm_or_si128(_mm_andnot_si128(alphaMask, colour), _mm_and_si128(alphaMask, over));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = loadu(src + i * 4), d = loadu(dst + i * 4);
+        const __m128i lo = half(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        storeu(dst + i * 4, _mm_packus_epi16(lo, hi));
+    }
+    return i;
+}
+
 int filterRowSse2(const std::uint8_t* row, const std::int32_t* offsets, const std::int16_t* weights, int n,
                   std::int16_t* out) {
     int i = 0;
@@ -547,7 +570,11 @@ void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_
         case BlendKind::Invert:
         case BlendKind::Generic: {
             const bool mod = !m.identity();
-            for (int i = 0; i < n; ++i) {
+            int i = 0;
+#if FW_RENDER_SSE2
+            if (kind == BlendKind::Invert && level() >= SimdLevel::Sse2) i = blendInvertSse2(dst, src, n, m);
+#endif
+            for (; i < n; ++i) {
                 Px s = loadPx(src + i * 4);
                 if (mod) s = modulatePixel(s, m);
                 storePx(dst + i * 4, blendPixel(f, s, loadPx(dst + i * 4)));
