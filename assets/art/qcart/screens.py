@@ -337,6 +337,9 @@ def paint_good_job_bg(ctx, w, h, name):
     ctx.paint()
     for x, y, s in ((80, 960, 18), (690, 940, 22), (60, 300, 14), (710, 280, 16), (140, 620, 10), (640, 640, 12)):
         sparkle(ctx, x, y, s, WHITE)
+    # A ribbon behind the white title (centred 850 points up), so the words read
+    # against the bright rays.
+    shape(ctx, lambda: p_rrect_c(ctx, w / 2.0, 850, w - 70, 170, 60), P['violet'], hi=0.25)
 
 
 @painter('good_job_stripe')

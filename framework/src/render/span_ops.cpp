@@ -438,17 +438,27 @@ FW_SSSE3 inline __m128i columnRs(const std::uint8_t* p, std::size_t stride, __m1
     return lerpRs(_mm_unpacklo_epi8(load64(p), zero), _mm_unpacklo_epi8(load64(p + stride), zero), w8);
 }
 
-FW_SSSE3 void sampleAffineSsse3(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
-    const AffineSetup setup(t, fx, fy, dx, dy);
-    const std::uint8_t* base = t.pixels;
-    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
-    // Spread the packed weights (wx0..3, wy0..3) to the lanes each step needs.
+// Spreads the packed weights (wx0..3, wy0..3, as w << 8) to the lanes each
+// step needs, mixes the four texel pairs vertically and then horizontally.
+FW_SSSE3 inline __m128i bilinear4Rs(const std::uint8_t* base, std::size_t stride, const std::int32_t* off, __m128i w) {
     const __m128i wy0 = _mm_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9);
     const __m128i wy1 = _mm_setr_epi8(10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11);
     const __m128i wy2 = _mm_setr_epi8(12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13);
     const __m128i wy3 = _mm_setr_epi8(14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15, 14, 15);
     const __m128i wx01 = _mm_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3);
     const __m128i wx23 = _mm_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7);
+    const __m128i v0 = columnRs(base + off[0], stride, _mm_shuffle_epi8(w, wy0));
+    const __m128i v1 = columnRs(base + off[1], stride, _mm_shuffle_epi8(w, wy1));
+    const __m128i v2 = columnRs(base + off[2], stride, _mm_shuffle_epi8(w, wy2));
+    const __m128i v3 = columnRs(base + off[3], stride, _mm_shuffle_epi8(w, wy3));
+    const __m128i o01 = lerpRs(_mm_unpacklo_epi64(v0, v1), _mm_unpackhi_epi64(v0, v1), _mm_shuffle_epi8(w, wx01));
+    const __m128i o23 = lerpRs(_mm_unpacklo_epi64(v2, v3), _mm_unpackhi_epi64(v2, v3), _mm_shuffle_epi8(w, wx23));
+    return _mm_packus_epi16(o01, o23);
+}
+
+FW_SSSE3 void sampleClampedSsse3(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+    const AffineSetup setup(t, fx, fy, dx, dy);
+    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
     alignas(16) std::int32_t off[4];
     __m128 k = _mm_set_ps(3, 2, 1, 0);
     for (int i = 0; i < n; i += 4, k = _mm_add_ps(k, _mm_set1_ps(4))) {
@@ -456,14 +466,68 @@ FW_SSSE3 void sampleAffineSsse3(const TexView& t, double fx, double fy, double d
         _mm_store_si128(reinterpret_cast<__m128i*>(off), q.offsets);
         // Weights as w << 8, saturating 128 << 8 to 32767.
         const __m128i w = _mm_packs_epi32(_mm_slli_epi32(q.wx, 8), _mm_slli_epi32(q.wy, 8));
-        const __m128i v0 = columnRs(base + off[0], stride, _mm_shuffle_epi8(w, wy0));
-        const __m128i v1 = columnRs(base + off[1], stride, _mm_shuffle_epi8(w, wy1));
-        const __m128i v2 = columnRs(base + off[2], stride, _mm_shuffle_epi8(w, wy2));
-        const __m128i v3 = columnRs(base + off[3], stride, _mm_shuffle_epi8(w, wy3));
-        const __m128i o01 = lerpRs(_mm_unpacklo_epi64(v0, v1), _mm_unpackhi_epi64(v0, v1), _mm_shuffle_epi8(w, wx01));
-        const __m128i o23 = lerpRs(_mm_unpacklo_epi64(v2, v3), _mm_unpackhi_epi64(v2, v3), _mm_shuffle_epi8(w, wx23));
-        storeResult(out, i, n, _mm_packus_epi16(o01, o23));
+        storeResult(out, i, n, bilinear4Rs(t.pixels, stride, off, w));
     }
+}
+
+// Samples whose pairs all lie inside the texture: no clamping, and positions
+// step in 16.16 fixed point (re-anchored every block so the steps' rounding
+// cannot drift). n is a multiple of 4.
+FW_SSSE3 void sampleInsideSsse3(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
+    const __m128i rowStep = _mm_set1_epi32((t.width << 16) | 1);
+    const __m128i weightBits = _mm_set1_epi32(0x7F00);
+    constexpr int kBlock = 256;
+    // The extra 1/256 texel makes the truncation below round to the nearest 1/128.
+    fx += 1.0 / 256, fy += 1.0 / 256;
+    alignas(16) std::int32_t off[4];
+    for (int b = 0; b < n; b += kBlock) {
+        auto fixed = [](double v) { return static_cast<int>(v * 65536 + 0.5); };
+        const double x = fx + b * dx, y = fy + b * dy;
+        __m128i px = _mm_setr_epi32(fixed(x), fixed(x + dx), fixed(x + 2 * dx), fixed(x + 3 * dx));
+        __m128i py = _mm_setr_epi32(fixed(y), fixed(y + dy), fixed(y + 2 * dy), fixed(y + 3 * dy));
+        const __m128i sx = _mm_set1_epi32(static_cast<int>(std::lround(4 * dx * 65536)));
+        const __m128i sy = _mm_set1_epi32(static_cast<int>(std::lround(4 * dy * 65536)));
+        const int end = std::min(n, b + kBlock);
+        for (int i = b; i < end; i += 4, px = _mm_add_epi32(px, sx), py = _mm_add_epi32(py, sy)) {
+            const __m128i ix = _mm_srai_epi32(px, 16), iy = _mm_srai_epi32(py, 16);
+            const __m128i index = _mm_madd_epi16(_mm_or_si128(ix, _mm_slli_epi32(iy, 16)), rowStep);
+            _mm_store_si128(reinterpret_cast<__m128i*>(off), _mm_slli_epi32(index, 2));
+            // The 7 bits below the texel index, already shifted up by 8 for pmulhrsw.
+            const __m128i w = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(px, 1), weightBits),
+                                              _mm_and_si128(_mm_srli_epi32(py, 1), weightBits));
+            storeu(out + i, bilinear4Rs(t.pixels, stride, off, w));
+        }
+    }
+}
+
+// Pixels i of [0, n) whose rounded sample position f + i * d + 1/256 lies in
+// [lo, hi), with room to spare for the rounding of the fixed-point steps
+// (under 0.001 texel per block) and one pixel off each end.
+void insideRange(double f, double d, int lo, int hi, int n, int& from, int& to) {
+    constexpr double kSlack = 1.0 / 512;
+    f += 1.0 / 256;
+    const double l = lo + kSlack, h = hi - kSlack;
+    double a = -1e18, b = 1e18;  // real i with l <= f + i d < h
+    if (d > 0) a = (l - f) / d, b = (h - f) / d;
+    else if (d < 0) a = (h - f) / d, b = (l - f) / d;
+    else if (!(f >= l && f < h)) a = 1, b = 0;
+    from = std::max(from, static_cast<int>(std::clamp(std::ceil(a) + 1, -1.0, n + 1.0)));
+    to = std::min(to, static_cast<int>(std::clamp(std::floor(b) - 1, -1.0, n + 1.0)) + 1);
+}
+
+FW_SSSE3 void sampleAffineSsse3(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+    int from = 0, to = n;
+    insideRange(fx, dx, t.x0, t.x1, n, from, to);
+    insideRange(fy, dy, t.y0, t.y1, n, from, to);
+    to = from + std::max(0, (to - from) & ~3);
+    if (to - from < 16) {
+        sampleClampedSsse3(t, fx, fy, dx, dy, n, out);
+        return;
+    }
+    sampleClampedSsse3(t, fx, fy, dx, dy, from, out);
+    sampleInsideSsse3(t, fx + from * dx, fy + from * dy, dx, dy, to - from, out + from);
+    sampleClampedSsse3(t, fx + to * dx, fy + to * dy, dx, dy, n - to, out + to);
 }
 #endif  // FW_RENDER_SSSE3
 

@@ -14,7 +14,7 @@ namespace {
 
 // Writes test pictures in any PNG layout straight through libpng, so the
 // decoder is checked against files it did not make itself.
-struct PngSpec {
+struct PngLayout {
     int width = 0, height = 0;
     int colourType = PNG_COLOR_TYPE_RGBA;
     int bitDepth = 8;
@@ -42,7 +42,7 @@ void appendBytes(png_structp png, png_bytep data, png_size_t n) {
     out->insert(out->end(), data, data + n);
 }
 
-bool writeRaw(png_structp png, png_infop info, const PngSpec& s, std::vector<std::vector<png_byte>>& rows) {
+bool writeRaw(png_structp png, png_infop info, const PngLayout& s, std::vector<std::vector<png_byte>>& rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, s.width, s.height, s.bitDepth, s.colourType,
                  s.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -59,7 +59,7 @@ bool writeRaw(png_structp png, png_infop info, const PngSpec& s, std::vector<std
     return true;
 }
 
-std::vector<std::uint8_t> writePng(const PngSpec& s) {
+std::vector<std::uint8_t> writePng(const PngLayout& s) {
     const int ch = channelsOf(s.colourType);
     const std::size_t rowBytes = (static_cast<std::size_t>(s.width) * ch * s.bitDepth + 7) / 8;
     std::vector<std::vector<png_byte>> rows(s.height, std::vector<png_byte>(rowBytes, 0));
@@ -99,7 +99,7 @@ fw::Color4B expect(unsigned r, unsigned g, unsigned b, unsigned a) { return {pre
 
 struct FormatCase {
     const char* name;
-    PngSpec spec;
+    PngLayout layout;
     std::function<fw::Color4B(int x, int y)> expected;
 };
 
@@ -108,12 +108,12 @@ std::vector<FormatCase> formatCases() {
     auto grey = [](int x, int y) { return static_cast<unsigned>((x * 23 + y * 9) % 256); };
     auto alpha = [](int x, int y) { return static_cast<unsigned>((x * 37 + y * 61) % 256); };
     std::vector<FormatCase> cases;
-    auto add = [&](const char* name, PngSpec s, std::function<fw::Color4B(int, int)> e) {
+    auto add = [&](const char* name, PngLayout s, std::function<fw::Color4B(int, int)> e) {
         s.width = W, s.height = H;
         cases.push_back({name, std::move(s), std::move(e)});
     };
     {
-        PngSpec s;
+        PngLayout s;
         s.colourType = PNG_COLOR_TYPE_RGBA;
         s.samples = [&](int x, int y) { return std::vector<unsigned>{grey(x, y), 255 - grey(x, y), 7u * x, alpha(x, y)}; };
         add("rgba8", s, [&](int x, int y) { return expect(grey(x, y), 255 - grey(x, y), 7 * x, alpha(x, y)); });
@@ -121,7 +121,7 @@ std::vector<FormatCase> formatCases() {
         add("rgba8 interlaced", s, [&](int x, int y) { return expect(grey(x, y), 255 - grey(x, y), 7 * x, alpha(x, y)); });
     }
     {
-        PngSpec s;
+        PngLayout s;
         s.colourType = PNG_COLOR_TYPE_RGB;
         s.samples = [&](int x, int y) { return std::vector<unsigned>{grey(x, y), 3u * y, 200}; };
         add("rgb8", s, [&](int x, int y) { return expect(grey(x, y), 3 * y, 200, 255); });
@@ -133,7 +133,7 @@ std::vector<FormatCase> formatCases() {
         });
     }
     {
-        PngSpec s;
+        PngLayout s;
         s.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
         s.bitDepth = 16;
         // Multiples of 257 scale to 8 bits exactly.
@@ -147,7 +147,7 @@ std::vector<FormatCase> formatCases() {
         add("rgb16 interlaced", s, [&](int x, int y) { return expect(grey(x, y), y, 0, 255); });
     }
     for (int depth : {1, 2, 4, 8, 16}) {
-        PngSpec s;
+        PngLayout s;
         s.colourType = PNG_COLOR_TYPE_GRAY;
         s.bitDepth = depth;
         const unsigned maxv = (1u << depth) - 1;
@@ -161,7 +161,7 @@ std::vector<FormatCase> formatCases() {
         });
     }
     {
-        PngSpec s;
+        PngLayout s;
         s.colourType = PNG_COLOR_TYPE_GRAY;
         s.bitDepth = 4;
         s.colourKey = true;
@@ -173,7 +173,7 @@ std::vector<FormatCase> formatCases() {
         });
     }
     {
-        PngSpec s;
+        PngLayout s;
         s.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
         s.samples = [&](int x, int y) { return std::vector<unsigned>{grey(x, y), alpha(x, y)}; };
         add("grey+alpha8", s, [&](int x, int y) { return expect(grey(x, y), grey(x, y), grey(x, y), alpha(x, y)); });
@@ -182,7 +182,7 @@ std::vector<FormatCase> formatCases() {
         add("grey+alpha16", s, [&](int x, int y) { return expect(grey(x, y), grey(x, y), grey(x, y), alpha(x, y)); });
     }
     for (int depth : {1, 2, 4, 8}) {
-        PngSpec s;
+        PngLayout s;
         s.colourType = PNG_COLOR_TYPE_PALETTE;
         s.bitDepth = depth;
         const int entries = std::min(1 << depth, 12);
@@ -210,12 +210,12 @@ std::vector<FormatCase> formatCases() {
 
 TEST(PngDecode, EveryLayoutBecomesPremultipliedRgba) {
     for (const FormatCase& c : formatCases()) {
-        const std::vector<std::uint8_t> file = writePng(c.spec);
+        const std::vector<std::uint8_t> file = writePng(c.layout);
         std::string error;
         const auto img = fw::decodePng(file, &error);
         ASSERT_TRUE(img) << c.name << ": " << error;
-        ASSERT_EQ(img->width, c.spec.width) << c.name;
-        ASSERT_EQ(img->height, c.spec.height) << c.name;
+        ASSERT_EQ(img->width, c.layout.width) << c.name;
+        ASSERT_EQ(img->height, c.layout.height) << c.name;
         for (int y = 0; y < img->height; ++y)
             for (int x = 0; x < img->width; ++x) {
                 const fw::Color4B got = pixelAt(*img, x, y), want = c.expected(x, y);
@@ -228,7 +228,7 @@ TEST(PngDecode, EveryLayoutBecomesPremultipliedRgba) {
 }
 
 std::vector<std::uint8_t> smallRgbaFile(int w, int h) {
-    PngSpec s;
+    PngLayout s;
     s.width = w, s.height = h;
     s.samples = [](int x, int y) {
         return std::vector<unsigned>{static_cast<unsigned>(x * 40 % 256), static_cast<unsigned>(y * 30 % 256), 99,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fw/log.h"
+#include "fw/random.h"
 #include "fw/render_backend.h"
 #include "reference_renderer.h"
 #include "span_ops.h"
@@ -188,6 +189,42 @@ TEST(SoftwareRenderer, MatchesReferenceOnTableOfQuads) {
         fw::detail::setSimdLevel(level);
         SCOPED_TRACE("kernel level " + std::to_string(static_cast<int>(level)));
         for (const Case& c : cases) expectMatchesReference(c);
+    }
+    fw::detail::setSimdLevel(fw::detail::bestSimdLevel());
+}
+
+// Random combinations of everything the table covers one at a time: sizes,
+// sub-rectangles reaching past the picture, flips, turns, tints and blends.
+TEST(SoftwareRenderer, MatchesReferenceOnRandomQuads) {
+    fw::Random rnd(20240611);
+    auto uni = [&](float a, float b) { return a + (b - a) * rnd.unit(); };
+    std::vector<Image> textures;
+    for (int k = 0; k < 6; ++k) textures.push_back(makeTexture(1 + static_cast<int>(rnd.next() % 9), 1 + static_cast<int>(rnd.next() % 9)));
+    const BlendFunc blends[] = {fw::kBlendNormal, fw::kBlendErase, fw::kBlendInvert, fw::kBlendAdditive,
+                                {BlendFactor::DstColor, BlendFactor::OneMinusSrcAlpha}};
+    using fw::detail::SimdLevel;
+    for (int i = 0; i < 300; ++i) {
+        const int w = 1 + static_cast<int>(rnd.next() % 40), h = 1 + static_cast<int>(rnd.next() % 30);
+        DrawQuad q;
+        if (rnd.next() % 6 != 0) {
+            const Image& t = textures[rnd.next() % textures.size()];
+            q.image = &t;
+            q.src = Rect(uni(-1, t.width - 0.5f), uni(-1, t.height - 0.5f), uni(0.2f, t.width + 1.f), uni(0.2f, t.height + 1.f));
+        }
+        q.dest = Rect(uni(-5, 5), uni(-5, 5), uni(0.1f, 12), uni(0.1f, 12));
+        const float turn = rnd.next() % 3 == 0 ? 0.f : uni(-180, 180);
+        q.toTarget = placed(static_cast<float>(h), Affine::translation(uni(-10, w + 10.f), uni(-10, h + 10.f)) * rotation(turn) *
+                                                       Affine::scaling(uni(0.2f, 6), uni(0.2f, 6)));
+        q.flipX = rnd.next() % 2, q.flipY = rnd.next() % 2;
+        q.color = {static_cast<std::uint8_t>(rnd.next()), static_cast<std::uint8_t>(rnd.next()),
+                   static_cast<std::uint8_t>(rnd.next()), static_cast<std::uint8_t>(rnd.next() % 3 ? 255 : rnd.next())};
+        q.blend = blends[rnd.next() % 5];
+        const std::string name = "random quad " + std::to_string(i);
+        for (SimdLevel level : {SimdLevel::Ssse3, SimdLevel::Sse2, SimdLevel::Scalar}) {
+            if (level > fw::detail::bestSimdLevel()) continue;
+            fw::detail::setSimdLevel(level);
+            expectMatchesReference({name.c_str(), w, h, {q}});
+        }
     }
     fw::detail::setSimdLevel(fw::detail::bestSimdLevel());
 }
