@@ -2,7 +2,8 @@
 // looking at the renderer headless and in the desktop window:
 //   quibbleton --scene Framework_Showcase
 // Sprites with tint, flip, rotation and opacity; the inverting and erasing
-// blends; a label; particles; a canvas with strokes and an erased stroke.
+// blends; a label; particles; a canvas with strokes and an erased stroke; and
+// the home tune, to hear the mixer through the device.
 #include <cmath>
 
 #include "SceneCommon.h"
@@ -88,6 +89,7 @@ public:
         hearts->setDuration(-1);
         hearts->setPosition(620, 380);
         addChild(hearts, 7);
+        fw::Director::shared().audio().playBackgroundMusic("MainScreen.mp3", true);
         return true;
     }
 

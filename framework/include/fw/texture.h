@@ -37,7 +37,7 @@ public:
     void setWritablePath(std::string dir);
     const std::string& writablePath() const { return writable_; }
     // Full path of a resource, or empty when no folder has it. Names that try
-    // to leave the resource folders ("..", absolute paths) are refused.
+    // to leave the resource folders ("..", absolute paths) are never found.
     std::string fullPathFor(const std::string& name) const;
     std::string writableFile(const std::string& name) const;
 

@@ -44,10 +44,8 @@ bool isRegularFile(const std::string& path) {
 }  // namespace
 
 std::string FileUtils::fullPathFor(const std::string& name) const {
-    if (!safeRelativeName(name)) {
-        logOnce("badname:" + name, "resource name refused: \"%s\"", name.c_str());
-        return {};
-    }
+    // Callers log the miss with the name, so a refused name needs no line of its own.
+    if (!safeRelativeName(name)) return {};
     for (const auto& dir : search_) {
         std::string p = dir.empty() ? name : dir + "/" + name;
         if (isRegularFile(p)) return p;
