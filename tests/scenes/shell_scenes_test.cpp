@@ -40,6 +40,16 @@ TEST_F(ShellTest, SplashStartsTheGameOnlyWhenATouchEndsOnPlay) {
     EXPECT_EQ(director().audio().getBackgroundMusicVolume(), 10.f);
 }
 
+TEST_F(ShellTest, ASquareWindowStillShowsPlayAndStarts) {
+    director().setDesignResolution({800, 800});
+    auto* splash = open<SplashActivity>();
+    ASSERT_NE(splash->playSprite(), nullptr);
+    EXPECT_EQ(splash->splashSprite()->getTextureFile(), "splash_trevolo_portarit.png");
+    tap(centre(splash->playSprite()));
+    frames(1);
+    EXPECT_EQ(runningLayerClass(), "HelloWorld");
+}
+
 TEST_F(ShellTest, SplashBackKeyAsksTheHostAndStays) {
     open<SplashActivity>();
     director().dispatchBackKey();
