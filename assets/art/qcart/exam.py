@@ -902,10 +902,10 @@ def paint_help_card(ctx, w, h, name, kind):
     card = lambda: p_rrect_c(ctx, w / 2.0, h / 2.0, w - 12, h - 12, 24)
     shape(ctx, card, hexc('fff4c2'), hi=0, shade=0.3)
     stroke(ctx, lambda: p_rrect_c(ctx, w / 2.0, h / 2.0, w - 30, h - 30, 16), hexc('ffc94a'), 4)
-    spec = HELP[kind]
-    if spec is None:
+    pair = HELP[kind]
+    if pair is None:
         return
-    tool, target = spec
+    tool, target = pair
     _mini_target(ctx, target, w / 2.0, 48, 1.0)
     if tool == 'laser':
         paint_laser_mini(ctx, w / 2.0, h - 54)
