@@ -1,6 +1,7 @@
 #include "runner.h"
 
 #include "AppDelegate.h"
+#include "demoClass.h"
 #include "dump.h"
 #include "fw/director.h"
 #include "fw/image.h"
@@ -18,7 +19,7 @@ bool drawFrameToPng(const std::string& path) {
     return true;
 }
 ShotWriter gShot = &drawFrameToPng;
-BannerHandler gBanner = nullptr;
+BannerHandler gBanner = &nativeScaleMyView;
 constexpr double kFrame = 1.0 / 60.0;
 }  // namespace
 
