@@ -14,3 +14,12 @@ string(JSON patient GET "${json}" globals Patient_Selection_Global)
 if(NOT running STREQUAL "Level_Selection" OR NOT patient EQUAL 3)
   message(FATAL_ERROR "expected Level_Selection with patient 3, got ${running} and ${patient}")
 endif()
+
+# The same replay with the same seed gives the same run, byte for byte.
+file(RENAME ${dump} ${dump}.first)
+execute_process(COMMAND ${BIN} --headless --seed 3 --data-dir ${OUT}/data2 --replay ${OUT}/splash_to_levels.replay
+                RESULT_VARIABLE rc)
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${dump} ${dump}.first RESULT_VARIABLE differ)
+if(NOT rc EQUAL 0 OR NOT differ EQUAL 0)
+  message(FATAL_ERROR "a second run of the same replay differs from the first")
+endif()
