@@ -15,6 +15,20 @@ std::vector<HostCall>& record() {
     return r;
 }
 
+// What the game calls: records each request, then hands it to the installed bridge.
+class RecordedBridge : public HostBridge {
+public:
+    bool callStatic(const HostCall& call) override {
+        HostCall c = call;
+        c.time = fw::Director::shared().timeSeconds();
+        record().push_back(c);
+        return current()->callStatic(call);
+    }
+    void showMessageBox(const std::string& title, const std::string& text) override {
+        record().push_back({"message_box", "showMessageBox", "", {title, text}, fw::Director::shared().timeSeconds()});
+        current()->showMessageBox(title, text);
+    }
+};
 }  // namespace
 
 bool RecordingHostBridge::callStatic(const HostCall& call) {
@@ -25,36 +39,9 @@ void RecordingHostBridge::showMessageBox(const std::string& title, const std::st
     fw::log("message box: %s: %s", title.c_str(), text.c_str());
 }
 
-namespace {
-class RecordedBridge : public HostBridge {
-public:
-    explicit RecordedBridge(HostBridge& inner) : inner_(inner) {}
-    bool callStatic(const HostCall& call) override {
-        HostCall c = call;
-        c.time = fw::Director::shared().timeSeconds();
-        record().push_back(c);
-        return inner_.callStatic(call);
-    }
-    void showMessageBox(const std::string& title, const std::string& text) override {
-        HostCall c{"message_box", "showMessageBox", "", {title, text}, fw::Director::shared().timeSeconds()};
-        record().push_back(c);
-        inner_.showMessageBox(title, text);
-    }
-
-private:
-    HostBridge& inner_;
-};
-}  // namespace
-
 HostBridge& hostBridge() {
-    static RecordedBridge* front = nullptr;
-    static HostBridge* wrapped = nullptr;
-    if (wrapped != current().get()) {
-        delete front;
-        front = new RecordedBridge(*current());
-        wrapped = current().get();
-    }
-    return *front;
+    static RecordedBridge front;
+    return front;
 }
 
 void setHostBridge(std::unique_ptr<HostBridge> bridge) {
