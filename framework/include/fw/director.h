@@ -139,6 +139,8 @@ private:
     std::vector<Layer*> accelLayers_;
     std::vector<QueuedInput> queue_;
     std::vector<std::function<void()>> posted_;
+    std::vector<Node*> tickRaw_;
+    std::vector<Ref<Node>> tickNodes_;
 
     Random random_;
     std::shared_ptr<Clock> clock_;

@@ -158,8 +158,10 @@ void Director::mainLoop(float dt) {
     // Timers, then actions, then per-frame updates, over a snapshot of the
     // running tree: whatever a callback adds waits for the next frame, whatever
     // it removes is skipped.
-    std::vector<Node*> raw;
-    std::vector<Ref<Node>> nodes;
+    // Scratch lists are kept between frames so a frame allocates nothing here.
+    std::vector<Node*>& raw = tickRaw_;
+    std::vector<Ref<Node>>& nodes = tickNodes_;
+    nodes.clear();
     auto gather = [&](Node* root) {
         raw.clear();
         collectNodes(root, [](Node* n) { return n->isRunning(); }, raw);
@@ -177,6 +179,7 @@ void Director::mainLoop(float dt) {
     for (auto& n : nodes)
         if (n->isRunning() && n->wantsUpdate()) n->update(dt);
     nodes.clear();
+    raw.clear();
 
     applySceneChange();
 
