@@ -4,6 +4,7 @@
 
 #include "fw/director.h"
 #include "fw/log.h"
+#include "fw/render_backend.h"
 
 namespace fw {
 
@@ -95,7 +96,19 @@ void TransitionScene::visit(DrawContext& ctx, const Affine& parentToTarget, floa
     if (under) under->visit(ctx, m, parentOpacity);
     if (page && fold > 0.f) {
         const Affine squeeze = Affine::scaling(fold, 1.f);
-        page->visit(ctx, m * squeeze, parentOpacity * (0.6f + 0.4f * fold));
+        page->visit(ctx, m * squeeze, parentOpacity);
+        // The lifted page throws a soft shadow along its free edge.
+        if (ctx.quads) {
+            const float edge = win.width * fold;
+            for (int i = 0; i < 4; ++i) {
+                DrawQuad q;
+                q.dest = Rect(edge + static_cast<float>(i) * 8.f, 0.f, 8.f, win.height);
+                q.toTarget = m;
+                const float alpha = 0.28f * (1.f - static_cast<float>(i) / 4.f) * std::min(1.f, fold * 4.f) * parentOpacity;
+                q.color = Color4B{0, 0, 0, static_cast<std::uint8_t>(alpha * 255.f + 0.5f)};
+                ctx.quads->push_back(q);
+            }
+        }
     }
 }
 
