@@ -53,11 +53,7 @@ bool Blood_Pressure::init() {
     winSize = ds.win;
     xScale = ds.sx;
     yScale = ds.sy;
-    auto place = [&](fw::Node* n, float x, float y, int z) {
-        n->setPosition(ds.at(x, y));
-        n->setScale(xScale, yScale);
-        addChild(n, z);
-    };
+    auto place = [&](fw::Node* n, float x, float y, int z) { ds.place(this, n, x, y, z); };
     auto sprite = [&](const std::string& file, float x, float y, int z = 0) {
         fw::Sprite* s = fw::Sprite::create(file);
         place(s, x, y, z);

@@ -21,6 +21,14 @@ struct DesignSpace {
         return d;
     }
     fw::Vec2 at(float x, float y) const { return {x * sx, y * sy}; }
+    // Places a node at a design point, scaled by the two factors, as a child of parent.
+    template <class N>
+    N* place(fw::Node* parent, N* n, float x, float y, int z = 0) const {
+        n->setPosition(at(x, y));
+        n->setScale(sx, sy);
+        parent->addChild(n, z);
+        return n;
+    }
     float buttonScale() const { return (sx + sy) / 2.f; }
 };
 

@@ -37,11 +37,7 @@ bool Stomuch_View::init() {
     winSize = ds.win;
     xScale = ds.sx;
     yScale = ds.sy;
-    auto place = [&](fw::Node* n, float x, float y, int z) {
-        n->setPosition(ds.at(x, y));
-        n->setScale(xScale, yScale);
-        addChild(n, z);
-    };
+    auto place = [&](fw::Node* n, float x, float y, int z) { ds.place(this, n, x, y, z); };
 
     background = fw::Sprite::create("Stomuch_Bg.png");
     place(background, 384, 512, 0);
