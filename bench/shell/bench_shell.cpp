@@ -26,6 +26,13 @@ void prepare() {
     fw::TextureCache::shared().removeAllTextures();
 }
 
+// Runs the frames that make the running scene's first picture.
+void firstFrame(fw::Image& frame) {
+    fw::Director::shared().mainLoop(1.0f / 60.0f);
+    fw::Director::shared().drawScene(frame);
+    benchmark::DoNotOptimize(frame.pixels.data());
+}
+
 void BM_StartUpToFirstSplashFrame(benchmark::State& state) {
     fw::AutoreleasePool pool;
     fw::Image frame;
@@ -36,9 +43,7 @@ void BM_StartUpToFirstSplashFrame(benchmark::State& state) {
         fw::Director::shared().setApplication(&app);
         state.ResumeTiming();
         app.applicationDidFinishLaunching();
-        fw::Director::shared().mainLoop(1.0f / 60.0f);
-        fw::Director::shared().drawScene(frame);
-        benchmark::DoNotOptimize(frame.pixels.data());
+        firstFrame(frame);
         state.PauseTiming();
         fw::Director::shared().setApplication(nullptr);
         state.ResumeTiming();
@@ -60,9 +65,7 @@ void BM_PlayToFirstHomeFrame(benchmark::State& state) {
         if (state.range(0) == 0) fw::TextureCache::shared().removeAllTextures();
         state.ResumeTiming();
         fw::Director::shared().replaceScene(HelloWorld::scene());
-        fw::Director::shared().mainLoop(1.0f / 60.0f);
-        fw::Director::shared().drawScene(frame);
-        benchmark::DoNotOptimize(frame.pixels.data());
+        firstFrame(frame);
         state.PauseTiming();
         fw::Director::shared().setApplication(nullptr);
         state.ResumeTiming();
