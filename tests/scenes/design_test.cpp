@@ -1,0 +1,423 @@
+#include <filesystem>
+
+#include "Design.h"
+#include "fw/application.h"
+#include "fw/image.h"
+#include "game_fixture.h"
+
+using namespace fw;
+
+namespace {
+
+class DesignTest : public GameFixture {
+protected:
+    Design* open() {
+        show(Design::scene());
+        studio = static_cast<Design*>(running()->getChildren()[0].get());
+        return studio;
+    }
+    // The canvas pixel under a window point (rows run top to bottom).
+    Color4B canvasAt(Vec2 p) {
+        const Image& img = studio->canvasTexture()->image();
+        const int x = static_cast<int>(p.x), y = img.height - 1 - static_cast<int>(p.y);
+        const std::uint8_t* px = img.row(y) + x * 4;
+        return {px[0], px[1], px[2], px[3]};
+    }
+    int paintedPixels() {
+        const Image& img = studio->canvasTexture()->image();
+        int n = 0;
+        for (std::size_t i = 3; i < img.pixels.size(); i += 4) n += img.pixels[i] != 0;
+        return n;
+    }
+    void tapItem(MenuItem* item) {
+        tap(centre(item));
+        frames(1);
+    }
+    void stroke(Vec2 from, Vec2 to) {
+        down(from);
+        move(to);
+        up(to);
+    }
+    // Both fingers in one event, as a device reports a two-finger move.
+    void both(TouchPhase phase, Vec2 a, Vec2 b) {
+        const Vec2 va = toView(a), vb = toView(b);
+        director().dispatchTouches(phase, {RawTouch{1, va.x, va.y}, RawTouch{2, vb.x, vb.y}});
+    }
+    void writeSnapshot(Color4B c) {
+        Image img(768, 1024);
+        for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+            img.pixels[i] = c.r;
+            img.pixels[i + 1] = c.g;
+            img.pixels[i + 2] = c.b;
+            img.pixels[i + 3] = 255;
+        }
+        ASSERT_TRUE(savePngFile((dataDir_ / "Image_Save.png").string(), img, true));
+    }
+    std::vector<ZylScroll*> shownStrips() {
+        std::vector<ZylScroll*> out;
+        for (ZylScroll* s : {Paint1_Button_Panel_Menu, Paint2_Button_Panel_Menu, Brush_Button_Panel_Menu,
+                             Buttons_Button_Panel_Menu, Stickers_Button_Panel_Menu})
+            if (s->getStrip()->isVisible() && !s->isTouchOff()) out.push_back(s);
+        return out;
+    }
+    // Drops clip art A item k where it lies on its strip and lets it glide in.
+    Sprite* dropClipArt(int k = 1) {
+        tapItem(studio->tabItem(3));
+        const Vec2 at = centre(studio->clipArtAItem(k));
+        tap(at);
+        Sprite* s = studio->sticker(studio->stickerCount() - 1);
+        EXPECT_TRUE(near(s->getPosition(), at));
+        seconds(0.6);
+        return s;
+    }
+
+    Design* studio = nullptr;
+};
+
+// An application object that only counts the advertisements asked for.
+struct AdCounter : Application {
+    int ads = 0;
+    bool applicationDidFinishLaunching() override { return true; }
+    void showInterstitialAd() override { ++ads; }
+};
+
+bool isColour(Color4B px, Design::RGB c) { return px.r == c.r && px.g == c.g && px.b == c.b && px.a == 255; }
+
+}  // namespace
+
+TEST_F(DesignTest, OpensOnTheColoursTabOverTheSavedPictureReadAfresh) {
+    AdCounter app;
+    director().setApplication(&app);
+    open();
+    EXPECT_EQ(app.ads, 1);
+    EXPECT_EQ(studio->backgroundSprite()->getTextureFile(), "Background_Drawing.png");
+    EXPECT_TRUE(logContains("no saved picture"));
+    EXPECT_EQ(shownStrips(), (std::vector<ZylScroll*>{Paint1_Button_Panel_Menu, Paint2_Button_Panel_Menu}));
+    EXPECT_EQ(hostCalls("mainScreenFalse"), 1);
+    EXPECT_EQ(hostCalls("sendScreen"), 1);
+    EXPECT_EQ(studio->canvasTexture()->boundingBox(), Rect(0, 0, 768, 1024));
+    EXPECT_EQ(paintedPixels(), 0);
+    EXPECT_EQ(studio->brushSprite()->getZOrder(), -1);
+    EXPECT_EQ(studio->backButton()->getZOrder(), 10);
+
+    // A second visit shows whatever was written last, not a cached copy.
+    for (Color4B c : {Color4B{200, 10, 10, 255}, Color4B{10, 10, 200, 255}}) {
+        writeSnapshot(c);
+        open();
+        Sprite* bg = studio->backgroundSprite();
+        EXPECT_EQ(bg->getTextureFile(), "Image_Save.png");
+        EXPECT_EQ(bg->getScaleY(), 1.2f);
+        EXPECT_EQ(bg->getTexture()->image().pixels[0], c.r);
+        EXPECT_EQ(bg->getTexture()->image().pixels[2], c.b);
+    }
+
+    // A damaged file is no picture: the default shows and the reason is logged.
+    std::filesystem::resize_file(dataDir_ / "Image_Save.png", 40);
+    clearLogRecord();
+    open();
+    EXPECT_EQ(studio->backgroundSprite()->getTextureFile(), "Background_Drawing.png");
+    EXPECT_TRUE(logContains("cannot be read"));
+}
+
+TEST_F(DesignTest, TabsOpenOneStripAtItsStartAndTheWipeTabKeepsIt) {
+    open();
+    struct Case {
+        int tab;
+        std::vector<ZylScroll*> shown;
+    };
+    const std::vector<Case> cases = {
+        {2, {Brush_Button_Panel_Menu}},
+        {3, {Buttons_Button_Panel_Menu}},
+        {4, {Stickers_Button_Panel_Menu}},
+        {1, {Paint1_Button_Panel_Menu, Paint2_Button_Panel_Menu}},
+        {2, {Brush_Button_Panel_Menu}},
+        {5, {Brush_Button_Panel_Menu}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        const std::size_t before = soundsPlayed().size();
+        tapItem(studio->tabItem(c.tab));
+        EXPECT_EQ(shownStrips(), c.shown);
+        EXPECT_EQ(soundsPlayed().size(), before + 1);
+        EXPECT_EQ(soundsPlayed().back(), "S_Scissor.m4a");
+    }
+
+    // Scrolled away, hidden, opened again: back at its start.
+    ZylScroll* brushes = Brush_Button_Panel_Menu;
+    down({700, 190});
+    move({600, 190});
+    move({500, 190});
+    EXPECT_LT(brushes->getStrip()->getPositionX(), brushes->startPosition().x);
+    up({500, 190});
+    tapItem(studio->tabItem(3));
+    tapItem(studio->tabItem(2));
+    frames(2);
+    EXPECT_EQ(brushes->getStrip()->getPosition(), brushes->startPosition());
+}
+
+TEST_F(DesignTest, APencilPaintsItsColourTheEraserRevealsAndTheWipeTabClears) {
+    open();
+    const Vec2 a{200, 600}, b{500, 600}, mid{350, 600};
+    // The brush starts red, whatever colour is remembered as chosen.
+    stroke(a, b);
+    EXPECT_TRUE(isColour(canvasAt(mid), {255, 0, 0}));
+
+    // Pencil 5 (a blue) is tapped where the outline lies over the body; the
+    // outline's item fires and both hop.
+    MenuItemImage* pick = studio->colourPickItem(5);
+    const float restY = pick->getPositionY();
+    tapItem(pick);
+    EXPECT_GT(pick->getPositionY(), restY);
+    EXPECT_GT(studio->colourBodyItem(5)->getPositionY(), restY);
+    seconds(0.2);
+    EXPECT_EQ(pick->getPositionY(), restY);
+    EXPECT_EQ(studio->selectedColour(), Design::kColourTable[5]);
+    stroke({200, 400}, {500, 400});
+    EXPECT_TRUE(isColour(canvasAt({350, 400}), Design::kColourTable[5]));
+
+    // The eraser clears where it passes and nowhere else.
+    tapItem(studio->colourPickItem(1));
+    EXPECT_EQ(studio->brushSprite()->getBlendFunc(), kBlendErase);
+    stroke(a, b);
+    EXPECT_EQ(canvasAt(mid).a, 0);
+    EXPECT_TRUE(isColour(canvasAt({350, 400}), Design::kColourTable[5]));
+
+    // Another pencil paints again.
+    tapItem(studio->colourPickItem(3));
+    stroke(a, b);
+    EXPECT_TRUE(isColour(canvasAt(mid), Design::kColourTable[3]));
+
+    const Sprite* s = dropClipArt();
+    tapItem(studio->tabItem(5));
+    EXPECT_EQ(paintedPixels(), 0);
+    EXPECT_EQ(s->getPosition(), Vec2(Design::kStickerAwayX, Design::kStickerAwayY));
+    EXPECT_EQ(shownStrips(), std::vector<ZylScroll*>{Buttons_Button_Panel_Menu});
+}
+
+TEST_F(DesignTest, ChoosingADifferentBrushEndsTheEraserButTheSameOneDoesNot) {
+    open();
+    Sprite* brush = studio->brushSprite();
+    const Size size = brush->getContentSize();
+    tapItem(studio->colourPickItem(1));
+    tapItem(studio->tabItem(2));
+    tapItem(studio->brushItem(1));
+    EXPECT_EQ(brush->getBlendFunc(), kBlendErase);
+    tapItem(studio->brushItem(2));
+    EXPECT_EQ(brush->getTextureFile(), "Main_Brush_2.png");
+    EXPECT_EQ(brush->getContentSize(), size);
+    EXPECT_EQ(brush->getBlendFunc(), kBlendNormal);
+    // The tint stayed that of the eraser pick: the last fixed colour.
+    EXPECT_EQ(brush->getColor(), (Color3B{38, 43, 26}));
+}
+
+TEST_F(DesignTest, ATapPaintsOneStampAndTheRainbowRunsOnlyAlongStrokes) {
+    open();
+    tap({300, 600});
+    const int oneStamp = paintedPixels();
+    EXPECT_GT(oneStamp, 1000);  // the 72-point round brush
+    EXPECT_LT(oneStamp, 72 * 72);
+    tap({300, 600});
+    EXPECT_EQ(paintedPixels(), oneStamp);  // the same spot again: nothing more
+
+    tapItem(studio->colourPickItem(2));
+    ASSERT_TRUE(studio->multicolour());
+    tap({600, 700});
+    EXPECT_EQ(studio->rainbowColour(), (Design::RGB{255, 0, 0}));
+    EXPECT_EQ(paintedPixels(), 2 * oneStamp);
+
+    // 600 + 600 + 330 points in three moves: 1530 + 3 stamps, one rainbow step
+    // each, so once round the rainbow and three steps on.
+    down({100, 500});
+    move({700, 500});
+    EXPECT_EQ(studio->rainbowPhase(), 3);
+    EXPECT_EQ(studio->rainbowColour(), (Design::RGB{0, 91, 255}));
+    move({100, 500});
+    move({430, 500});
+    up({430, 500});
+    EXPECT_EQ(studio->rainbowPhase(), 1);
+    EXPECT_EQ(studio->rainbowColour(), (Design::RGB{255, 0, 3}));
+    // The next stroke carries on from there: 10 points, 11 stamps.
+    stroke({100, 300 + 100}, {110, 400});
+    EXPECT_EQ(studio->rainbowColour(), (Design::RGB{255, 0, 14}));
+    EXPECT_EQ(studio->brushSprite()->getColor(), (Color3B{255, 0, 14}));
+}
+
+TEST_F(DesignTest, EveryRainbowPhaseEndsOnItsCorner) {
+    open();
+    const Design::RGB corners[6] = {{255, 0, 255}, {0, 0, 255}, {0, 255, 255}, {0, 255, 0}, {255, 255, 0}, {255, 0, 0}};
+    for (int phase = 0; phase < 6; ++phase) {
+        for (int i = 0; i < 255; ++i) studio->Change_Color_Scheduler();
+        EXPECT_EQ(studio->rainbowColour(), corners[phase]) << "phase " << phase + 1;
+        EXPECT_EQ(studio->rainbowPhase(), phase == 5 ? 1 : phase + 2);
+    }
+}
+
+TEST_F(DesignTest, AStickerLandsAtTheTapGlidesInAndIsDraggedAboveThePanel) {
+    open();
+    Sprite* first = dropClipArt(1);
+    EXPECT_EQ(first->getTag(), 999999);
+    EXPECT_EQ(first->getTextureFile(), "Category1_Clip_Art_1.png");
+    EXPECT_EQ(first->getPosition(), Vec2(370, 450));
+    EXPECT_EQ(paintedPixels(), 0);  // the tap on the strip painted nothing
+
+    // Dragged right it faces right; left, it turns back.
+    down({370, 450});
+    EXPECT_EQ(studio->selectedSticker(), 999999);
+    move({420, 500});
+    EXPECT_EQ(first->getPosition(), Vec2(420, 500));
+    EXPECT_TRUE(first->isFlipX());
+    move({400, 520});
+    EXPECT_FALSE(first->isFlipX());
+    // Over the tool panel it stays put but still turns.
+    move({450, 300});
+    EXPECT_EQ(first->getPosition(), Vec2(400, 520));
+    EXPECT_TRUE(first->isFlipX());
+    up({450, 300});
+    EXPECT_EQ(studio->selectedSticker(), 0);
+    EXPECT_EQ(paintedPixels(), 0);
+
+    // Clip art B, from its own strip; the first sticker stays where it was.
+    tapItem(studio->tabItem(4));
+    tap(centre(studio->clipArtBItem(2)));
+    Sprite* second = studio->sticker(1);
+    EXPECT_EQ(second->getTag(), 1000000);
+    EXPECT_EQ(second->getTextureFile(), "Category2_Clip_Art_2.png");
+    EXPECT_EQ(first->getPosition(), Vec2(400, 520));
+
+    // Wiped away, and the next one numbers on.
+    tapItem(studio->tabItem(5));
+    EXPECT_EQ(second->getPosition(), Vec2(Design::kStickerAwayX, Design::kStickerAwayY));  // mid-glide too
+    seconds(0.6);
+    EXPECT_EQ(second->getPosition(), Vec2(Design::kStickerAwayX, Design::kStickerAwayY));
+    tapItem(studio->clipArtBItem(1));
+    EXPECT_EQ(studio->sticker(2)->getTag(), 1000001);
+    EXPECT_EQ(studio->stickerCount(), 3);
+}
+
+TEST_F(DesignTest, TwoFingersPinchAStickerWithinItsLimits) {
+    open();
+    Sprite* s = dropClipArt();
+    const Vec2 at = s->getPosition();  // (370, 450); the sticker is 100 points wide
+
+    down({360, 450}, 1);
+    down({380, 450}, 2);
+    EXPECT_EQ(studio->selectedSticker(), 999999);
+    EXPECT_EQ(paintedPixels(), 0);
+    // Fingers 20 apart go 30 apart, symmetric about the sticker: 1.5 times, in place.
+    both(TouchPhase::Moved, {355, 450}, {385, 450});
+    EXPECT_EQ(studio->gestureMode(), 2);
+    EXPECT_FLOAT_EQ(s->getScale(), 1.5f);
+    EXPECT_TRUE(near(s->getPosition(), at));
+    // Far apart: never more than three times.
+    both(TouchPhase::Moved, {330, 450}, {410, 450});
+    both(TouchPhase::Moved, {300, 450}, {440, 450});
+    EXPECT_FLOAT_EQ(s->getScale(), 3.f);
+    // Close together: never less than once.
+    both(TouchPhase::Moved, {365, 450}, {375, 450});
+    EXPECT_FLOAT_EQ(s->getScale(), 1.f);
+
+    // One finger lifts: the selection goes and the other finger paints.
+    up({375, 450}, 2);
+    EXPECT_EQ(studio->selectedSticker(), 0);
+    EXPECT_EQ(studio->gestureMode(), 1);
+    move({365, 650}, 1);
+    up({365, 650}, 1);
+    EXPECT_EQ(canvasAt({365, 600}).a, 255);
+    EXPECT_TRUE(near(s->getPosition(), at));
+}
+
+TEST_F(DesignTest, TwoFingersDownTogetherNeverPaintADot) {
+    open();
+    both(TouchPhase::Began, {300, 600}, {500, 600});
+    EXPECT_EQ(studio->gestureMode(), 2);
+    EXPECT_EQ(paintedPixels(), 0);
+    both(TouchPhase::Ended, {300, 600}, {500, 600});
+    EXPECT_EQ(studio->gestureMode(), 1);
+}
+
+TEST_F(DesignTest, TheBackPictureAndTheBackKeyGoToLevelSelectionAtOnce) {
+    struct Case {
+        const char* what;
+        bool key;
+        std::vector<std::string> sounds;
+    };
+    for (const Case& c : {Case{"back picture", false, {"S_Object Select.m4a"}}, Case{"back key", true, {}}}) {
+        SCOPED_TRACE(c.what);
+        open();
+        director().audio().clearEvents();
+        if (c.key) {
+            director().dispatchBackKey();
+        } else {
+            // A sticker dragged under the back picture does not keep the touch.
+            Sprite* s = dropClipArt();
+            const Vec2 back = studio->backButton()->getPosition();
+            stroke(s->getPosition(), back);
+            ASSERT_TRUE(s->boundingBox().containsPoint(back));
+            director().audio().clearEvents();
+            tap(back);
+        }
+        frames(1);
+        EXPECT_EQ(runningLayerClass(), "Level_Selection");
+        EXPECT_FALSE(director().isInTransition());
+        std::vector<std::string> sounds = soundsPlayed();
+        EXPECT_EQ(sounds, c.sounds);
+    }
+}
+
+TEST_F(DesignTest, ItemsWithUnknownTagsOnlyClick) {
+    open();
+    Sprite* brush = studio->brushSprite();
+    auto* stray = MenuItemImage::create("", "");
+    for (int tag : {0, 999, 1013, 2000, 2025, 3011, 4000, 100, 106}) {
+        stray->setTag(tag);
+        studio->Paint1_Menu_Touch(stray);
+        studio->Brush_Menu_Touch(stray);
+        studio->Buttons_Menu_Touch(stray);
+        studio->Stickers_Menu_Touch(stray);
+        studio->Scrolling_Menu_Touch(stray);
+    }
+    studio->Paint1_Menu_Touch(nullptr);
+    EXPECT_EQ(brush->getColor(), (Color3B{255, 0, 0}));
+    EXPECT_EQ(brush->getTextureFile(), "Main_Brush_1.png");
+    EXPECT_EQ(brush->getBlendFunc(), kBlendNormal);
+    EXPECT_EQ(studio->stickerCount(), 0);
+    EXPECT_EQ(shownStrips(), (std::vector<ZylScroll*>{Paint1_Button_Panel_Menu, Paint2_Button_Panel_Menu}));
+    EXPECT_EQ(soundsPlayed().size(), 9u * 5u + 1u);
+}
+
+TEST_F(DesignTest, UnderABannerThePaintStillLandsUnderTheFinger) {
+    director().store().setFloat("Scale_Ratio", 0.9f);
+    open();
+    open();  // the ratio comes with a replacement
+    ASSERT_FLOAT_EQ(running()->getScaleY(), 0.9f);
+    tap({400, 600});
+    Image frame(768, 1024);
+    director().drawScene(frame);
+    const std::uint8_t* px = frame.row(1024 - 600) + 400 * 4;
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[1], 0);
+    EXPECT_EQ(px[2], 0);
+}
+
+TEST_F(DesignTest, AtTwiceTheDesignSizeTheLayoutAndTheLimitsScale) {
+    director().setDesignResolution({1536, 2048});
+    open();
+    EXPECT_EQ(studio->canvasTexture()->boundingBox(), Rect(0, 0, 1536, 2048));
+    EXPECT_EQ(studio->backButton()->getPosition(), Vec2(1360, 1500));
+    EXPECT_EQ(studio->backButton()->getScaleY(), 1.6f);
+    EXPECT_EQ(studio->lowerPanel()->getPosition(), Vec2(768, 378));
+    EXPECT_FLOAT_EQ(studio->lowerPanel()->getScaleX(), 2.4f);
+    EXPECT_FLOAT_EQ(studio->lowerPanel()->getScaleY(), 2.3f);
+    EXPECT_EQ(studio->tabMenu()->getPosition(), Vec2(768, 130));
+    EXPECT_EQ(Paint2_Button_Panel_Menu->getStrip()->getPositionY(), 380.f);
+
+    Sprite* s = dropClipArt();
+    EXPECT_EQ(s->getPosition(), Vec2(740, 900));
+    EXPECT_EQ(s->getScaleX(), 2.f);
+    down({730, 900}, 1);
+    down({750, 900}, 2);
+    both(TouchPhase::Moved, {700, 900}, {780, 900});
+    EXPECT_FLOAT_EQ(s->getScale(), 6.f);
+    both(TouchPhase::Moved, {739, 900}, {741, 900});
+    EXPECT_FLOAT_EQ(s->getScale(), 2.f);
+}
