@@ -1,0 +1,11 @@
+#include "Char4_Play_Area.h"
+
+#include "SceneCommon.h"
+#include "SceneRegistry.h"
+
+namespace {
+const bool registered = (SceneRegistry::shared().add("Char4_Play_Area", &Char4_Play_Area::scene), true);
+}  // namespace
+
+fw::Scene* Char4_Play_Area::scene() { return sceneWith<Char4_Play_Area>(); }
+Char4_Play_Area* Char4_Play_Area::create() { return createLayer<Char4_Play_Area>(); }
