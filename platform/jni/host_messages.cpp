@@ -3,6 +3,7 @@
 #include <map>
 
 #include "fw/log.h"
+#include "jni_text.h"
 
 namespace qcjni {
 
@@ -80,7 +81,7 @@ public:
                     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
                         cp = 0xFFFD;
                     }
-                    utf8(out, cp);
+                    qcjni::appendUtf8(out, static_cast<char32_t>(cp));
                     break;
                 }
                 default: return fail("bad escape in a string");
@@ -144,23 +145,6 @@ private:
             else return fail("bad \\u escape");
         }
         return true;
-    }
-    static void utf8(std::string& out, unsigned c) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
     }
     bool number() {
         const std::size_t start = i_;

@@ -14,6 +14,7 @@ void appendUtf16(std::u16string& out, char32_t c) {
         out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
     }
 }
+}  // namespace
 
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -32,7 +33,6 @@ void appendUtf8(std::string& out, char32_t c) {
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
 }
-}  // namespace
 
 std::u16string utf8ToUtf16(std::string_view in) {
     std::u16string out;

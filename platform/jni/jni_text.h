@@ -13,5 +13,7 @@ namespace qcjni {
 std::u16string utf8ToUtf16(std::string_view utf8);
 // Unpaired surrogates become U+FFFD.
 std::string utf16ToUtf8(std::u16string_view utf16);
+// Appends one code point (at most U+10FFFF) encoded as UTF-8.
+void appendUtf8(std::string& out, char32_t c);
 
 }  // namespace qcjni
