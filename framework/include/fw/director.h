@@ -103,10 +103,6 @@ public:
     void setApplication(Application* app) { app_ = app; }
     Application* application() const { return app_; }
 
-    // Runs `fn` after the current frame's scene changes (host callbacks that
-    // must not run inside a handler use it).
-    void post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
-
 private:
     Director();
     void applySceneChange();
@@ -138,7 +134,6 @@ private:
     std::vector<Layer*> keypadLayers_;
     std::vector<Layer*> accelLayers_;
     std::vector<QueuedInput> queue_;
-    std::vector<std::function<void()>> posted_;
     std::vector<Node*> tickRaw_;
     std::vector<Ref<Node>> tickNodes_;
 

@@ -34,7 +34,6 @@ void Director::reset() {
     keypadLayers_.clear();
     accelLayers_.clear();
     queue_.clear();
-    posted_.clear();
     frames_ = 0;
     time_ = 0;
     animating_ = true;
@@ -183,12 +182,6 @@ void Director::mainLoop(float dt) {
 
     applySceneChange();
 
-    if (!posted_.empty()) {
-        auto posted = std::move(posted_);
-        posted_.clear();
-        for (auto& fn : posted) fn();
-        applySceneChange();
-    }
     pool.drain();
 }
 
