@@ -1,10 +1,10 @@
 #include "AppDelegate.h"
 
-#include "Globals.h"
-#include "GoogleAnalytics.h"
+#include "common/Globals.h"
+#include "shell/GoogleAnalytics.h"
 #include "fw/director.h"
 #include "fw/log.h"
-#include "SceneRegistry.h"
+#include "common/SceneRegistry.h"
 
 #ifndef QC_ANALYTICS_PROPERTY_ID
 #define QC_ANALYTICS_PROPERTY_ID "UA-00000000-1"

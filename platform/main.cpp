@@ -13,7 +13,7 @@
 #include "fw/object.h"
 #include "fw/texture.h"
 #include "headless/runner.h"
-#include "SceneRegistry.h"
+#include "common/SceneRegistry.h"
 
 #ifndef QC_RESOURCE_DIR
 #define QC_RESOURCE_DIR "Resources"

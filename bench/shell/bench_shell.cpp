@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AppDelegate.h"
-#include "HelloWorld.h"
+#include "shell/HelloWorld.h"
 #include "fw/director.h"
 #include "fw/log.h"
 #include "fw/texture.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "AppDelegate.h"
-#include "HostBridge.h"
-#include "demoClass.h"
+#include "shell/HostBridge.h"
+#include "shell/demoClass.h"
 #include "fw/audio_backend.h"
 #include "fw/director.h"
 #include "fw/image.h"

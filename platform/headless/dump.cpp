@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Globals.h"
-#include "HostBridge.h"
+#include "common/Globals.h"
+#include "shell/HostBridge.h"
 #include "fw/director.h"
 #include "fw/image.h"
 #include "fw/log.h"

@@ -1,7 +1,7 @@
 #include "runner.h"
 
 #include "AppDelegate.h"
-#include "demoClass.h"
+#include "shell/demoClass.h"
 #include "dump.h"
 #include "fw/director.h"
 #include "fw/image.h"

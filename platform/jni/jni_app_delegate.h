@@ -3,7 +3,7 @@
 #pragma once
 
 #include "AppDelegate.h"
-#include "HostBridge.h"
+#include "shell/HostBridge.h"
 
 namespace qcjni {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "HostBridge.h"
+#include "shell/HostBridge.h"
 
 namespace qcjni {
 

@@ -6,8 +6,8 @@
 // the home tune, to hear the mixer through the device.
 #include <cmath>
 
-#include "SceneCommon.h"
-#include "SceneRegistry.h"
+#include "common/SceneCommon.h"
+#include "common/SceneRegistry.h"
 #include "fw/action.h"
 #include "fw/label.h"
 #include "fw/layer.h"

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Blood_Pressure.h"
-#include "MenuPanel.h"
-#include "SceneCommon.h"
+#include "exam/Blood_Pressure.h"
+#include "shell/MenuPanel.h"
+#include "common/SceneCommon.h"
 #include "fw/particle_system.h"
 #include "game_fixture.h"
 

@@ -1,6 +1,6 @@
 #include <filesystem>
 
-#include "Design.h"
+#include "studio/Design.h"
 #include "fw/application.h"
 #include "fw/image.h"
 #include "game_fixture.h"

@@ -3,14 +3,14 @@
 #include <set>
 #include <tuple>
 
-#include "Char1_Play_Area.h"
-#include "Char2_Play_Area.h"
-#include "Char3_Play_Area.h"
-#include "Char4_Play_Area.h"
-#include "Globals.h"
-#include "Level_Selection.h"
-#include "MenuPanel.h"
-#include "SceneRegistry.h"
+#include "exam/Char1_Play_Area.h"
+#include "exam/Char2_Play_Area.h"
+#include "exam/Char3_Play_Area.h"
+#include "exam/Char4_Play_Area.h"
+#include "common/Globals.h"
+#include "shell/Level_Selection.h"
+#include "shell/MenuPanel.h"
+#include "common/SceneRegistry.h"
 #include "fw/particle_system.h"
 #include "game_fixture.h"
 

@@ -1,5 +1,5 @@
-#include "XTLayer.h"
-#include "MenuPanel.h"
+#include "common/XTLayer.h"
+#include "shell/MenuPanel.h"
 #include "scene_fixture.h"
 
 using namespace fw;

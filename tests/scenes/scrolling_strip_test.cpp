@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "SceneCommon.h"
-#include "ZylImage/ZylImage.h"
-#include "ZylScrollview/ZylScroll.h"
-#include "ZylScrollview/ZylScroll_Demo.h"
+#include "common/SceneCommon.h"
+#include "studio/ZylImage/ZylImage.h"
+#include "studio/ZylScrollview/ZylScroll.h"
+#include "studio/ZylScrollview/ZylScroll_Demo.h"
 #include "game_fixture.h"
 
 using namespace fw;

@@ -1,9 +1,9 @@
 #include <filesystem>
 
-#include "HelloWorld.h"
-#include "Level_Selection.h"
-#include "Patient_Selection.h"
-#include "SplashActivity.h"
+#include "shell/HelloWorld.h"
+#include "shell/Level_Selection.h"
+#include "shell/Patient_Selection.h"
+#include "shell/SplashActivity.h"
 #include "fw/particle_system.h"
 #include "game_fixture.h"
 

@@ -1,5 +1,5 @@
-#include "SplashActivity.h"
-#include "demoClass.h"
+#include "shell/SplashActivity.h"
+#include "shell/demoClass.h"
 #include "fw/action.h"
 #include "game_fixture.h"
 

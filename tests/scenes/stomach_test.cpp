@@ -1,6 +1,6 @@
 #include <set>
 
-#include "Stomuch_View.h"
+#include "stomach/Stomuch_View.h"
 #include "fw/particle_system.h"
 #include "game_fixture.h"
 

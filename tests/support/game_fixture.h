@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "AppDelegate.h"
-#include "Globals.h"
-#include "HostBridge.h"
+#include "common/Globals.h"
+#include "shell/HostBridge.h"
 #include "scene_fixture.h"
 
 class GameFixture : public fw::testing::SceneFixture {

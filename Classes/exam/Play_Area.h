@@ -1,0 +1,238 @@
+// The examination room: the patient stands in the middle, a tray of twelve
+// tools pages along the bottom, ailments lie on the body and a disease note
+// ticks off the treatments. The four rooms share this class and differ only by
+// their patient's data table.
+#pragma once
+
+#include <array>
+
+#include "exam/Play_Area_Data.h"
+#include "common/XTLayer.h"
+#include "fw/action.h"
+#include "fw/label.h"
+#include "fw/menu.h"
+#include "fw/particle_system.h"
+#include "fw/progress_timer.h"
+#include "fw/sprite.h"
+
+class MenuPanel;
+
+class Play_Area : public XTLayer {
+public:
+    explicit Play_Area(int patient);
+    bool init() override;
+
+    // Tray and navigation
+    void Create_All_Button();
+    void Button_Display(int page);
+    void HideMenu();
+    void NextAction();
+    void PreviousAction();
+    void Enable_Disable_Button(bool flag);
+    void Stop_All_Button_Action();
+    void Touch_Enable_Check();
+    void Create_Monster();
+    void method_one();
+    void method_two();
+    void keyBackClicked() override;
+
+    // Ailments and their healing
+    void Create_All_Notification();
+    void Injury_All_Section_Create();
+    void Problem_All_Injury();
+    void Reset_Flag();
+    void Injury_Remover_Counter();
+    void tickMark(int mark);
+
+    // Reactions, note, sounds, hand-off
+    void Normal_Expression();
+    void Sad_Expression();
+    void Happy_Expression();
+    void DropMedicine_Expression();
+    void Injection_Expression();
+    void RemoveSplinters_Expression();
+    void Animation_Control();
+    void Patient_Desies_Create();
+    void Patient_Desies_Note_Action();
+    void Patient_Desies_Note_Close_Action();
+    void Display_Hearbeat_Count();
+    void Sound_Effect_Play_Action();
+    void Blood_Pressure_View();
+    void xtSwipeGesture(XTTouchDirection direction, float distance, float speed) override;
+
+    void xtTouchesBegan(fw::Vec2 position) override { Touch_Point = position; }
+    void xtTouchesMoved(fw::Vec2 position) override { Touch_Point = position; }
+    void xtTouchesEnded(fw::Vec2 position) override { Touch_Point = position; }
+
+    // The tools' own behaviour comes with the touch pipeline; until then every
+    // tool button only answers with the button sound.
+    void Btn_HeartbeatAction() { toolNotBuilt(); }
+    void Btn_BloodpressureAction() { toolNotBuilt(); }
+    void Btn_ShockAction() { toolNotBuilt(); }
+    void Btn_BottleAction() { toolNotBuilt(); }
+    void Btn_FeverAction() { toolNotBuilt(); }
+    void Btn_Crackers_RemoverAction() { toolNotBuilt(); }
+    void Btn_InjuryAction() { toolNotBuilt(); }
+    void Btn_BandaidAction() { toolNotBuilt(); }
+    void Btn_Eye_OperationAction() { toolNotBuilt(); }
+    void Btn_InjectionAction() { toolNotBuilt(); }
+    void Btn_MedicineAction() { toolNotBuilt(); }
+    void Btn_PlasterAction() { toolNotBuilt(); }
+    void BandaidColorAction() { toolNotBuilt(); }
+    void BandaidColorCloseAction() { toolNotBuilt(); }
+    void InjectionColorAction() { toolNotBuilt(); }
+    void InjectionColorCloseAction() { toolNotBuilt(); }
+    void PlasterColorAction() { toolNotBuilt(); }
+    void PlasterColorCloseAction() { toolNotBuilt(); }
+
+    static constexpr int kToolCount = 12;
+    static constexpr int kBandaidFirstTag = 10000;
+    static constexpr int kLevelButtonTag = 1001;
+    static constexpr int kNextRoomButtonTag = 1002;
+    static const fw::Vec2 kParked;
+
+    const PatientData& data() const { return data_; }
+    int layout() const { return layout_; }
+
+    // Room state (handles into the scene graph are non-owning)
+    fw::Size winSize;
+    float xScale = 1, yScale = 1;
+    fw::Vec2 Touch_Point;
+    int Tray_Page = 1;
+    std::array<bool, 14> Tool_Flags{};
+    std::array<bool, 14> Sound_Flags{};
+
+    std::array<fw::MenuItemImage*, kToolCount> toolItems{};
+    std::array<MenuPanel*, kToolCount> toolPanels{};
+    fw::MenuItemImage* nextPageItem = nullptr;
+    MenuPanel* nextPagePanel = nullptr;
+    fw::MenuItemImage* previousPageItem = nullptr;
+    MenuPanel* previousPagePanel = nullptr;
+    fw::MenuItemImage* levelItem = nullptr;
+    fw::Menu* levelMenu = nullptr;
+    fw::MenuItemImage* nextRoomItem = nullptr;
+    fw::Menu* nextRoomMenu = nullptr;
+    std::array<fw::Menu*, 3> inertTopMenus{};
+
+    fw::Sprite* background = nullptr;
+    fw::Sprite* trayPanel = nullptr;
+    fw::Sprite* helpCard = nullptr;
+    fw::Sprite* hintArrow = nullptr;
+    fw::Sprite* plate = nullptr;
+    fw::Sprite* plateDropPoint = nullptr;
+    fw::Sprite* xrayViewer = nullptr;
+    fw::Sprite* xrayLens = nullptr;
+    fw::Sprite* light = nullptr;
+    fw::Sprite* leftRotate = nullptr;
+    fw::Sprite* rightRotate = nullptr;
+
+    fw::Sprite* body = nullptr;
+    fw::Sprite* face = nullptr;
+    fw::Sprite* leftEye = nullptr;
+    fw::Sprite* rightEye = nullptr;
+    fw::Sprite* blinkOverlay = nullptr;
+    fw::Ref<fw::Animation> blinkAnimation;
+    fw::Ref<fw::Action> blinkAnimate;
+    fw::Ref<fw::Action> blinkForever;
+
+    // Ailments
+    std::array<fw::Sprite*, 6> wounds{};
+    std::array<fw::Sprite*, 8> splinters{};
+    std::array<fw::Sprite*, 2> fractures{};
+    std::array<fw::Sprite*, 8> eyeSpots{};
+    fw::Sprite* feverMask = nullptr;
+    std::array<int, 6> Wound_Counter{};
+    std::array<int, 2> Cast_Counter{};
+    std::array<int, 2> Fracture_Side{};
+    std::array<bool, 8> Splinter_Removed{};
+    std::array<fw::Sprite*, kMarkerCount> markers{};
+
+    // Band-aid bookkeeping and colour pickers
+    int Bandaid_Next_Tag = kBandaidFirstTag;
+    int Bandaid_Current_Tag = kBandaidFirstTag;
+    int Bandaid_Thumb_Tag = 1001;
+    int Injection_Thumb_Tag = 2001;
+    int Plaster_Thumb_Tag = 3001;
+    struct Picker {
+        fw::MenuItemImage* background = nullptr;
+        MenuPanel* backgroundPanel = nullptr;
+        fw::MenuItemImage* close = nullptr;
+        MenuPanel* closePanel = nullptr;
+        std::vector<fw::MenuItemImage*> thumbs;
+        std::vector<MenuPanel*> thumbPanels;
+    };
+    Picker bandaidPicker, injectionPicker, plasterPicker;
+
+    // Instrument props
+    fw::Sprite* cuff = nullptr;
+    fw::Sprite* stethoscope = nullptr;
+    fw::Sprite* heartMonitor = nullptr;
+    fw::Sprite* heart = nullptr;
+    fw::Ref<fw::Animation> heartAnimation;
+    fw::Ref<fw::Action> heartBeat;
+    fw::Label* heartRateLabel = nullptr;
+    fw::Sprite* shockPaddles = nullptr;
+    fw::Sprite* spark = nullptr;
+    fw::Ref<fw::Animation> sparkAnimation;
+    fw::Sprite* dripBottle = nullptr;
+    fw::Ref<fw::Animation> dripAnimation;
+    fw::Sprite* dripTube = nullptr;
+    fw::Sprite* dripNeedle = nullptr;
+    fw::Sprite* dripBandaid = nullptr;
+    fw::Sprite* feverBag = nullptr;
+    fw::Sprite* thermometerStand = nullptr;
+    fw::Sprite* wallThermometer = nullptr;
+    fw::ProgressTimer* thermometerRedLine = nullptr;
+    fw::Label* temperatureLabel = nullptr;
+    fw::Sprite* handThermometer = nullptr;
+    fw::Sprite* syringePlunger = nullptr;
+    fw::Sprite* syringeColour = nullptr;
+    fw::Sprite* syringeDot = nullptr;
+    fw::Sprite* syringe = nullptr;
+    fw::Sprite* injectionSticker = nullptr;
+    std::array<fw::Sprite*, 3> medicineDoses{};
+    int Heartbeat_Count = 0;
+    fw::WeakRef<fw::ParticleSystem> heartRateParticles;
+
+    // Skin tool sprites
+    fw::Sprite* tweezers = nullptr;
+    fw::Sprite* tweezersGrabPoint = nullptr;
+    fw::Sprite* cleanCotton = nullptr;
+    fw::Sprite* bloodyCotton = nullptr;
+    fw::Sprite* eyeDropper = nullptr;
+    fw::Ref<fw::Animation> eyeDropAnimation;
+    fw::Sprite* dropperTip = nullptr;
+    fw::Sprite* laser = nullptr;
+    fw::WeakRef<fw::ParticleSystem> laserBeam;
+    fw::Sprite* laserTip = nullptr;
+    fw::Sprite* movingCast = nullptr;
+    fw::Sprite* armCast = nullptr;
+    fw::Sprite* armCastSticker = nullptr;
+    fw::Sprite* legCast = nullptr;
+    fw::Sprite* legCastSticker = nullptr;
+
+    // Reactions and note
+    bool Face_Is_Normal = false;
+    fw::Ref<fw::Animation> expressionAnimation;
+    fw::Ref<fw::Action> expressionAnimate;
+    fw::Ref<fw::Action> expressionForever;
+    fw::MenuItemImage* noteItem = nullptr;
+    fw::Menu* noteMenu = nullptr;
+    fw::MenuItemImage* noteCloseItem = nullptr;
+    fw::Menu* noteCloseMenu = nullptr;
+    fw::Sprite* noteSheet = nullptr;
+    std::array<fw::Sprite*, kNoteMarkCount> noteMarks{};
+
+private:
+    void toolNotBuilt();
+    void leaveRoom(fw::MenuItemImage* item);
+    void showExpression(const char* mood, bool normal);
+    void startPulse(fw::Node* n, float factor, float step);
+    fw::Sprite* parkedSprite(const std::string& file, int z, fw::Vec2 anchor = {0.5f, 0.5f});
+    void buildPicker(Picker& p, const char* thumbFormat, int count, int& tagCounter, void (Play_Area::*pick)(),
+                     void (Play_Area::*close)());
+    std::string patientImage(const char* suffix) const;
+
+    const PatientData& data_;
+    int layout_ = 0;
+};

@@ -1,0 +1,52 @@
+#include "shell/HostBridge.h"
+
+#include <algorithm>
+
+#include "fw/director.h"
+#include "fw/log.h"
+
+namespace {
+std::unique_ptr<HostBridge>& current() {
+    static std::unique_ptr<HostBridge> b = std::make_unique<RecordingHostBridge>();
+    return b;
+}
+std::vector<HostCall>& record() {
+    static std::vector<HostCall> r;
+    return r;
+}
+
+// What the game calls: records each request, then hands it to the installed bridge.
+class RecordedBridge : public HostBridge {
+public:
+    bool callStatic(const HostCall& call) override {
+        HostCall c = call;
+        c.time = fw::Director::shared().timeSeconds();
+        record().push_back(c);
+        return current()->callStatic(call);
+    }
+    void showMessageBox(const std::string& title, const std::string& text) override {
+        record().push_back({"message_box", "showMessageBox", "", {title, text}, fw::Director::shared().timeSeconds()});
+        current()->showMessageBox(title, text);
+    }
+};
+}  // namespace
+
+bool RecordingHostBridge::callStatic(const HostCall& call) {
+    return std::find(missingMethods.begin(), missingMethods.end(), call.method) == missingMethods.end();
+}
+
+void RecordingHostBridge::showMessageBox(const std::string& title, const std::string& text) {
+    fw::log("message box: %s: %s", title.c_str(), text.c_str());
+}
+
+HostBridge& hostBridge() {
+    static RecordedBridge front;
+    return front;
+}
+
+void setHostBridge(std::unique_ptr<HostBridge> bridge) {
+    current() = bridge ? std::move(bridge) : std::make_unique<RecordingHostBridge>();
+}
+
+const std::vector<HostCall>& hostCallRecord() { return record(); }
+void clearHostCallRecord() { record().clear(); }

@@ -1,0 +1,93 @@
+#include "shell/Patient_Selection.h"
+
+#include "common/Globals.h"
+#include "shell/GoogleAnalytics.h"
+#include "shell/HelloWorld.h"
+#include "shell/Level_Selection.h"
+#include "common/SceneCommon.h"
+#include "common/SceneRegistry.h"
+#include "shell/demoClass.h"
+#include "fw/action.h"
+#include "fw/log.h"
+
+namespace {
+const bool registered = (SceneRegistry::shared().add("Patient_Selection", &Patient_Selection::scene), true);
+}
+
+fw::Scene* Patient_Selection::scene() { return sceneWith<Patient_Selection>(); }
+Patient_Selection* Patient_Selection::create() { return createLayer<Patient_Selection>(); }
+
+bool Patient_Selection::init() {
+    if (!fw::Layer::init()) return false;
+    demoClass::ZylPromotion_ShowHomeScreenPopup(false);
+    demoClass::ZylPromotion_ShowMoreButton();
+    demoClass::ShowFullScreenAd();
+    setKeypadEnabled(true);
+    setTouchEnabled(true);
+    const DesignSpace ds = DesignSpace::read();
+    sx_ = ds.sx;
+    sy_ = ds.sy;
+
+    fw::Sprite* bg = fw::Sprite::create("Patient_Bg1.png");
+    bg->setPosition(ds.at(384, 512));
+    bg->setScale(sx_, sy_);
+    addChild(bg, 0);
+    bg->runAction(fw::repeatForever(fw::animate(fw::Animation::create(
+        {"Patient_Bg1.png", "Patient_Bg2.png", "Patient_Bg2.png", "Patient_Bg2.png", "Patient_Bg2.png",
+         "Patient_Bg2.png", "Patient_Bg1.png", "Patient_Bg2.png"},
+        0.3f))));
+
+    struct Row { const char* picture; fw::Vec2 at; void (Patient_Selection::*cb)(); };
+    const Row rows[] = {
+        {"Patient_1.png", {250, 600}, &Patient_Selection::Patient_1Action},
+        {"Patient_2.png", {510, 600}, &Patient_Selection::Patient_2Action},
+        {"Patient_3.png", {510, 300}, &Patient_Selection::Patient_3Action},
+        {"Patient_4.png", {260, 300}, &Patient_Selection::Patient_4Action},
+    };
+    for (int i = 0; i < 4; ++i) {
+        patients_[i] = fw::MenuItemImage::create(rows[i].picture, rows[i].picture, this, rows[i].cb);
+        patients_[i]->setScale(sx_, sy_);
+        addChild(singleButtonMenu(patients_[i], ds.at(rows[i].at.x, rows[i].at.y)), 0);
+    }
+    auto* back = fw::MenuItemImage::create("Back_To_PlayArea.png", "Back_To_PlayArea.png", this,
+                                           &Patient_Selection::Back_LevelAction);
+    back->setScale(sx_, sy_);
+    backMenu_ = singleButtonMenu(back, ds.at(70, 1150));
+    addChild(backMenu_, 0);
+    backMenu_->runAction(dropInBounce(ds.at(70, 850), sy_));
+    GoogleAnalytics::sendScreen("Quibbleton_Patient_Selection");
+    return true;
+}
+
+void Patient_Selection::choosePatient(int n) {
+    runAction(fw::sequence({fw::delayTime(0.8f), fw::callFunc(this, &Patient_Selection::Open_Level)}));
+    patients_[n - 1]->runAction(
+        fw::sequence({fw::rotateTo(0.2f, 10.f), fw::rotateTo(0.2f, -10.f), fw::rotateTo(0.2f, 0.f)}));
+    Patient_Selection_Global = n;
+    auto& audio = fw::Director::shared().audio();
+    audio.stopAllEffects();
+    audio.playEffect("Patient_Selection.mp3");
+    setTouchEnabled(false);
+}
+
+void Patient_Selection::Open_Level() { fw::Director::shared().replaceScene(pageTurn(Level_Selection::scene())); }
+
+void Patient_Selection::Back_LevelAction() {
+    fw::Director::shared().replaceScene(pageTurn(HelloWorld::scene(), true));
+    auto& audio = fw::Director::shared().audio();
+    audio.stopAllEffects();
+    audio.playEffect("BtnpressSound.mp3");
+}
+
+void Patient_Selection::keyBackClicked() { fw::Director::shared().replaceScene(HelloWorld::scene()); }
+
+void Patient_Selection::touchesBegan(const fw::TouchSet& t) {
+    touchPoint_ = fw::Director::shared().convertToGL(t[0]->getLocationInView());
+}
+void Patient_Selection::touchesMoved(const fw::TouchSet& t) {
+    touchPoint_ = fw::Director::shared().convertToGL(t[0]->getLocationInView());
+}
+void Patient_Selection::touchesEnded(const fw::TouchSet& t) {
+    touchPoint_ = fw::Director::shared().convertToGL(t[0]->getLocationInView());
+    fw::log("--->  X : %3.0f  Y : %3.0f", touchPoint_.x, touchPoint_.y);
+}

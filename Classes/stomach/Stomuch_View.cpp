@@ -1,0 +1,169 @@
+#include "stomach/Stomuch_View.h"
+
+#include <cstdio>
+
+#include "common/Globals.h"
+#include "shell/GoogleAnalytics.h"
+#include "shell/Level_Selection.h"
+#include "common/SceneCommon.h"
+#include "common/SceneRegistry.h"
+#include "shell/demoClass.h"
+#include "fw/log.h"
+
+namespace {
+const bool registered = (SceneRegistry::shared().add("Stomuch_View", &Stomuch_View::scene), true);
+constexpr const char* kTitleFont = "Title_Font.ttf";
+}  // namespace
+
+const std::array<std::array<fw::Vec2, 8>, Stomuch_View::kLayouts> Stomuch_View::kCavityLayouts = {{
+    {{{242, 845}, {79, 610}, {711, 599}, {228, 365}, {156, 111}, {634, 252}, {342, 209}, {602, 85}}},
+    {{{716, 660}, {359, 603}, {279, 844}, {20, 643}, {404, 257}, {212, 375}, {151, 108}, {730, 873}}},
+    {{{164, 92}, {271, 486}, {451, 777}, {683, 467}, {396, 951}, {711, 718}, {612, 73}, {513, 254}}},
+    {{{525, 555}, {274, 491}, {333, 758}, {703, 943}, {395, 102}, {730, 395}, {44, 422}, {381, 987}}},
+    {{{699, 46}, {280, 494}, {578, 831}, {385, 973}, {716, 475}, {243, 857}, {51, 491}, {128, 262}}},
+    {{{389, 718}, {431, 408}, {432, 123}, {683, 246}, {111, 247}, {190, 494}, {254, 857}, {139, 661}}},
+    {{{390, 254}, {114, 258}, {200, 812}, {711, 664}, {404, 643}, {383, 985}, {140, 568}, {691, 68}}},
+}};
+
+fw::Scene* Stomuch_View::scene() { return sceneWith<Stomuch_View>(); }
+Stomuch_View* Stomuch_View::create() { return createLayer<Stomuch_View>(); }
+
+bool Stomuch_View::init() {
+    if (!XTLayer::init()) return false;
+    demoClass::ZylPromotion_ShowHomeScreenPopup(false);
+    setKeypadEnabled(true);
+    setTouchEnabled(true);
+    const DesignSpace ds = DesignSpace::read();
+    winSize = ds.win;
+    xScale = ds.sx;
+    yScale = ds.sy;
+    auto place = [&](fw::Node* n, float x, float y, int z) { ds.place(this, n, x, y, z); };
+
+    background = fw::Sprite::create("Stomuch_Bg.png");
+    place(background, 384, 512, 0);
+
+    heart = fw::Sprite::create("Stomuch_Heart1.png");
+    place(heart, 525, 658, 0);
+    heartAnimation = fw::Animation::create({"Stomuch_Heart1.png", "Stomuch_Heart2.png", "Stomuch_Heart1.png"}, 0.1f);
+    heartBeatOnce = fw::animate(heartAnimation.get());
+    heartBeatForever = fw::repeatForever(fw::sequence({heartBeatOnce.get(), fw::delayTime(0.5f)}));
+    heart->runAction(heartBeatForever.get());
+
+    for (int i = 0; i < 8; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "Stomuch_Cavities_%d.png", i + 1);
+        cavities[i] = fw::Sprite::create(name);
+        cavities[i]->setPosition(10000, 10000);
+        cavities[i]->setScale(xScale, yScale);
+        addChild(cavities[i], 0);
+        cavityFound[i] = false;
+        cavities[i]->runAction(fw::repeatForever(fw::jumpBy(2.0f, {0, 0}, 10 * yScale, 1)));
+    }
+    layout_ = static_cast<int>(fw::Director::shared().random().next() % kLayouts);
+    fw::log("Case : %d", layout_);
+    for (int i = 0; i < 8; ++i) cavities[i]->setPosition(ds.at(kCavityLayouts[layout_][i].x, kCavityLayouts[layout_][i].y));
+
+    finder = fw::Sprite::create("Stomuch_Cavities_Finder.png");
+    finder->setPosition(10000, 10000);
+    finder->setScale(xScale, yScale);
+    addChild(finder, 0);
+
+    blackHider = fw::Sprite::create("Stomuch_Black_Hider.png");
+    place(blackHider, 384, 512, 5);
+
+    levelButton = fw::MenuItemImage::create("menu_level.png", "menu_level.png", this, &Stomuch_View::Back_LevelAction);
+    levelButton->setScale(xScale, yScale * 0.8f);
+    levelMenu = singleButtonMenu(levelButton, ds.at(70, 1150));
+    addChild(levelMenu, 100);
+    levelMenu->runAction(dropInBounce(ds.at(70, 850), yScale));
+
+    goodJobBackground = fw::Sprite::create("Good_Job_Bg.png");
+    place(goodJobBackground, 384, 512, 40);
+    goodJobStripe = fw::Sprite::create("Good_Job_Stripe.png");
+    place(goodJobStripe, 384, 512, 40);
+    goodJobStripe->runAction(fw::repeatForever(fw::rotateBy(0.5f, 45.f)));
+    char patient[40];
+    std::snprintf(patient, sizeof patient, "Good_Job_Char%d.png", Patient_Selection_Global);
+    goodJobPatient = fw::Sprite::create(patient);
+    place(goodJobPatient, 384, 445, 40);
+    goodJobLabel = fw::Label::create("Good Job", kTitleFont, 150);
+    goodJobLabel->setColor(fw::kWhite);
+    place(goodJobLabel, 384, 850, 45);
+    goodJobBar = fw::Sprite::create("Good_Job_Plain.png");
+    place(goodJobBar, 384, 100, 40);
+    timeLabel = fw::Label::create("0", kTitleFont, 50);
+    timeLabel->setColor(fw::kWhite);
+    place(timeLabel, 384, 100, 45);
+    for (fw::Node* n : {static_cast<fw::Node*>(goodJobBackground), static_cast<fw::Node*>(goodJobStripe),
+                        static_cast<fw::Node*>(goodJobPatient), static_cast<fw::Node*>(goodJobLabel),
+                        static_cast<fw::Node*>(goodJobBar), static_cast<fw::Node*>(timeLabel)})
+        n->setVisible(false);
+
+    elapsedSeconds = 0;
+    schedule(&Stomuch_View::Timer_Count, 1.0f);
+    GoogleAnalytics::sendScreen("Quibbleton_Stomuch_View");
+    return true;
+}
+
+void Stomuch_View::Timer_Count() { ++elapsedSeconds; }
+
+void Stomuch_View::Back_LevelAction() {
+    fw::Director::shared().audio().playEffect("BtnpressSound.mp3");
+    fw::Director::shared().replaceScene(fadeUp(Level_Selection::scene()));
+}
+
+void Stomuch_View::keyBackClicked() { fw::Director::shared().replaceScene(Level_Selection::scene()); }
+
+void Stomuch_View::keepPoint(const fw::TouchSet& touches) {
+    // Window points, not layer space: the finder and hider live in the window.
+    touchPoint = fw::Director::shared().convertToGL(touches[0]->getLocationInView());
+}
+
+void Stomuch_View::touchesBegan(const fw::TouchSet& touches) { keepPoint(touches); }
+
+void Stomuch_View::touchesMoved(const fw::TouchSet& touches) {
+    keepPoint(touches);
+    finder->setPosition(touchPoint);
+    blackHider->setPosition(touchPoint);
+    levelButton->setScale(0.f);
+}
+
+void Stomuch_View::touchesEnded(const fw::TouchSet& touches) {
+    keepPoint(touches);
+    fw::log("--->  X : %3.0f  Y : %3.0f", touchPoint.x, touchPoint.y);
+    levelButton->setScale(xScale, yScale * 0.8f);
+    auto& audio = fw::Director::shared().audio();
+    for (int i = 0; i < 8; ++i) {
+        if (!cavities[i]->boundingBox().intersectsRect(finder->boundingBox())) continue;
+        fw::ParticleSystem* burst = fw::ParticleSystem::create("Cavitiy_Find_Particals.plist");
+        burst->setScale(xScale, yScale);
+        burst->setPosition(cavities[i]->getPosition());
+        addChild(burst, 50);
+        findBurst = fw::WeakRef<fw::ParticleSystem>(burst);
+        cavities[i]->stopAllActions();
+        cavityFound[i] = true;
+        cavities[i]->setPosition(10000, 10000);
+        audio.stopAllEffects();
+        audio.playEffect("Stomuch_Remove.mp3");
+    }
+    bool all = true;
+    for (bool f : cavityFound) all = all && f;
+    if (!all) return;
+    cavityFound.fill(false);
+    unschedule(&Stomuch_View::Timer_Count);
+    blackHider->setVisible(false);
+    fw::ParticleSystem* confetti = fw::ParticleSystem::create("Stomuch_Level_Complete.plist");
+    confetti->setScale(xScale, yScale);
+    confetti->setPosition(384 * xScale, 544 * yScale);
+    addChild(confetti, 100);
+    completeBurst = fw::WeakRef<fw::ParticleSystem>(confetti);
+    for (fw::Node* n : {static_cast<fw::Node*>(goodJobBackground), static_cast<fw::Node*>(goodJobStripe),
+                        static_cast<fw::Node*>(goodJobLabel), static_cast<fw::Node*>(goodJobPatient),
+                        static_cast<fw::Node*>(goodJobBar), static_cast<fw::Node*>(timeLabel)})
+        n->setVisible(true);
+    char text[48];
+    std::snprintf(text, sizeof text, "Time: %d Sec.", elapsedSeconds);
+    timeLabel->setString(text);
+    audio.stopAllEffects();
+    audio.playEffect("GoodJob.mp3");
+}

@@ -1,0 +1,473 @@
+#include "studio/Design.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "common/Globals.h"
+#include "shell/GoogleAnalytics.h"
+#include "shell/Level_Selection.h"
+#include "common/SceneCommon.h"
+#include "common/SceneRegistry.h"
+#include "shell/demoClass.h"
+#include "fw/action.h"
+#include "fw/director.h"
+#include "fw/image.h"
+#include "fw/log.h"
+#include "fw/texture.h"
+
+ZylScroll* Paint1_Button_Panel_Menu = nullptr;
+ZylScroll* Paint2_Button_Panel_Menu = nullptr;
+ZylScroll* Brush_Button_Panel_Menu = nullptr;
+ZylScroll* Buttons_Button_Panel_Menu = nullptr;
+ZylScroll* Stickers_Button_Panel_Menu = nullptr;
+
+namespace {
+const bool registered = (SceneRegistry::shared().add("Design", &Design::scene), true);
+
+constexpr const char* kSnapshot = "Image_Save.png";
+constexpr const char* kDefaultBackground = "Background_Drawing.png";
+constexpr const char* kToolSound = "S_Scissor.m4a";
+constexpr const char* kBackSound = "S_Object Select.m4a";
+
+fw::Color3B tint(Design::RGB c) {
+    auto ch = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
+    return {ch(c.r), ch(c.g), ch(c.b)};
+}
+
+int tagOf(fw::Object* item) {
+    auto* node = dynamic_cast<fw::Node*>(item);
+    return node ? node->getTag() : -1;
+}
+
+float distance(fw::Vec2 a, fw::Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); }
+}  // namespace
+
+const std::array<Design::RGB, Design::kColours + 1> Design::kColourTable = {{
+    {0, 0, 0},       // unused: indices start at 1
+    {0, 0, 0},       // 1 eraser
+    {0, 0, 0},       // 2 rainbow
+    {235, 0, 0},     {89, 100, 0},    {100, 150, 236}, {122, 0, 0},     {208, 28, 112},  {235, 138, 0},
+    {231, 182, 1},   {227, 206, 100}, {0, 0, 0},       {120, 236, 50},  {32, 0, 236},    {30, 146, 146},
+    {38, 170, 208},  {135, 36, 132},  {177, 0, 236},   {147, 40, 10},   {235, 36, 132},  {185, 133, 57},
+    {222, 191, 163}, {230, 231, 131}, {122, 123, 124}, {38, 43, 26},
+}};
+
+fw::Scene* Design::scene() { return sceneWith<Design>(); }
+Design* Design::create() { return createLayer<Design>(); }
+
+Design::~Design() {
+    ZylScroll** shared[] = {&Paint1_Button_Panel_Menu, &Paint2_Button_Panel_Menu, &Brush_Button_Panel_Menu,
+                            &Buttons_Button_Panel_Menu, &Stickers_Button_Panel_Menu};
+    for (int i = 0; i < 5; ++i)
+        if (ownStrips[i] && *shared[i] == ownStrips[i]) *shared[i] = nullptr;
+}
+
+bool Design::init() {
+    if (!fw::Layer::init()) return false;
+    demoClass::ZylPromotion_ShowHomeScreenPopup(false);
+    setKeypadEnabled(true);
+    setTouchEnabled(true);
+    const DesignSpace ds = DesignSpace::read();
+    winSize = ds.win;
+    sx = ds.sx;
+    sy = ds.sy;
+    demoClass::ShowFullScreenAd();
+
+    touchPoint = {0, 0};
+    Selected_Color = kColourTable[24];
+    Multi_Color = false;
+    Rainbow_Color = {255, 0, 0};
+    Rainbow_Phase = 1;
+    Sticker_Count = 0;
+    Selected_Sticker = 0;
+    Gesture_Mode = 1;
+
+    buildBackground();
+
+    canvas = fw::RenderTexture::create(static_cast<int>(winSize.width), static_cast<int>(winSize.height));
+    canvas->setPosition(ds.at(384, 512));
+    addChild(canvas);
+
+    // Behind the background: it only ever shows through what it stamps.
+    brush = fw::Sprite::create("Main_Brush_1.png");
+    brush->setScale(sx, sy);
+    brush->setColor({255, 0, 0});
+    brush->setBlendFunc(fw::kBlendNormal);
+    addChild(brush, -1);
+
+    const float panelX = static_cast<float>(static_cast<double>(sx) + static_cast<double>(sx) * 0.2);
+    const float panelY = static_cast<float>(static_cast<double>(sy) + static_cast<double>(sy) * 0.15);
+    Mainpanel = fw::Sprite::create("Mainpanel.png");
+    Mainpanel->setPosition(ds.at(384, 64));
+    Mainpanel->setScale(panelX, panelY);
+    addChild(Mainpanel);
+    panelDown = fw::Sprite::create("panel_down.png");
+    panelDown->setPosition(ds.at(384, 189));
+    panelDown->setScale(panelX, panelY);
+    addChild(panelDown);
+
+    const fw::Vec2 backAt = ds.at(680, 750);
+    Back_Button = ZylImage::imageAdd(this, "Menu_Home.png", backAt.x, backAt.y);
+    Back_Button->applyScaleX(sx);
+    Back_Button->applyScaleY(sy * 0.8f);
+    reorderChild(Back_Button, 10);
+
+    // Pencils: the tinted bodies below, the outlines that fire above them.
+    std::vector<fw::MenuItem*> bodies, picks;
+    for (int i = 1; i <= kColours; ++i) {
+        const char* special = i == 1 ? "eraser.png" : i == 2 ? "multicolor.png" : nullptr;
+        fw::MenuItemImage* body = item(special ? special : "pencil-icon01.png", nullptr, 0);
+        if (!special) {
+            for (fw::Sprite* s : {body->getNormalImage(), body->getSelectedImage()})
+                if (s) s->setColor(tint(kColourTable[i]));
+        }
+        colourBodyItems[i - 1] = body;
+        bodies.push_back(body);
+        fw::MenuItemImage* pick =
+            item(special ? special : "pencil-icon02.png", &Design::Paint1_Menu_Touch, kColourTagBase + i);
+        colourPickItems[i - 1] = pick;
+        picks.push_back(pick);
+    }
+    Paint1_Button_Panel_Menu = strip(bodies);
+    // Added after the bodies, so its menu is asked first where the two overlap.
+    Paint2_Button_Panel_Menu = strip(picks);
+
+    std::vector<fw::MenuItem*> tabs;
+    char file[48];
+    for (int t = 1; t <= kTabs; ++t) {
+        std::snprintf(file, sizeof file, "Mainpanel_%d_paint.png", t);
+        tabItems[t - 1] = item(file, &Design::Scrolling_Menu_Touch, kTabTagBase + t);
+        tabs.push_back(tabItems[t - 1]);
+    }
+    Tab_Menu = ZylScrollingMenu::createWithArray(tabs);
+    if (Tab_Menu) {
+        Tab_Menu->alignItemsHorizontallyWithPadding(winSize.width * 35.f / 768.f);
+        Tab_Menu->setPosition(ds.at(384, 65));
+        addChild(Tab_Menu);
+    }
+
+    std::vector<fw::MenuItem*> brushes;
+    for (int k = 1; k <= kBrushes; ++k) {
+        std::snprintf(file, sizeof file, "Main_Brush_%d.png", k);
+        brushItems[k - 1] = item(file, &Design::Brush_Menu_Touch, kBrushTagBase + k);
+        brushes.push_back(brushItems[k - 1]);
+    }
+    Brush_Button_Panel_Menu = strip(brushes);
+
+    std::vector<fw::MenuItem*> clipA, clipB;
+    for (int k = 1; k <= kClipArts; ++k) {
+        std::snprintf(file, sizeof file, "Category1_Clip_Art_%d.png", k);
+        clipArtAItems[k - 1] = item(file, &Design::Buttons_Menu_Touch, kClipArtATagBase + k);
+        clipA.push_back(clipArtAItems[k - 1]);
+        std::snprintf(file, sizeof file, "Category2_Clip_Art_%d.png", k);
+        clipArtBItems[k - 1] = item(file, &Design::Stickers_Menu_Touch, kClipArtBTagBase + k);
+        clipB.push_back(clipArtBItems[k - 1]);
+    }
+    Buttons_Button_Panel_Menu = strip(clipA);
+    Stickers_Button_Panel_Menu = strip(clipB);
+    ownStrips = {Paint1_Button_Panel_Menu, Paint2_Button_Panel_Menu, Brush_Button_Panel_Menu,
+                 Buttons_Button_Panel_Menu, Stickers_Button_Panel_Menu};
+
+    Hide_All_Panel();
+    showStrip(Paint1_Button_Panel_Menu);
+    showStrip(Paint2_Button_Panel_Menu);
+
+    GoogleAnalytics::sendScreen("Quibbleton_Design");
+    return true;
+}
+
+void Design::buildBackground() {
+    // Read afresh every time: the dentist's chair rewrites the same file
+    // between two visits, and a cached picture would show the old patient.
+    const std::string path = fw::FileUtils::shared().writableFile(kSnapshot);
+    if (std::ifstream(path, std::ios::binary).good()) {
+        std::string error;
+        if (std::optional<fw::Image> img = fw::loadPngFile(path, &error))
+            background = fw::Sprite::createWithTexture(fw::Texture::createWithImage(std::move(*img), kSnapshot));
+        else
+            fw::log("Design: the saved picture %s cannot be read (%s); showing %s", path.c_str(), error.c_str(),
+                    kDefaultBackground);
+    } else {
+        fw::log("Design: no saved picture at %s; showing %s", path.c_str(), kDefaultBackground);
+    }
+    if (!background) background = fw::Sprite::create(kDefaultBackground);
+    background->setPosition(384 * sx, 512 * sy);
+    background->setScale(sx, sy * 1.2f);
+    addChild(background);
+}
+
+fw::MenuItemImage* Design::item(const char* file, void (Design::*cb)(fw::Object*), int tag) {
+    fw::MenuItemImage* it = cb ? fw::MenuItemImage::create(file, file, this, cb) : fw::MenuItemImage::create(file, file);
+    it->setScale(sx, sy);
+    if (tag > 0) it->setTag(tag);
+    return it;
+}
+
+ZylScroll* Design::strip(const std::vector<fw::MenuItem*>& items) {
+    ZylScroll* s = ZylScroll::create(items, static_cast<int>(10 * winSize.width / 768.f), {100 * sx, 190 * sy},
+                                     SlideDirection::Horizontal);
+    if (s) addChild(s);
+    else fw::log("Design: a tool strip could not be made");
+    return s;
+}
+
+void Design::showStrip(ZylScroll* s) {
+    if (!s) return;
+    s->applyHidden(false);
+    s->touchOff(false);
+}
+
+void Design::Hide_All_Panel() {
+    for (ZylScroll* s : {Brush_Button_Panel_Menu, Paint1_Button_Panel_Menu, Paint2_Button_Panel_Menu,
+                         Buttons_Button_Panel_Menu, Stickers_Button_Panel_Menu}) {
+        if (!s) continue;
+        s->applyHidden(true);
+        s->touchOff(true);
+        s->resetPosition();
+    }
+}
+
+void Design::Scrolling_Menu_Touch(fw::Object* sender) {
+    fw::Director::shared().audio().playEffect(kToolSound);
+    const int t = tagOf(sender) - kTabTagBase;
+    switch (t) {
+        case 1:
+            Hide_All_Panel();
+            showStrip(Paint1_Button_Panel_Menu);
+            showStrip(Paint2_Button_Panel_Menu);
+            break;
+        case 2:
+            Hide_All_Panel();
+            showStrip(Brush_Button_Panel_Menu);
+            break;
+        case 3:
+            Hide_All_Panel();
+            showStrip(Buttons_Button_Panel_Menu);
+            break;
+        case 4:
+            Hide_All_Panel();
+            showStrip(Stickers_Button_Panel_Menu);
+            break;
+        case 5:
+            if (canvas) canvas->clear(0, 0, 0, 0);
+            for (int i = 0; i < Sticker_Count; ++i) {
+                fw::Sprite* s = sticker(i);
+                if (!s) continue;
+                // A sticker still gliding in would otherwise be carried back on screen.
+                s->stopAllActions();
+                s->setPosition(kStickerAwayX, kStickerAwayY);
+            }
+            break;
+        default:
+            fw::log("Design: unknown tab %d", t);
+            break;
+    }
+}
+
+void Design::hop(fw::Node* n) {
+    if (!n) return;
+    n->runAction(fw::sequence({fw::jumpBy(0.15f, {0, 25 * sy}, 15 * sy, 1), fw::jumpBy(0.f, {0, -25 * sy}, 15 * sy, 1)}));
+}
+
+void Design::Paint1_Menu_Touch(fw::Object* sender) {
+    fw::Director::shared().audio().playEffect(kToolSound);
+    const int k = tagOf(sender) - kColourTagBase;
+    if (k < 1 || k > kColours) return;
+    hop(colourBodyItems[k - 1]);
+    hop(colourPickItems[k - 1]);
+    Multi_Color = k == 2;
+    if (k >= 3) Selected_Color = kColourTable[k];
+    brush->setColor(tint(Selected_Color));
+    brush->setBlendFunc(k == 1 ? fw::kBlendErase : fw::kBlendNormal);
+}
+
+void Design::Brush_Menu_Touch(fw::Object* sender) {
+    fw::Director::shared().audio().playEffect(kToolSound);
+    const int k = tagOf(sender) - kBrushTagBase;
+    if (k < 1 || k > kBrushes) return;
+    char file[32];
+    std::snprintf(file, sizeof file, "Main_Brush_%d.png", k);
+    // Same brush again: an eraser stays an eraser.
+    if (brush->getTextureFile() == file) return;
+    fw::Texture* texture = fw::TextureCache::shared().addImage(file);
+    if (!texture) {
+        fw::log("Design: brush picture %s is missing; the brush stays as it is", file);
+        return;
+    }
+    brush->setTexture(texture);
+    brush->setBlendFunc(fw::kBlendNormal);
+}
+
+void Design::Buttons_Menu_Touch(fw::Object* sender) {
+    fw::Director::shared().audio().playEffect(kToolSound);
+    dropSticker("Category1_Clip_Art_%d.png", tagOf(sender) - kClipArtATagBase);
+}
+
+void Design::Stickers_Menu_Touch(fw::Object* sender) {
+    fw::Director::shared().audio().playEffect(kToolSound);
+    dropSticker("Category2_Clip_Art_%d.png", tagOf(sender) - kClipArtBTagBase);
+}
+
+void Design::dropSticker(const char* pattern, int k) {
+    if (k < 1 || k > kClipArts) return;
+    char file[48];
+    std::snprintf(file, sizeof file, pattern, k);
+    fw::Sprite* s = fw::Sprite::create(file);
+    s->setPosition(getposX, getposY);
+    s->setScale(sx, sy);
+    addChild(s, 0, kFirstStickerTag + Sticker_Count);
+    s->runAction(fw::moveTo(0.5f, {370 * sx, 450 * sy}));
+    ++Sticker_Count;
+}
+
+fw::Sprite* Design::sticker(int i) const {
+    if (i < 0 || i >= Sticker_Count) return nullptr;
+    return dynamic_cast<fw::Sprite*>(getChildByTag(kFirstStickerTag + i));
+}
+
+void Design::Change_Color_Scheduler() {
+    RGB& c = Rainbow_Color;
+    switch (Rainbow_Phase) {
+        case 1:
+            c = {255, 0, c.b + 1};
+            if (c.b >= 255) Rainbow_Phase = 2;
+            break;
+        case 2:
+            c = {c.r - 1, 0, 255};
+            if (c.r <= 0) Rainbow_Phase = 3;
+            break;
+        case 3:
+            c = {0, c.g + 1, 255};
+            if (c.g >= 255) Rainbow_Phase = 4;
+            break;
+        case 4:
+            c = {0, 255, c.b - 1};
+            if (c.b <= 0) Rainbow_Phase = 5;
+            break;
+        case 5:
+            c = {c.r + 1, 255, 0};
+            if (c.r >= 255) Rainbow_Phase = 6;
+            break;
+        default:
+            c = {255, c.g - 1, 0};
+            if (c.g <= 0) Rainbow_Phase = 1;
+            break;
+    }
+    c = {std::clamp(c.r, 0, 255), std::clamp(c.g, 0, 255), std::clamp(c.b, 0, 255)};
+    brush->setColor(tint(c));
+}
+
+fw::Vec2 Design::layerPoint(const fw::Touch* t) const { return convertToNodeSpace(t->getLocation()); }
+
+void Design::stamp(fw::Vec2 at) {
+    // The canvas pixel under a layer point is that point; the brush is drawn
+    // through the layer's own transform (a banner-scaled scene squeezes it),
+    // so it is placed where that transform lands it on the point.
+    brush->setPosition(convertToNodeSpace(at));
+    canvas->drawNode(brush);
+}
+
+void Design::paintSegment(fw::Vec2 p, fw::Vec2 c) {
+    const float d = distance(c, p);
+    if (!std::isfinite(d)) {
+        fw::log("Design: a stroke with no finite length is not painted");
+        return;
+    }
+    const int n = static_cast<int>(d);
+    canvas->begin();
+    for (int i = n; i >= 0; --i) {
+        const float t = d > 0.f ? static_cast<float>(i) / d : 0.f;
+        stamp(c + (p - c) * t);
+        if (Multi_Color) Change_Color_Scheduler();
+    }
+    canvas->end();
+}
+
+void Design::goToLevelSelection() { fw::Director::shared().replaceScene(Level_Selection::scene()); }
+
+void Design::touchesBegan(const fw::TouchSet& touches) {
+    if (touches.empty()) return;
+    touchPoint = layerPoint(touches[0].get());
+
+    // The back button wins over any sticker under it; the steps below still run
+    // on the way out, as they do on the device.
+    if (Back_Button && Back_Button->boundingBox().containsPoint(touchPoint)) {
+        fw::Director::shared().audio().playEffect(kBackSound);
+        goToLevelSelection();
+    }
+
+    for (int i = 0; i < Sticker_Count; ++i) {
+        fw::Sprite* s = sticker(i);
+        if (s && s->boundingBox().containsPoint(touchPoint)) Selected_Sticker = kFirstStickerTag + i;
+    }
+
+    if (touches.size() == 2) {
+        Gesture_Mode = 2;
+        return;
+    }
+    if (Selected_Sticker == 0) {
+        canvas->begin();
+        stamp(touchPoint);
+        canvas->end();
+    }
+}
+
+void Design::pinchSticker(fw::Sprite* s, const fw::TouchSet& touches) {
+    const fw::Vec2 c1 = layerPoint(touches[0].get()), c2 = layerPoint(touches[1].get());
+    const fw::Vec2 p1 = convertToNodeSpace(touches[0]->getPreviousLocation());
+    const fw::Vec2 p2 = convertToNodeSpace(touches[1]->getPreviousLocation());
+    const float now = distance(c1, c2), before = distance(p1, p2);
+    const float r = (now == 0.f || before == 0.f) ? 1.f : now / before;
+    const float s0 = s->getScale();
+    const double m = (static_cast<double>(winSize.width) / 768.0 + static_cast<double>(winSize.height) / 1024.0) / 2.0;
+    const float scale = static_cast<float>(std::clamp(static_cast<double>(s0 * r), m, 3.0 * m));
+    if (!std::isfinite(scale) || s0 == 0.f) {
+        fw::log("Design: pinch ignored (scale %f)", s0);
+        return;
+    }
+    s->setScale(scale);
+    const float f = scale / s0;
+    const fw::Vec2 at = s->getPosition();
+    const fw::Vec2 a = c1 + (at - p1) * f;
+    const fw::Vec2 b = c2 + (at - p2) * f;
+    s->setPosition((a + b) * 0.5f);
+}
+
+void Design::touchesMoved(const fw::TouchSet& touches) {
+    if (touches.empty()) return;
+    const fw::Touch* lead = touches[0].get();
+    touchPoint = layerPoint(lead);
+
+    if (Selected_Sticker != 0) {
+        auto* s = dynamic_cast<fw::Sprite*>(getChildByTag(Selected_Sticker));
+        if (!s) {
+            Selected_Sticker = 0;
+            return;
+        }
+        if (touches.size() == 2 && s->boundingBox().containsPoint(touchPoint)) {
+            Gesture_Mode = 2;
+            pinchSticker(s, touches);
+        }
+        if (Gesture_Mode == 1) {
+            // Above the tool panel only; the sticker still turns with the finger.
+            if (touchPoint.y > winSize.height * 310.f / 1024.f) s->setPosition(touchPoint);
+            s->setFlipX(lead->getLocation().x > lead->getPreviousLocation().x);
+        }
+        return;
+    }
+
+    paintSegment(convertToNodeSpace(lead->getPreviousLocation()), touchPoint);
+}
+
+void Design::touchesEnded(const fw::TouchSet& touches) {
+    if (!touches.empty()) touchPoint = layerPoint(touches[0].get());
+    Selected_Sticker = 0;
+    Gesture_Mode = 1;
+}
+
+// A cancelled touch (the host took it away) lets go like a lifted one.
+void Design::touchesCancelled(const fw::TouchSet& touches) { touchesEnded(touches); }
+
+void Design::keyBackClicked() { goToLevelSelection(); }

@@ -1,0 +1,134 @@
+// The design studio: the last saved picture as background, a transparent
+// canvas over it that the finger paints on with brushes, pencils, a rainbow
+// and an eraser, and clip-art stickers that can be dragged and pinched. The
+// tools sit in strips along the bottom, one strip open at a time, chosen by a
+// row of tabs; the fifth tab wipes everything.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "studio/ZylImage/ZylImage.h"
+#include "studio/ZylScrollview/ZylScroll.h"
+#include "studio/ZylScrollview/ZylScrollingMenu.h"
+#include "fw/layer.h"
+#include "fw/menu.h"
+#include "fw/render_texture.h"
+#include "fw/sprite.h"
+
+// The studio's five strips. Each new studio overwrites them; the studio that
+// set them clears them again when it goes, so they never point at a dead strip.
+extern ZylScroll* Paint1_Button_Panel_Menu;   // pencil bodies (tinted, never fire)
+extern ZylScroll* Paint2_Button_Panel_Menu;   // pencil outlines (the ones that fire)
+extern ZylScroll* Brush_Button_Panel_Menu;
+extern ZylScroll* Buttons_Button_Panel_Menu;  // clip art A
+extern ZylScroll* Stickers_Button_Panel_Menu; // clip art B
+
+class Design : public fw::Layer {
+public:
+    static fw::Scene* scene();
+    static Design* create();
+    ~Design() override;
+    bool init() override;
+
+    void Hide_All_Panel();
+    void Scrolling_Menu_Touch(fw::Object* item);
+    void Paint1_Menu_Touch(fw::Object* item);
+    void Brush_Menu_Touch(fw::Object* item);
+    void Buttons_Menu_Touch(fw::Object* item);
+    void Stickers_Menu_Touch(fw::Object* item);
+    void Change_Color_Scheduler();
+
+    void touchesBegan(const fw::TouchSet& touches) override;
+    void touchesMoved(const fw::TouchSet& touches) override;
+    void touchesEnded(const fw::TouchSet& touches) override;
+    void touchesCancelled(const fw::TouchSet& touches) override;
+    void keyBackClicked() override;
+
+    struct RGB {
+        int r = 0, g = 0, b = 0;
+        bool operator==(const RGB&) const = default;
+    };
+    // Index 1 is the eraser and 2 the rainbow; 3 to 24 are fixed colours.
+    static constexpr int kColours = 24;
+    static const std::array<RGB, kColours + 1> kColourTable;
+
+    static constexpr int kTabTagBase = 100;
+    static constexpr int kBrushTagBase = 1000;
+    static constexpr int kColourTagBase = 2000;
+    static constexpr int kClipArtATagBase = 3000;
+    static constexpr int kClipArtBTagBase = 4000;
+    static constexpr int kFirstStickerTag = 999999;
+    static constexpr int kBrushes = 12;
+    static constexpr int kClipArts = 10;
+    static constexpr int kTabs = 5;
+    // Where the wipe tab sends the stickers (screen points).
+    static constexpr float kStickerAwayX = 54665464.f;
+    static constexpr float kStickerAwayY = 6465465856.f;
+
+    // ----- looking in (tests and tools) -----
+    fw::Sprite* backgroundSprite() const { return background; }
+    fw::RenderTexture* canvasTexture() const { return canvas; }
+    fw::Sprite* brushSprite() const { return brush; }
+    fw::Sprite* upperPanel() const { return Mainpanel; }
+    fw::Sprite* lowerPanel() const { return panelDown; }
+    ZylImage* backButton() const { return Back_Button; }
+    ZylScrollingMenu* tabMenu() const { return Tab_Menu; }
+    fw::MenuItemImage* tabItem(int t) const { return tabItems[t - 1]; }
+    fw::MenuItemImage* colourPickItem(int k) const { return colourPickItems[k - 1]; }
+    fw::MenuItemImage* colourBodyItem(int k) const { return colourBodyItems[k - 1]; }
+    fw::MenuItemImage* brushItem(int k) const { return brushItems[k - 1]; }
+    fw::MenuItemImage* clipArtAItem(int k) const { return clipArtAItems[k - 1]; }
+    fw::MenuItemImage* clipArtBItem(int k) const { return clipArtBItems[k - 1]; }
+    fw::Sprite* sticker(int i) const;
+    int stickerCount() const { return Sticker_Count; }
+    int selectedSticker() const { return Selected_Sticker; }
+    int gestureMode() const { return Gesture_Mode; }
+    bool multicolour() const { return Multi_Color; }
+    RGB selectedColour() const { return Selected_Color; }
+    RGB rainbowColour() const { return Rainbow_Color; }
+    int rainbowPhase() const { return Rainbow_Phase; }
+    fw::Vec2 lastTouchPoint() const { return touchPoint; }
+
+private:
+    void buildBackground();
+    fw::MenuItemImage* item(const char* file, void (Design::*cb)(fw::Object*), int tag);
+    ZylScroll* strip(const std::vector<fw::MenuItem*>& items);
+    static void showStrip(ZylScroll* s);
+    void hop(fw::Node* n);
+    // Draws the brush once into the canvas at a layer point (inside begin/end).
+    void stamp(fw::Vec2 at);
+    void paintSegment(fw::Vec2 from, fw::Vec2 to);
+    void dropSticker(const char* pattern, int k);
+    void pinchSticker(fw::Sprite* s, const fw::TouchSet& touches);
+    void goToLevelSelection();
+    fw::Vec2 layerPoint(const fw::Touch* t) const;
+
+    fw::Size winSize;
+    float sx = 1.f, sy = 1.f;
+    fw::Sprite* background = nullptr;
+    fw::RenderTexture* canvas = nullptr;
+    fw::Sprite* brush = nullptr;
+    fw::Sprite* Mainpanel = nullptr;
+    fw::Sprite* panelDown = nullptr;
+    ZylImage* Back_Button = nullptr;
+    ZylScrollingMenu* Tab_Menu = nullptr;
+    std::array<fw::MenuItemImage*, kColours> colourBodyItems{};
+    std::array<fw::MenuItemImage*, kColours> colourPickItems{};
+    std::array<fw::MenuItemImage*, kTabs> tabItems{};
+    std::array<fw::MenuItemImage*, kBrushes> brushItems{};
+    std::array<fw::MenuItemImage*, kClipArts> clipArtAItems{};
+    std::array<fw::MenuItemImage*, kClipArts> clipArtBItems{};
+    // This studio's own strips, to clear the shared variables only if still ours.
+    std::array<ZylScroll*, 5> ownStrips{};
+
+    // Painting and stickers.
+    fw::Vec2 touchPoint;
+    RGB Selected_Color{38, 43, 26};
+    bool Multi_Color = false;
+    RGB Rainbow_Color{255, 0, 0};
+    int Rainbow_Phase = 1;
+    int Sticker_Count = 0;
+    int Selected_Sticker = 0;
+    int Gesture_Mode = 1;
+};
