@@ -9,6 +9,10 @@
 #include "fw/scene.h"
 #include "fw/sprite.h"
 
+// Where a node waits while hidden: far outside any window, so it keeps its
+// state and running actions and no hit test ever reaches it.
+inline const fw::Vec2 kOffScreen{10000.f, 10000.f};
+
 // Window size and the two design factors, read once when a scene is built.
 struct DesignSpace {
     fw::Size win;
