@@ -19,7 +19,8 @@
 #define QC_RESOURCE_DIR "Resources"
 #endif
 
-int runDesktop(const RunOptions& options);  // desktop/desktop_main.cpp, or a stand-in
+// desktop/desktop_main.cpp, or a stand-in; without a display both run the replay headless.
+int runDesktop(const RunOptions& options, const std::vector<ReplayEvent>& replay);
 
 namespace {
 
@@ -127,7 +128,7 @@ int main(int argc, char** argv) {
     fw::FileUtils::shared().setWritablePath(opt.dataDir);
     d.store().setPath(fw::FileUtils::shared().writableFile("UserDefault.kv"));
 
-    const int status = opt.headless ? runHeadless(opt, events) : runDesktop(opt);
+    const int status = opt.headless ? runHeadless(opt, events) : runDesktop(opt, events);
     d.reset();
     return status;
 }

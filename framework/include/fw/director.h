@@ -1,3 +1,6 @@
+// The scene module: nodes, sprites, actions, touch routing, menus, labels, particle nodes, canvases, the director.
+// Depends on: core, store, render and media.
+
 // The director runs scenes and frames: input, timers, actions, scene changes
 // and drawing, in that order, once per frame.
 #pragma once

@@ -42,9 +42,4 @@ bool encodePng(const Image& image, bool withAlpha, std::vector<std::uint8_t>& ou
 // target, so a reader sees either the old file or the whole new one.
 bool savePngFile(const std::string& path, const Image& image, bool withAlpha);
 
-// The same atomic write for any bytes: temporary file, flush and fsync, rename,
-// fsync of the folder.
-bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
-
 }  // namespace fw

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "desktop/sdl_window.h"
 
@@ -34,16 +36,51 @@ TEST(DesktopWindowSize, PortraitFitsTheUsableArea) {
     }
 }
 
+// Without a display SDL would quietly open its invisible offscreen window; the
+// host must hear "no display" instead, with the reason.
+TEST(DesktopWindowNoDisplay, OpenRefusesAndSaysWhy) {
+    struct Case {
+        const char* display;  // null: unset
+        const char* reason;
+    };
+    const Case cases[] = {
+        {nullptr, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {"", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {":4093", "DISPLAY=:4093 cannot be opened"},  // nothing listens there
+    };
+    std::string saved = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    const bool hadDisplay = std::getenv("DISPLAY") != nullptr;
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    for (const Case& c : cases) {
+        if (c.display) setenv("DISPLAY", c.display, 1);
+        else unsetenv("DISPLAY");
+        std::string whyNot;
+        EXPECT_FALSE(DesktopWindow::open(300, 400, "test", &whyNot)) << c.reason;
+        EXPECT_NE(whyNot.find(c.reason), std::string::npos) << whyNot;
+    }
+    if (hadDisplay) setenv("DISPLAY", saved.c_str(), 1);
+    else unsetenv("DISPLAY");
+    SDL_Quit();
+}
+
 class DesktopWindowLive : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no DISPLAY";
+        // Opt-in: a machine without a display must not fail here, and one with
+        // a desktop session should not have test windows flash up on it.
+        const char* wanted = std::getenv("QC_DISPLAY_TESTS");
+        if (!wanted || std::strcmp(wanted, "1") != 0)
+            GTEST_SKIP() << "display tests are opt-in: set QC_DISPLAY_TESTS=1 with a display up "
+                            "(.ci/run does, under Xvfb)";
+        ASSERT_TRUE(std::getenv("DISPLAY")) << "QC_DISPLAY_TESTS=1 but DISPLAY is not set";
         // The software renderer: the same code path on every machine, and no
         // GL driver with allocations of its own in the sanitizer builds.
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        window_ = DesktopWindow::open(300, 400, "test");
-        ASSERT_TRUE(window_);
+        std::string whyNot;
+        window_ = DesktopWindow::open(300, 400, "test", &whyNot);
+        ASSERT_TRUE(window_) << whyNot;
         std::vector<WindowEvent> drain;
         window_->poll(drain);  // the window manager's own first events
     }

@@ -1,14 +1,43 @@
-#include <fstream>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
-#include "scene_fixture.h"
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fw/log.h"
+#include "fw/store.h"
 
 using namespace fw;
-using fw::testing::SceneFixture;
 
-using StoreTest = SceneFixture;
+namespace {
+
+// A fresh, empty folder per test; the log is kept quiet and recorded.
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setLogQuiet(true);
+        clearLogRecord();
+        static int counter = 0;
+        dataDir_ = std::filesystem::temp_directory_path() /
+                   ("qc-store-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(dataDir_);
+        std::filesystem::create_directories(dataDir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+        setLogQuiet(false);
+    }
+    std::filesystem::path dataDir_;
+};
+
+}  // namespace
 
 TEST_F(StoreTest, ValuesRoundTripThroughTheFile) {
-    KeyValueStore& s = director().store();
+    KeyValueStore s;
+    s.setPath((dataDir_ / "UserDefault.kv").string());
     s.setFloat("Scale_Ratio", 0.9f);
     s.setBool("Ad_Gravity_Bottom", true);
     s.setInteger("odd key with spaces %", -42);

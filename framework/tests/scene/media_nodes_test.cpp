@@ -1,6 +1,7 @@
 // The scene-graph side of pictures, text, particles and canvases.
 #include <filesystem>
 
+#include "fw/file_io.h"
 #include "fw/label.h"
 #include "fw/particle_system.h"
 #include "fw/render_texture.h"

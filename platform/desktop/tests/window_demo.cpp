@@ -1,6 +1,6 @@
 // Opens the desktop window and shows a moving gradient, for checking the window
 // by eye (or by screenshot under a virtual display). Usage:
-//   fw_window_demo [frames] [width height]
+//   desktop_window_demo [frames] [width height]
 // frames 0 runs until the window is closed. Prints every event it receives.
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "fw/file_io.h"
 #include "fw/log.h"
-#include "fw/texture.h"
 
 namespace fw {
 

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "fw/image.h"
+#include "fw/file_io.h"
 #include "fw/log.h"
 
 namespace {
@@ -19,7 +19,7 @@ class FileIo : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("fw_render_io_" + std::to_string(::getpid()) + "_" +
+               ("fw_core_io_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
@@ -104,25 +104,6 @@ TEST_F(FileIo, ConcurrentWritersNeverExposeAPartialFile) {
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(entries(), std::vector<std::string>{"shared.dat"});
-}
-
-TEST_F(FileIo, SavedPicturesLoadBack) {
-    fw::Image img(5, 4);
-    for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
-        img.pixels[i] = static_cast<std::uint8_t>(i);
-        img.pixels[i + 1] = 7;
-        img.pixels[i + 2] = 200;
-        img.pixels[i + 3] = 255;
-    }
-    const std::string p = path("Image_Save.png");
-    ASSERT_TRUE(fw::savePngFile(p, img, true));
-    const auto back = fw::loadPngFile(p);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->pixels, img.pixels);
-    std::string error;
-    EXPECT_FALSE(fw::loadPngFile(path("absent.png"), &error));
-    EXPECT_NE(error.find("absent.png"), std::string::npos);
-    EXPECT_FALSE(fw::savePngFile(path("no/such/folder.png"), img, true));
 }
 
 }  // namespace
