@@ -13,57 +13,60 @@ Scene* newScene() {
 class SceneChangeTest : public SceneFixture {};
 }  // namespace
 
-TEST_F(SceneChangeTest, ScenesPivotAtTheBannerEdge) {
-    EXPECT_EQ(newScene()->getAnchorPoint(), Vec2(0.5f, 0.f));
-    director().store().setBool(kKeyAdGravityBottom, true);
-    EXPECT_EQ(newScene()->getAnchorPoint(), Vec2(0.5f, 1.f));
-    // The anchor only pivots: the scene still covers the window from its origin.
+TEST_F(SceneChangeTest, APivotOnlyPivots) {
+    // Wherever the pivot, the scene covers the window from its origin.
     Scene* s = newScene();
+    s->setAnchorPoint({0.5f, 0.f});
     EXPECT_EQ(s->boundingBox(), Rect(0, 0, 768, 1024));
     s->setScaleY(0.5f);
+    EXPECT_EQ(s->boundingBox(), Rect(0, 0, 768, 512));
+    s->setAnchorPoint({0.5f, 1.f});
     EXPECT_EQ(s->boundingBox(), Rect(0, 512, 768, 512));
 }
 
-TEST_F(SceneChangeTest, ReplaceAndPushApplyTheStoredRatioPopDoesNot) {
-    director().store().setFloat(kKeyScaleRatio, 0.9f);
+TEST_F(SceneChangeTest, TheEnterHookSeesRunReplaceAndPushButNotPop) {
+    std::vector<std::pair<Scene*, Scene*>> seen;
+    director().setSceneEnterHook([&](Scene* in, Scene* out) { seen.emplace_back(in, out); });
     Scene* first = newScene();
     director().runWithScene(first);
-    first->runAction(scaleTo(0.5f, 1.0f, 0.9f));  // a banner animation under way
-    frames(10);
     Scene* second = newScene();
     director().replaceScene(second);
-    EXPECT_EQ(first->getScaleY(), 1.0f);
-    EXPECT_EQ(first->numberOfRunningActions(), 0u);
-    EXPECT_EQ(second->getScaleY(), 0.9f);
     frames(1);
-    EXPECT_EQ(running(), second);
-
     Scene* pushed = newScene();
     director().pushScene(pushed);
     frames(1);
-    EXPECT_EQ(pushed->getScaleY(), 0.9f);
-    EXPECT_EQ(second->getScaleY(), 1.0f);
     director().popScene();
     frames(1);
-    EXPECT_EQ(running(), second);
-    EXPECT_EQ(second->getScaleY(), 1.0f);
-}
-
-TEST_F(SceneChangeTest, TransitionGetsTheRatioThenItsTarget) {
-    director().store().setFloat(kKeyScaleRatio, 0.8f);
-    director().runWithScene(newScene());
     Scene* target = newScene();
     auto* t = TransitionScene::create(TransitionScene::Kind::PageTurn, 0.5f, target);
     director().replaceScene(t);
-    EXPECT_EQ(t->getScaleY(), 0.8f);
-    frames(1);
-    EXPECT_TRUE(director().isInTransition());
-    EXPECT_TRUE(target->isRunning());  // the new scene already plays under the page
-    seconds(0.5);
-    frames(1);
+    seconds(0.6);
     EXPECT_EQ(running(), target);
-    EXPECT_EQ(target->getScaleY(), 0.8f);
-    EXPECT_FALSE(director().isInTransition());
+    const std::vector<std::pair<Scene*, Scene*>> expected = {
+        {first, nullptr}, {second, first}, {pushed, second}, {t, second}, {target, t}};
+    EXPECT_EQ(seen, expected);
+
+    director().reset();  // a reset drops the hook with everything else
+    seen.clear();
+    director().runWithScene(newScene());
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(SceneChangeTest, ReplacingAllScenesDropsTheCoveredOnesToo) {
+    Scene* bottom = newScene();
+    WeakRef<Scene> weakBottom(bottom);
+    director().runWithScene(bottom);
+    director().pushScene(newScene());
+    frames(1);
+    Scene* alone = newScene();
+    director().replaceAllScenes(alone);
+    frames(1);
+    EXPECT_EQ(running(), alone);
+    EXPECT_EQ(director().sceneStackSize(), 1u);
+    EXPECT_FALSE(weakBottom);
+    director().popScene();  // nothing to pop back to
+    frames(1);
+    EXPECT_EQ(running(), alone);
 }
 
 TEST_F(SceneChangeTest, TouchesDuringATransitionReachNobody) {
