@@ -103,3 +103,40 @@ TEST_F(SceneChangeTest, ReplacedScenesAreFreedAndTheirCallbacksDropped) {
     EXPECT_FALSE(weak);
     EXPECT_EQ(calls, 0);
 }
+
+TEST_F(SceneChangeTest, LoopsStopWhenTheirSceneIsLeftOneShotsPlayOut) {
+    Audio& audio = director().audio();
+    auto stopped = [&](int id) {
+        for (const auto& e : audio.events())
+            if (e.what == "stop_effect" && e.id == id) return true;
+        return false;
+    };
+    Scene* first = newScene();
+    director().runWithScene(first);
+    const int loop = audio.playEffect("pump.mp3", true);
+    const int shot = audio.playEffect("click.mp3");
+    director().replaceScene(newScene());
+    frames(1);
+    EXPECT_TRUE(stopped(loop));
+    EXPECT_FALSE(stopped(shot));
+
+    // Covered by a push, the scene is left too; the pushed one's loop goes with its pop.
+    const int covered = audio.playEffect("hum.mp3", true);
+    director().pushScene(newScene());
+    frames(1);
+    EXPECT_TRUE(stopped(covered));
+    const int pushed = audio.playEffect("pump.mp3", true);
+    director().popScene();
+    frames(1);
+    EXPECT_TRUE(stopped(pushed));
+
+    // A loop the incoming scene starts during a transition is that scene's own.
+    Scene* target = newScene();
+    director().replaceScene(TransitionScene::create(TransitionScene::Kind::FadeUp, 0.5f, target));
+    frames(1);
+    const int early = audio.playEffect("tune.mp3", true);
+    seconds(0.6);
+    EXPECT_EQ(running(), target);
+    EXPECT_FALSE(stopped(early));
+    EXPECT_EQ(audio.playingLoops(), std::vector<int>{early});
+}
