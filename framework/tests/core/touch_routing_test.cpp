@@ -55,6 +55,16 @@ public:
         running()->addChild(t);
         return t;
     }
+    // A 100 x 100 item alone in a menu at `at`, counting its firings.
+    MenuItemImage* addMenuItem(Vec2 at, int& fired) {
+        auto* item = MenuItemImage::create("", "");
+        item->setContentSize({100, 100});
+        item->setCallback(nullptr, [&fired](MenuItem*) { ++fired; });
+        Menu* menu = Menu::createWithItem(item);
+        menu->setPosition(at);
+        running()->addChild(menu);
+        return item;
+    }
     Standard* addLayer() {
         auto* l = new Standard();
         l->init();
@@ -143,12 +153,8 @@ TEST_F(RoutingTest, HostPixelsAndDesignPointsArriveAsTheSameDesignPoint) {
 TEST_F(RoutingTest, MenuFiresOnTouchDownAndSwallows) {
     addLayer();
     int fired = 0;
-    auto* item = MenuItemImage::create("", "");
-    item->setContentSize({100, 100});
-    item->setCallback(nullptr, [&](MenuItem*) { ++fired; });
-    Menu* menu = Menu::createWithItem(item);
-    menu->setPosition(200, 200);
-    running()->addChild(menu);
+    auto* item = addMenuItem({200, 200}, fired);
+    Menu* menu = static_cast<Menu*>(item->getParent());
     down({210, 190});
     EXPECT_EQ(fired, 1);
     up({600, 600});  // where it ends does not matter
@@ -167,12 +173,7 @@ TEST_F(RoutingTest, MenuFiresOnTouchDownAndSwallows) {
 TEST_F(RoutingTest, AnItemScaledToNothingIsNeverHit) {
     addLayer();
     int fired = 0;
-    auto* item = MenuItemImage::create("", "");
-    item->setContentSize({100, 100});
-    item->setCallback(nullptr, [&](MenuItem*) { ++fired; });
-    Menu* menu = Menu::createWithItem(item);
-    menu->setPosition(720, 512);
-    running()->addChild(menu);
+    auto* item = addMenuItem({720, 512}, fired);
     for (Vec2 scale : {Vec2{0.f, 0.f}, Vec2{0.f, 1.f}, Vec2{1.f, 0.f}}) {
         item->setScale(scale.x, scale.y);
         tap({720, 512});  // exactly where the empty box sits
