@@ -32,12 +32,13 @@ void printHelp() {
         "  --until SECONDS         stop after SECONDS (headless; default: last replay event + 1 s, or 5 s)\n"
         "  --scene NAME            start in scene NAME instead of the splash\n"
         "  --seed N                seed of the random source (default 1)\n"
-        "  --window WxH            frame size in pixels (default 768x1024)\n"
+        "  --window WxH            frame size in pixels (default %dx%d)\n"
         "  --data-dir DIR          the writable folder (default: a folder beside the game's data)\n"
         "  --resources DIR         where the game's pictures and sounds are (default: the build's)\n"
         "  --shot-at SECONDS FILE  write a picture of the frame at SECONDS (may be repeated)\n"
         "  --banner N              desktop: send the host's banner callback with the text N\n"
-        "  --help                  this list\n");
+        "  --help                  this list\n",
+        static_cast<int>(fw::kDesignSize.width), static_cast<int>(fw::kDesignSize.height));
 }
 
 bool parseSize(const char* s, int& w, int& h) {

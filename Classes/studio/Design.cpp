@@ -66,13 +66,8 @@ Design::~Design() {
 
 bool Design::init() {
     if (!fw::Layer::init()) return false;
-    demoClass::ZylPromotion_ShowHomeScreenPopup(false);
-    setKeypadEnabled(true);
-    setTouchEnabled(true);
-    const DesignSpace ds = DesignSpace::read();
-    winSize = ds.win;
-    sx = ds.sx;
-    sy = ds.sy;
+    space = beginScene(this);
+    const DesignSpace& ds = space;
     demoClass::ShowFullScreenAd();
 
     touchPoint = {0, 0};
@@ -86,19 +81,19 @@ bool Design::init() {
 
     buildBackground();
 
-    canvas = fw::RenderTexture::create(static_cast<int>(winSize.width), static_cast<int>(winSize.height));
+    canvas = fw::RenderTexture::create(static_cast<int>(space.win.width), static_cast<int>(space.win.height));
     canvas->setPosition(ds.at(384, 512));
     addChild(canvas);
 
     // Behind the background: it only ever shows through what it stamps.
     brush = fw::Sprite::create("Main_Brush_1.png");
-    brush->setScale(sx, sy);
+    brush->setScale(space.sx, space.sy);
     brush->setColor({255, 0, 0});
     brush->setBlendFunc(fw::kBlendNormal);
     addChild(brush, -1);
 
-    const float panelX = static_cast<float>(static_cast<double>(sx) + static_cast<double>(sx) * 0.2);
-    const float panelY = static_cast<float>(static_cast<double>(sy) + static_cast<double>(sy) * 0.15);
+    const float panelX = static_cast<float>(static_cast<double>(space.sx) + static_cast<double>(space.sx) * 0.2);
+    const float panelY = static_cast<float>(static_cast<double>(space.sy) + static_cast<double>(space.sy) * 0.15);
     Mainpanel = fw::Sprite::create("Mainpanel.png");
     Mainpanel->setPosition(ds.at(384, 64));
     Mainpanel->setScale(panelX, panelY);
@@ -110,8 +105,8 @@ bool Design::init() {
 
     const fw::Vec2 backAt = ds.at(680, 750);
     Back_Button = ZylImage::imageAdd(this, "Menu_Home.png", backAt.x, backAt.y);
-    Back_Button->applyScaleX(sx);
-    Back_Button->applyScaleY(sy * 0.8f);
+    Back_Button->applyScaleX(space.sx);
+    Back_Button->applyScaleY(space.sy * 0.8f);
     reorderChild(Back_Button, 10);
 
     // Pencils: the tinted bodies below, the outlines that fire above them.
@@ -143,7 +138,7 @@ bool Design::init() {
     }
     Tab_Menu = ZylScrollingMenu::createWithArray(tabs);
     if (Tab_Menu) {
-        Tab_Menu->alignItemsHorizontallyWithPadding(winSize.width * 35.f / 768.f);
+        Tab_Menu->alignItemsHorizontallyWithPadding(35.f * space.sx);
         Tab_Menu->setPosition(ds.at(384, 65));
         addChild(Tab_Menu);
     }
@@ -193,20 +188,20 @@ void Design::buildBackground() {
         fw::log("Design: no saved picture at %s; showing %s", path.c_str(), kDefaultBackground);
     }
     if (!background) background = fw::Sprite::create(kDefaultBackground);
-    background->setPosition(384 * sx, 512 * sy);
-    background->setScale(sx, sy * 1.2f);
+    background->setPosition(space.at(384, 512));
+    background->setScale(space.sx, space.sy * 1.2f);
     addChild(background);
 }
 
 fw::MenuItemImage* Design::item(const char* file, void (Design::*cb)(fw::Object*), int tag) {
     fw::MenuItemImage* it = cb ? fw::MenuItemImage::create(file, file, this, cb) : fw::MenuItemImage::create(file, file);
-    it->setScale(sx, sy);
+    it->setScale(space.sx, space.sy);
     if (tag > 0) it->setTag(tag);
     return it;
 }
 
 ZylScroll* Design::strip(const std::vector<fw::MenuItem*>& items) {
-    ZylScroll* s = ZylScroll::create(items, static_cast<int>(10 * winSize.width / 768.f), {100 * sx, 190 * sy},
+    ZylScroll* s = ZylScroll::create(items, static_cast<int>(10 * space.sx), space.at(100, 190),
                                      SlideDirection::Horizontal);
     if (s) addChild(s);
     else fw::log("Design: a tool strip could not be made");
@@ -257,7 +252,7 @@ void Design::Scrolling_Menu_Touch(fw::Object* sender) {
                 if (!s) continue;
                 // A sticker still gliding in would otherwise be carried back on screen.
                 s->stopAllActions();
-                s->setPosition(kStickerAwayX, kStickerAwayY);
+                s->setPosition(kOffScreen);
             }
             break;
         default:
@@ -268,7 +263,7 @@ void Design::Scrolling_Menu_Touch(fw::Object* sender) {
 
 void Design::hop(fw::Node* n) {
     if (!n) return;
-    n->runAction(fw::sequence({fw::jumpBy(0.15f, {0, 25 * sy}, 15 * sy, 1), fw::jumpBy(0.f, {0, -25 * sy}, 15 * sy, 1)}));
+    n->runAction(fw::sequence({fw::jumpBy(0.15f, {0, 25 * space.sy}, 15 * space.sy, 1), fw::jumpBy(0.f, {0, -25 * space.sy}, 15 * space.sy, 1)}));
 }
 
 void Design::Paint1_Menu_Touch(fw::Object* sender) {
@@ -316,9 +311,9 @@ void Design::dropSticker(const char* pattern, int k) {
     std::snprintf(file, sizeof file, pattern, k);
     fw::Sprite* s = fw::Sprite::create(file);
     s->setPosition(getposX, getposY);
-    s->setScale(sx, sy);
+    s->setScale(space.sx, space.sy);
     addChild(s, 0, kFirstStickerTag + Sticker_Count);
-    s->runAction(fw::moveTo(0.5f, {370 * sx, 450 * sy}));
+    s->runAction(fw::moveTo(0.5f, space.at(370, 450)));
     ++Sticker_Count;
 }
 
@@ -421,7 +416,7 @@ void Design::pinchSticker(fw::Sprite* s, const fw::TouchSet& touches) {
     const float now = distance(c1, c2), before = distance(p1, p2);
     const float r = (now == 0.f || before == 0.f) ? 1.f : now / before;
     const float s0 = s->getScale();
-    const double m = (static_cast<double>(winSize.width) / 768.0 + static_cast<double>(winSize.height) / 1024.0) / 2.0;
+    const double m = (static_cast<double>(space.sx) + static_cast<double>(space.sy)) / 2.0;
     const float scale = static_cast<float>(std::clamp(static_cast<double>(s0 * r), m, 3.0 * m));
     if (!std::isfinite(scale) || s0 == 0.f) {
         fw::log("Design: pinch ignored (scale %f)", s0);
@@ -452,7 +447,7 @@ void Design::touchesMoved(const fw::TouchSet& touches) {
         }
         if (Gesture_Mode == 1) {
             // Above the tool panel only; the sticker still turns with the finger.
-            if (touchPoint.y > winSize.height * 310.f / 1024.f) s->setPosition(touchPoint);
+            if (touchPoint.y > 310.f * space.sy) s->setPosition(touchPoint);
             s->setFlipX(lead->getLocation().x > lead->getPreviousLocation().x);
         }
         return;

@@ -1,7 +1,7 @@
 #include <filesystem>
 
+#include "shell/Banner.h"
 #include "studio/Design.h"
-#include "fw/application.h"
 #include "fw/image.h"
 #include "game_fixture.h"
 
@@ -40,8 +40,7 @@ protected:
     }
     // Both fingers in one event, as a device reports a two-finger move.
     void both(TouchPhase phase, Vec2 a, Vec2 b) {
-        const Vec2 va = toView(a), vb = toView(b);
-        director().dispatchTouches(phase, {RawTouch{1, va.x, va.y}, RawTouch{2, vb.x, vb.y}});
+        touches(phase, {{1, a}, {2, b}});
     }
     void writeSnapshot(Color4B c) {
         Image img(768, 1024);
@@ -74,22 +73,13 @@ protected:
     Design* studio = nullptr;
 };
 
-// An application object that only counts the advertisements asked for.
-struct AdCounter : Application {
-    int ads = 0;
-    bool applicationDidFinishLaunching() override { return true; }
-    void showInterstitialAd() override { ++ads; }
-};
-
 bool isColour(Color4B px, Design::RGB c) { return px.r == c.r && px.g == c.g && px.b == c.b && px.a == 255; }
 
 }  // namespace
 
 TEST_F(DesignTest, OpensOnTheColoursTabOverTheSavedPictureReadAfresh) {
-    AdCounter app;
-    director().setApplication(&app);
     open();
-    EXPECT_EQ(app.ads, 1);
+    EXPECT_EQ(hostCalls("showInterstitialAd"), 1);
     EXPECT_EQ(studio->backgroundSprite()->getTextureFile(), "Background_Drawing.png");
     EXPECT_TRUE(logContains("no saved picture"));
     EXPECT_EQ(shownStrips(), (std::vector<ZylScroll*>{Paint1_Button_Panel_Menu, Paint2_Button_Panel_Menu}));
@@ -190,7 +180,7 @@ TEST_F(DesignTest, APencilPaintsItsColourTheEraserRevealsAndTheWipeTabClears) {
     const Sprite* s = dropClipArt();
     tapItem(studio->tabItem(5));
     EXPECT_EQ(paintedPixels(), 0);
-    EXPECT_EQ(s->getPosition(), Vec2(Design::kStickerAwayX, Design::kStickerAwayY));
+    EXPECT_EQ(s->getPosition(), kOffScreen);
     EXPECT_EQ(shownStrips(), std::vector<ZylScroll*>{Buttons_Button_Panel_Menu});
 }
 
@@ -286,9 +276,9 @@ TEST_F(DesignTest, AStickerLandsAtTheTapGlidesInAndIsDraggedAboveThePanel) {
 
     // Wiped away, and the next one numbers on.
     tapItem(studio->tabItem(5));
-    EXPECT_EQ(second->getPosition(), Vec2(Design::kStickerAwayX, Design::kStickerAwayY));  // mid-glide too
+    EXPECT_EQ(second->getPosition(), kOffScreen);  // mid-glide too
     seconds(0.6);
-    EXPECT_EQ(second->getPosition(), Vec2(Design::kStickerAwayX, Design::kStickerAwayY));
+    EXPECT_EQ(second->getPosition(), kOffScreen);
     tapItem(studio->clipArtBItem(1));
     EXPECT_EQ(studio->sticker(2)->getTag(), 1000001);
     EXPECT_EQ(studio->stickerCount(), 3);
@@ -386,7 +376,8 @@ TEST_F(DesignTest, ItemsWithUnknownTagsOnlyClick) {
 }
 
 TEST_F(DesignTest, UnderABannerThePaintStillLandsUnderTheFinger) {
-    director().store().setFloat("Scale_Ratio", 0.9f);
+    installBannerPolicy();
+    director().store().setFloat(kKeyScaleRatio, 0.9f);
     open();
     open();  // the ratio comes with a replacement
     ASSERT_FLOAT_EQ(running()->getScaleY(), 0.9f);

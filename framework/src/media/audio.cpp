@@ -25,6 +25,7 @@ int Audio::playEffect(const std::string& file, bool loop) {
     e.id = id;
     e.loop = loop;
     record(e);
+    if (loop) loops_.push_back({id, loopOwner_});
     const std::string path = FileUtils::shared().fullPathFor(file);
     if (path.empty()) {
         logOnce("missing-sound:" + file, "sound not found: \"%s\"", file.c_str());
@@ -39,11 +40,26 @@ void Audio::stopEffect(int id) {
     e.what = "stop_effect";
     e.id = id;
     record(e);
+    std::erase_if(loops_, [id](const Loop& l) { return l.id == id; });
     if (backend_) backend_->stopEffect(id);
+}
+
+void Audio::stopLoopsOf(const void* owner) {
+    std::vector<int> ids;
+    for (const Loop& l : loops_)
+        if (l.owner == owner) ids.push_back(l.id);
+    for (int id : ids) stopEffect(id);
+}
+
+std::vector<int> Audio::playingLoops() const {
+    std::vector<int> ids;
+    for (const Loop& l : loops_) ids.push_back(l.id);
+    return ids;
 }
 
 void Audio::stopAllEffects() {
     record(AudioEvent{0, "stop_all_effects"});
+    loops_.clear();
     if (backend_) backend_->stopAllEffects();
 }
 
@@ -97,6 +113,8 @@ void Audio::reset() {
         backend_->stopMusic();
     }
     events_.clear();
+    loops_.clear();
+    loopOwner_ = nullptr;
     nextId_ = 1;
     effectsVolume_ = 10.f;
     musicVolume_ = 10.f;

@@ -13,57 +13,60 @@ Scene* newScene() {
 class SceneChangeTest : public SceneFixture {};
 }  // namespace
 
-TEST_F(SceneChangeTest, ScenesPivotAtTheBannerEdge) {
-    EXPECT_EQ(newScene()->getAnchorPoint(), Vec2(0.5f, 0.f));
-    director().store().setBool(kKeyAdGravityBottom, true);
-    EXPECT_EQ(newScene()->getAnchorPoint(), Vec2(0.5f, 1.f));
-    // The anchor only pivots: the scene still covers the window from its origin.
+TEST_F(SceneChangeTest, APivotOnlyPivots) {
+    // Wherever the pivot, the scene covers the window from its origin.
     Scene* s = newScene();
+    s->setAnchorPoint({0.5f, 0.f});
     EXPECT_EQ(s->boundingBox(), Rect(0, 0, 768, 1024));
     s->setScaleY(0.5f);
+    EXPECT_EQ(s->boundingBox(), Rect(0, 0, 768, 512));
+    s->setAnchorPoint({0.5f, 1.f});
     EXPECT_EQ(s->boundingBox(), Rect(0, 512, 768, 512));
 }
 
-TEST_F(SceneChangeTest, ReplaceAndPushApplyTheStoredRatioPopDoesNot) {
-    director().store().setFloat(kKeyScaleRatio, 0.9f);
+TEST_F(SceneChangeTest, TheEnterHookSeesRunReplaceAndPushButNotPop) {
+    std::vector<std::pair<Scene*, Scene*>> seen;
+    director().setSceneEnterHook([&](Scene* in, Scene* out) { seen.emplace_back(in, out); });
     Scene* first = newScene();
     director().runWithScene(first);
-    first->runAction(scaleTo(0.5f, 1.0f, 0.9f));  // a banner animation under way
-    frames(10);
     Scene* second = newScene();
     director().replaceScene(second);
-    EXPECT_EQ(first->getScaleY(), 1.0f);
-    EXPECT_EQ(first->numberOfRunningActions(), 0u);
-    EXPECT_EQ(second->getScaleY(), 0.9f);
     frames(1);
-    EXPECT_EQ(running(), second);
-
     Scene* pushed = newScene();
     director().pushScene(pushed);
     frames(1);
-    EXPECT_EQ(pushed->getScaleY(), 0.9f);
-    EXPECT_EQ(second->getScaleY(), 1.0f);
     director().popScene();
     frames(1);
-    EXPECT_EQ(running(), second);
-    EXPECT_EQ(second->getScaleY(), 1.0f);
-}
-
-TEST_F(SceneChangeTest, TransitionGetsTheRatioThenItsTarget) {
-    director().store().setFloat(kKeyScaleRatio, 0.8f);
-    director().runWithScene(newScene());
     Scene* target = newScene();
     auto* t = TransitionScene::create(TransitionScene::Kind::PageTurn, 0.5f, target);
     director().replaceScene(t);
-    EXPECT_EQ(t->getScaleY(), 0.8f);
-    frames(1);
-    EXPECT_TRUE(director().isInTransition());
-    EXPECT_TRUE(target->isRunning());  // the new scene already plays under the page
-    seconds(0.5);
-    frames(1);
+    seconds(0.6);
     EXPECT_EQ(running(), target);
-    EXPECT_EQ(target->getScaleY(), 0.8f);
-    EXPECT_FALSE(director().isInTransition());
+    const std::vector<std::pair<Scene*, Scene*>> expected = {
+        {first, nullptr}, {second, first}, {pushed, second}, {t, second}, {target, t}};
+    EXPECT_EQ(seen, expected);
+
+    director().reset();  // a reset drops the hook with everything else
+    seen.clear();
+    director().runWithScene(newScene());
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(SceneChangeTest, ReplacingAllScenesDropsTheCoveredOnesToo) {
+    Scene* bottom = newScene();
+    WeakRef<Scene> weakBottom(bottom);
+    director().runWithScene(bottom);
+    director().pushScene(newScene());
+    frames(1);
+    Scene* alone = newScene();
+    director().replaceAllScenes(alone);
+    frames(1);
+    EXPECT_EQ(running(), alone);
+    EXPECT_EQ(director().sceneStackSize(), 1u);
+    EXPECT_FALSE(weakBottom);
+    director().popScene();  // nothing to pop back to
+    frames(1);
+    EXPECT_EQ(running(), alone);
 }
 
 TEST_F(SceneChangeTest, TouchesDuringATransitionReachNobody) {
@@ -99,4 +102,41 @@ TEST_F(SceneChangeTest, ReplacedScenesAreFreedAndTheirCallbacksDropped) {
     seconds(2.0);
     EXPECT_FALSE(weak);
     EXPECT_EQ(calls, 0);
+}
+
+TEST_F(SceneChangeTest, LoopsStopWhenTheirSceneIsLeftOneShotsPlayOut) {
+    Audio& audio = director().audio();
+    auto stopped = [&](int id) {
+        for (const auto& e : audio.events())
+            if (e.what == "stop_effect" && e.id == id) return true;
+        return false;
+    };
+    Scene* first = newScene();
+    director().runWithScene(first);
+    const int loop = audio.playEffect("pump.mp3", true);
+    const int shot = audio.playEffect("click.mp3");
+    director().replaceScene(newScene());
+    frames(1);
+    EXPECT_TRUE(stopped(loop));
+    EXPECT_FALSE(stopped(shot));
+
+    // Covered by a push, the scene is left too; the pushed one's loop goes with its pop.
+    const int covered = audio.playEffect("hum.mp3", true);
+    director().pushScene(newScene());
+    frames(1);
+    EXPECT_TRUE(stopped(covered));
+    const int pushed = audio.playEffect("pump.mp3", true);
+    director().popScene();
+    frames(1);
+    EXPECT_TRUE(stopped(pushed));
+
+    // A loop the incoming scene starts during a transition is that scene's own.
+    Scene* target = newScene();
+    director().replaceScene(TransitionScene::create(TransitionScene::Kind::FadeUp, 0.5f, target));
+    frames(1);
+    const int early = audio.playEffect("tune.mp3", true);
+    seconds(0.6);
+    EXPECT_EQ(running(), target);
+    EXPECT_FALSE(stopped(early));
+    EXPECT_EQ(audio.playingLoops(), std::vector<int>{early});
 }

@@ -21,7 +21,14 @@ struct Targeted : Layer {
     void touchEnded(Touch*) override { gCalls.push_back(name + ":ended"); }
 };
 struct Standard : Layer {
-    void touchesBegan(const TouchSet& t) override { gCalls.push_back("layer:began" + std::to_string(t.size())); }
+    std::vector<Vec2> locations, views;
+    void touchesBegan(const TouchSet& t) override {
+        gCalls.push_back("layer:began" + std::to_string(t.size()));
+        for (auto& touch : t) {
+            locations.push_back(touch->getLocation());
+            views.push_back(touch->getLocationInView());
+        }
+    }
     void touchesEnded(const TouchSet& t) override { gCalls.push_back("layer:ended" + std::to_string(t.size())); }
 };
 
@@ -47,6 +54,16 @@ public:
         t->setTouchEnabled(true);
         running()->addChild(t);
         return t;
+    }
+    // A 100 x 100 item alone in a menu at `at`, counting its firings.
+    MenuItemImage* addMenuItem(Vec2 at, int& fired) {
+        auto* item = MenuItemImage::create("", "");
+        item->setContentSize({100, 100});
+        item->setCallback(nullptr, [&fired](MenuItem*) { ++fired; });
+        Menu* menu = Menu::createWithItem(item);
+        menu->setPosition(at);
+        running()->addChild(menu);
+        return item;
     }
     Standard* addLayer() {
         auto* l = new Standard();
@@ -117,15 +134,27 @@ TEST_F(RoutingTest, TouchesMapFramePixelsToDesignPoints) {
     EXPECT_FLOAT_EQ(q.y, 0.f);
 }
 
+TEST_F(RoutingTest, HostPixelsAndDesignPointsArriveAsTheSameDesignPoint) {
+    director().setFrameSize(1080, 2340);
+    Standard* layer = addLayer();
+    director().queueTouches(TouchPhase::Began, {{1, 540, 1755}});  // a quarter up from the bottom
+    director().queueDesignTouches(TouchPhase::Began, {{2, {384, 256}}});
+    frames(1);
+    director().dispatchDesignTouches(TouchPhase::Began, {{3, {384, 256}}});
+    ASSERT_EQ(layer->locations.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(layer->locations[i].x, 384.f) << i;
+        EXPECT_FLOAT_EQ(layer->locations[i].y, 256.f) << i;
+        EXPECT_FLOAT_EQ(layer->views[i].x, 540.f) << i;
+        EXPECT_FLOAT_EQ(layer->views[i].y, 1755.f) << i;
+    }
+}
+
 TEST_F(RoutingTest, MenuFiresOnTouchDownAndSwallows) {
     addLayer();
     int fired = 0;
-    auto* item = MenuItemImage::create("", "");
-    item->setContentSize({100, 100});
-    item->setCallback(nullptr, [&](MenuItem*) { ++fired; });
-    Menu* menu = Menu::createWithItem(item);
-    menu->setPosition(200, 200);
-    running()->addChild(menu);
+    auto* item = addMenuItem({200, 200}, fired);
+    Menu* menu = static_cast<Menu*>(item->getParent());
     down({210, 190});
     EXPECT_EQ(fired, 1);
     up({600, 600});  // where it ends does not matter
@@ -139,6 +168,20 @@ TEST_F(RoutingTest, MenuFiresOnTouchDownAndSwallows) {
     tap({200, 200});
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(gCalls.size(), 4u);  // both touches went on to the layer
+}
+
+TEST_F(RoutingTest, AnItemScaledToNothingIsNeverHit) {
+    addLayer();
+    int fired = 0;
+    auto* item = addMenuItem({720, 512}, fired);
+    for (Vec2 scale : {Vec2{0.f, 0.f}, Vec2{0.f, 1.f}, Vec2{1.f, 0.f}}) {
+        item->setScale(scale.x, scale.y);
+        tap({720, 512});  // exactly where the empty box sits
+        EXPECT_EQ(fired, 0) << scale.x << "," << scale.y;
+    }
+    item->setScale(1.f);
+    tap({720, 512});
+    EXPECT_EQ(fired, 1);
 }
 
 TEST_F(RoutingTest, MenuAlignsItemsHorizontallyWithPadding) {
