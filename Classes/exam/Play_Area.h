@@ -2,12 +2,19 @@
 // tools pages along the bottom, ailments lie on the body and a disease note
 // ticks off the treatments. The four rooms share this class and differ only by
 // their patient's data table.
+//
+// The class is spread over files by concern: Play_Area.cpp (room and tray),
+// Play_Area_Ailments.cpp (ailments and healing), Play_Area_Reactions.cpp
+// (faces, note, sounds, blood pressure hand-off), Play_Area_Touch.cpp (the
+// touch pipeline), Play_Area_Skin_Tools.cpp, Play_Area_Instruments.cpp and
+// Play_Area_Pickers.cpp.
 #pragma once
 
 #include <array>
 
-#include "exam/Play_Area_Data.h"
+#include "common/SceneCommon.h"
 #include "common/XTLayer.h"
+#include "exam/Play_Area_Data.h"
 #include "fw/action.h"
 #include "fw/label.h"
 #include "fw/menu.h"
@@ -17,12 +24,55 @@
 
 class MenuPanel;
 
+// What the hand holds during a touch: one flag per tool, plus the plate and
+// the X-ray viewer when a touch grabs them.
+namespace Tool {
+enum : int {
+    Plate_Grabbed = 0,
+    Xray_Grabbed,
+    Bandaid,
+    Blood_Pressure,
+    Drip,
+    Tweezers,
+    Eye_Operation,
+    Thermometer,
+    Stethoscope,
+    Injection,
+    Cotton,
+    Medicine,
+    Shock,
+    Plaster,
+    Count
+};
+}  // namespace Tool
+
+// One-shot sounds a tool arms and Sound_Effect_Play_Action plays.
+namespace Sound {
+enum : int {
+    Splinter_Crack = 0,
+    Heartbeat,
+    Electro_Shock,
+    Drip_Ouch,
+    Thank_You,
+    Fever,
+    Splinter_Ouch,
+    Cleaning,
+    Bandaid,
+    Eye_Drops,
+    Eye_Laser,
+    Injection_Ouch,
+    Medicine,
+    Plaster,
+    Count
+};
+}  // namespace Sound
+
 class Play_Area : public XTLayer {
 public:
     explicit Play_Area(int patient);
     bool init() override;
 
-    // Tray and navigation
+    // Room and tray (Play_Area.cpp)
     void Create_All_Button();
     void Button_Display(int page);
     void HideMenu();
@@ -36,7 +86,7 @@ public:
     void method_two();
     void keyBackClicked() override;
 
-    // Ailments and their healing
+    // Ailments and their healing (Play_Area_Ailments.cpp)
     void Create_All_Notification();
     void Injury_All_Section_Create();
     void Problem_All_Injury();
@@ -44,7 +94,7 @@ public:
     void Injury_Remover_Counter();
     void tickMark(int mark);
 
-    // Reactions, note, sounds, hand-off
+    // Reactions, note, sounds, hand-off (Play_Area_Reactions.cpp)
     void Normal_Expression();
     void Sad_Expression();
     void Happy_Expression();
@@ -60,47 +110,51 @@ public:
     void Blood_Pressure_View();
     void xtSwipeGesture(XTTouchDirection direction, float distance, float speed) override;
 
+    // Touch pipeline (Play_Area_Touch.cpp)
     void xtTouchesBegan(fw::Vec2 position) override { Touch_Point = position; }
     void xtTouchesMoved(fw::Vec2 position) override { Touch_Point = position; }
     void xtTouchesEnded(fw::Vec2 position) override { Touch_Point = position; }
 
-    // The tools' own behaviour comes with the touch pipeline; until then every
-    // tool button only answers with the button sound.
-    void Btn_HeartbeatAction() { toolNotBuilt(); }
-    void Btn_BloodpressureAction() { toolNotBuilt(); }
-    void Btn_ShockAction() { toolNotBuilt(); }
-    void Btn_BottleAction() { toolNotBuilt(); }
-    void Btn_FeverAction() { toolNotBuilt(); }
-    void Btn_Crackers_RemoverAction() { toolNotBuilt(); }
-    void Btn_InjuryAction() { toolNotBuilt(); }
-    void Btn_BandaidAction() { toolNotBuilt(); }
-    void Btn_Eye_OperationAction() { toolNotBuilt(); }
-    void Btn_InjectionAction() { toolNotBuilt(); }
-    void Btn_MedicineAction() { toolNotBuilt(); }
-    void Btn_PlasterAction() { toolNotBuilt(); }
-    void BandaidColorAction() { toolNotBuilt(); }
-    void BandaidColorCloseAction() { toolNotBuilt(); }
-    void InjectionColorAction() { toolNotBuilt(); }
-    void InjectionColorCloseAction() { toolNotBuilt(); }
-    void PlasterColorAction() { toolNotBuilt(); }
-    void PlasterColorCloseAction() { toolNotBuilt(); }
+    // Instruments (Play_Area_Instruments.cpp)
+    void Btn_HeartbeatAction();
+    void Btn_BloodpressureAction();
+    void Btn_ShockAction();
+    void Btn_BottleAction();
+    void Btn_FeverAction();
+    void Btn_InjectionAction();
+    void Btn_MedicineAction();
+
+    // Skin tools (Play_Area_Skin_Tools.cpp)
+    void Btn_Crackers_RemoverAction();
+    void Btn_InjuryAction();
+    void Btn_BandaidAction();
+    void Btn_Eye_OperationAction();
+    void Btn_PlasterAction();
+
+    // Colour pickers (Play_Area_Pickers.cpp)
+    void BandaidColorAction();
+    void BandaidColorCloseAction();
+    void InjectionColorAction();
+    void InjectionColorCloseAction();
+    void PlasterColorAction();
+    void PlasterColorCloseAction();
 
     static constexpr int kToolCount = 12;
     static constexpr int kBandaidFirstTag = 10000;
     static constexpr int kLevelButtonTag = 1001;
     static constexpr int kNextRoomButtonTag = 1002;
-    static const fw::Vec2 kParked;
 
     const PatientData& data() const { return data_; }
     int layout() const { return layout_; }
 
     // Room state (handles into the scene graph are non-owning)
+    DesignSpace ds;
     fw::Size winSize;
     float xScale = 1, yScale = 1;
     fw::Vec2 Touch_Point;
     int Tray_Page = 1;
-    std::array<bool, 14> Tool_Flags{};
-    std::array<bool, 14> Sound_Flags{};
+    std::array<bool, Tool::Count> Tool_Flags{};
+    std::array<bool, Sound::Count> Sound_Flags{};
 
     std::array<fw::MenuItemImage*, kToolCount> toolItems{};
     std::array<MenuPanel*, kToolCount> toolPanels{};
@@ -232,6 +286,7 @@ private:
     void buildPicker(Picker& p, const char* thumbFormat, int count, int& tagCounter, void (Play_Area::*pick)(),
                      void (Play_Area::*close)());
     std::string patientImage(const char* suffix) const;
+    fw::Vec2 at(fw::Vec2 design) const { return ds.at(design.x, design.y); }
 
     const PatientData& data_;
     int layout_ = 0;
