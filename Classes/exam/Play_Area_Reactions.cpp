@@ -138,7 +138,7 @@ void Play_Area::Blood_Pressure_View() {
     Stop_All_Button_Action();
     Enable_Disable_Button(true);
     fw::Director::shared().pushScene(Blood_Pressure::scene());
-    setTouchEnabled(false);
+    disableRoomTouches();
     tickMark(kNoteBloodPressure);
 }
 

@@ -12,23 +12,13 @@
 #include "shell/MenuPanel.h"
 #include "common/SceneRegistry.h"
 #include "fw/particle_system.h"
-#include "game_fixture.h"
+#include "exam_fixture.h"
 
 using namespace fw;
 
 namespace {
-class ExamRoomTest : public GameFixture {
+class ExamRoomTest : public ExamFixture {
 protected:
-    Play_Area* open(int patient = 1, std::uint64_t seed = 1) {
-        Patient_Selection_Global = patient;
-        director().random().seed(seed);
-        static fw::Scene* (*const kRooms[])() = {&Char1_Play_Area::scene, &Char2_Play_Area::scene,
-                                                  &Char3_Play_Area::scene, &Char4_Play_Area::scene};
-        show(kRooms[patient - 1]());
-        room = dynamic_cast<Play_Area*>(running()->getChildren()[0].get());
-        return room;
-    }
-    bool ticked(int mark) const { return room->noteMarks[mark]->getTextureFile() == "Patient_Desies_Mark.png"; }
     std::vector<std::string> audioSince(std::size_t from) {
         std::vector<std::string> out;
         const auto& ev = director().audio().events();
@@ -42,7 +32,6 @@ protected:
         room->addChild(b, 30, tag);
         return b;
     }
-    Play_Area* room = nullptr;
 };
 
 struct PatientCase {
