@@ -263,16 +263,16 @@ def draw_syringe(ctx, cx, cy, s, liquid=None, dot=False, plunger=True):
 
 @painter('stethoscope')
 def paint_stethoscope(ctx, w, h, name):
-    # anchor (0.85, 0.9): the finger holds the ear tubes; the chest piece hangs
-    # down to the left where it meets the marker
-    tube(ctx, [(150, 176), (132, 120), (90, 96), (56, 70), (46, 52)], P['rose'], 11)
-    tube(ctx, [(150, 176), (176, 136), (186, 150)], P['rose'], 11)
-    tube(ctx, [(150, 176), (136, 206)], METAL, 7)
-    tube(ctx, [(150, 176), (168, 206)], METAL, 7)
-    for x in (136, 168):
-        shape(ctx, lambda x=x: p_circle(ctx, x, 208, 8), P['dark'], lw=3.5, hi=0)
-    shape(ctx, lambda: p_circle(ctx, 42, 42, 34), METAL, hi=0.6)
-    shape(ctx, lambda: p_circle(ctx, 42, 42, 20), lighten(METAL, 0.5), lw=4, hi=0)
+    # anchor (0.85, 0.9): the finger holds the chest piece, which the room pins
+    # onto the heartbeat marker; the tube and the ear pieces hang down-left
+    cx, cy = 0.85 * w, 0.9 * h
+    tube(ctx, [(cx - 14, cy - 16), (140, 130), (104, 100), (86, 84)], P['rose'], 11)
+    tube(ctx, [(86, 84), (48, 96), (30, 78)], METAL, 7)
+    tube(ctx, [(86, 84), (78, 44), (58, 28)], METAL, 7)
+    for x, y in ((28, 76), (56, 26)):
+        shape(ctx, lambda x=x, y=y: p_circle(ctx, x, y, 8), P['dark'], lw=3.5, hi=0)
+    shape(ctx, lambda: p_circle(ctx, cx, cy, 22), METAL, hi=0.6)
+    shape(ctx, lambda: p_circle(ctx, cx, cy, 12), lighten(METAL, 0.5), lw=4, hi=0)
 
 
 @painter('heart_tv')
