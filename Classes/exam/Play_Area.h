@@ -319,6 +319,8 @@ private:
     void resetAfterTouch();
     void putPlateAway();
     void disableRoomTouches();
+    void enableRoomTouches() { setTouchEnabled(true); }
+    bool Picker_Finger_Pending = false;
     static constexpr int kNoFinger = -1;
     int Active_Finger = kNoFinger;
 
@@ -336,6 +338,7 @@ private:
     bool dragInjection();
     bool dragMedicine();
     void moveDripBandaid();
+    void moveFeverProps(bool in);
     bool endBandaid();  // false: the touch-count rule ended the touch here
     void endCotton();
     void endTweezers();
@@ -367,7 +370,6 @@ private:
     void closePicker(Picker& p);
     void restoreBlink();
 
-    void toolNotBuilt();
     void leaveRoom(fw::MenuItemImage* item);
     void showExpression(const char* mood, bool normal);
     void startPulse(fw::Node* n, float factor, float step);

@@ -113,7 +113,11 @@ void Play_Area::closePicker(Picker& p) {
     shrinkAndPark(p.close, p.closePanel);
 
     noteItem->setEnabled(true);
-    setTouchEnabled(true);
+    // The tap that closed the picker must not reach the room as well (it
+    // could take off a band-aid under a thumbnail): the room listens again
+    // from the next frame, and lets that finger's lift pass unheard.
+    Picker_Finger_Pending = true;
+    scheduleOnce(&Play_Area::enableRoomTouches, 0.f);
     // The dimmed end of the tray stays dimmed.
     nextPagePanel->setEnabled(Tray_Page != 3);
     previousPagePanel->setEnabled(Tray_Page != 1);

@@ -141,8 +141,3 @@ void Play_Area::Blood_Pressure_View() {
     disableRoomTouches();
     tickMark(kNoteBloodPressure);
 }
-
-void Play_Area::toolNotBuilt() {
-    exam::playEffect(exam::kButtonSound);
-    fw::log("tool not in this build");
-}

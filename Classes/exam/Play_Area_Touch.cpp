@@ -3,6 +3,7 @@
 // press-and-drag: armed by the button, dragged by the moved hook, put away by
 // the ended hook.
 #include <cmath>
+#include <utility>
 
 #include "exam/Play_Area.h"
 #include "exam/Play_Area_Shared.h"
@@ -43,6 +44,7 @@ void Play_Area::touchesBegan(const fw::TouchSet& touches) {
         return;
     }
     Active_Finger = touches[0]->getID();
+    Picker_Finger_Pending = false;
     if (touches.size() > 1) fw::log("exam room: %zu fingers at once, only the first is used", touches.size());
     XTLayer::touchesBegan({touches[0]});
 }
@@ -55,7 +57,7 @@ void Play_Area::touchesMoved(const fw::TouchSet& touches) {
 void Play_Area::touchesEnded(const fw::TouchSet& touches) {
     const fw::TouchSet one = onlyFinger(touches, Active_Finger);
     if (one.empty()) {
-        if (!touches.empty() && Active_Finger == kNoFinger)
+        if (!touches.empty() && Active_Finger == kNoFinger && !std::exchange(Picker_Finger_Pending, false))
             fw::log("exam room: finger %d lifted without a touch the room saw begin; ignored", touches[0]->getID());
         return;
     }

@@ -111,6 +111,13 @@ class Replay:
         for i in range(moves):
             self.at(f'move 1 {p[0] + (i % 2):.1f} {p[1]:.1f}', dt)
 
+    def release(self, after, shot=None):
+        """Lifts the finger left down by a touch, `after` seconds on, with a picture first."""
+        self.wait(after)
+        if shot:
+            self.shot(shot)
+        self.at(f'up 1 {self.last[0]:.0f} {self.last[1]:.0f}', 0.05)
+
     def shot(self, name):
         self.at(f'shot OUT_DIR/{name}.png', 0.05)
 
@@ -185,6 +192,82 @@ def bandage(r, room, shots):
         r.wait(0.3)
 
 
+# ----- the seven instruments -----
+# Target markers, in the room's order.
+HEARTBEAT, SHOCK1, SHOCK2, BP_MARK, DRIP_MARK, FEVER_MARK, INJECTION_MARK, MEDICINE_MARK = range(8)
+
+
+def listen(r, room, shots):
+    r.comment('stethoscope held on the chest until the sixth number: the heartbeat mark')
+    m = room['markers'][HEARTBEAT]
+    r.use(STETHOSCOPE, [(m[0] + 20, m[1] + 10)], lift=False)
+    r.hold(r.last, 2, dt=1.0)
+    if shots:
+        r.shot(f'{shots}_stethoscope')
+    r.hold(r.last, 6, dt=1.0)
+    r.release(0)
+
+
+def shock(r, room, shots):
+    r.comment('both paddles on both shock markers: the shock mark')
+    a, b = room['markers'][SHOCK1], room['markers'][SHOCK2]
+    r.use(SHOCK, [((a[0] + b[0]) / 2 - 80, a[1] + 70)], shot=f'{shots}_shock' if shots else None)
+
+
+def drip(r, room, shots):
+    r.comment('the needle onto the drip marker, then the drip band-aid from the plate onto the needle')
+    m = room['markers'][DRIP_MARK]
+    r.use(DRIP, [m], shot=f'{shots}_drip' if shots else None)
+    r.wait(0.2)
+    r.touch((665, 285), [m])
+    r.wait(0.3)
+    if shots:
+        r.shot(f'{shots}_drip_bandaid')
+
+
+def measure_fever(r, room, shots):
+    r.comment('the thermometer onto the fever marker: the fever mark, the reading for two seconds')
+    r.use(THERMOMETER, [room['markers'][FEVER_MARK]], lift=False)
+    r.release(1.8, shots and f'{shots}_thermometer')
+    r.wait(0.5)
+    r.tap((400, 950))  # the reading leaves with the first touch that ends after two seconds
+
+
+def inject(r, room, shots):
+    r.comment('the syringe onto its marker opens the injection picker; a colour finishes it')
+    m = room['markers'][INJECTION_MARK]
+    r.use(INJECTION, [(m[0], m[1] - 40), m, (m[0], m[1] + 4)], lift=False)
+    r.release(0.3, shots and f'{shots}_injection_picker')
+    r.tap(INJECTION_GRID[6])
+    r.wait(0.5)
+    if shots:
+        r.shot(f'{shots}_injection')
+    r.wait(2)
+
+
+def give_medicine(r, room, shots):
+    r.comment('three doses onto the mouth: the medicine mark')
+    m = room['markers'][MEDICINE_MARK]
+    for dose in range(3):
+        r.use(MEDICINE, [m], shot=f'{shots}_medicine' if (dose == 0 and shots) else None)
+        r.wait(0.3)
+
+
+def blood_pressure(r, room, shots):
+    r.comment('the cuff onto its marker opens the blood pressure check; it comes back by itself')
+    r.use(BLOOD_PRESSURE, [room['markers'][BP_MARK]], lift=False)
+    r.release(0.5, shots and f'{shots}_blood_pressure')
+    for _ in range(2):  # two held presses of the pump, then the quiet spell ends the check
+        r.tap((615, 275), hold=0.4)
+        r.wait(0.2)
+    r.wait(8)
+    r.tap((400, 950))  # the first touch that ends in the room brings its buttons back
+
+
+INSTRUMENTS = {'stethoscope': listen, 'shock': shock, 'drip': drip, 'thermometer': measure_fever,
+               'injection': inject, 'medicine': give_medicine, 'blood_pressure': blood_pressure}
+
+
 def open_note(r, name):
     r.tap(NOTE_BUTTON)
     r.wait(0.6)
@@ -211,12 +294,27 @@ def heal(binary, patient, seed):
     return stem, r.text()
 
 
+def all_twelve(binary, patient):
+    room = probe(binary, patient, 1)
+    r = Replay()
+    stem = f'exam_all_marks_p{patient}'
+    r.comment(f'patient {patient}, seed 1: all twelve treatments, the instruments first')
+    for tool in ('stethoscope', 'blood_pressure', 'shock', 'drip', 'thermometer', 'injection', 'medicine'):
+        INSTRUMENTS[tool](r, room, stem)
+    for tool in ('cotton', 'tweezers', 'eyes', 'plaster', 'bandaid'):
+        SKIN_TOOLS[tool](r, room, None)
+    r.wait(11)
+    open_note(r, f'{stem}_note')
+    r.dump(stem)
+    return stem, r.text()
+
+
 def one_tool(binary, tool):
     room = probe(binary, 1, 1)
     r = Replay()
     stem = f'exam_tool_{tool}'
     r.comment(f'patient 1, seed 1: the {tool} alone')
-    SKIN_TOOLS[tool](r, room, stem)
+    {**SKIN_TOOLS, **INSTRUMENTS}[tool](r, room, stem)
     r.wait(11)
     r.shot(f'{stem}_after')
     r.dump(stem)
@@ -226,7 +324,8 @@ def one_tool(binary, tool):
 def main():
     binary = sys.argv[1]
     made = [heal(binary, p, s) for p in (1, 2, 3, 4) for s in (1, 2, 4)]
-    made += [one_tool(binary, t) for t in SKIN_TOOLS]
+    made += [all_twelve(binary, p) for p in (1, 2, 3, 4)]
+    made += [one_tool(binary, t) for t in list(SKIN_TOOLS) + list(INSTRUMENTS)]
     for stem, text in made:
         with open(os.path.join(HERE, stem + '.replay'), 'w') as f:
             f.write(text)

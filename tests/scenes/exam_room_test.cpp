@@ -162,11 +162,10 @@ TEST_F(ExamRoomTest, PagingDimsTheEndsAndSwapsTheTray) {
     EXPECT_EQ(presses, 4);
 }
 
-TEST_F(ExamRoomTest, ToolButtonsOnlyAnswerUntilTheToolsArrive) {
+TEST_F(ExamRoomTest, DisabledToolButtonsTakeNoTouch) {
     open(1);
     tap({90, 93});
     EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"BtnpressSound.mp3"});
-    EXPECT_TRUE(logContains("tool not in this build"));
     room->Enable_Disable_Button(false);
     for (MenuPanel* p : room->toolPanels) EXPECT_FALSE(p->isEnabled());
     EXPECT_FALSE(room->noteMenu->isEnabled());
@@ -448,8 +447,9 @@ TEST_F(ExamRoomTest, BloodPressureCheckComesBackAtTheNextPoll) {
     EXPECT_TRUE(room->isTouchEnabled());
     EXPECT_TRUE(room->noteMenu->isTouchEnabled());
     for (MenuPanel* p : room->toolPanels) EXPECT_TRUE(p->isTouchEnabled());
+    const auto before = soundsPlayed().size();
     tap({90, 93});
-    EXPECT_TRUE(logContains("tool not in this build"));
+    EXPECT_EQ(soundsPlayed().size(), before + 1);  // the stethoscope button answers again
 }
 
 TEST_F(ExamRoomTest, LevelButtonStopsEffectsBeforeItsSound) {

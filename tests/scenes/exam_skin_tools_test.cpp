@@ -13,6 +13,7 @@ protected:
     void tapThumb(const Play_Area::Picker& p, int index) {
         seconds(0.25);
         tap(p.thumbPanels[index]->getPosition());
+        frames(1);  // the room listens again from the next frame
     }
     // Clears the body around the points a test works on, so nothing else lies there.
     void moveAilmentsAway() {
