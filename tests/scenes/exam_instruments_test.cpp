@@ -284,3 +284,18 @@ TEST_F(ExamInstrumentsTest, ADoseLetGoOffTheMouthIsPutAwayAndOfferedAgain) {
     EXPECT_TRUE(room->Medicine_Given[0]);
     EXPECT_EQ(room->Medicine_Stage, 1);
 }
+
+TEST_F(ExamInstrumentsTest, TheBackKeyInTheBloodPressureCheckLeavesItOnce) {
+    open(1);
+    press(Tray::Blood_Pressure);
+    dragTo(marker(kMarkBloodPressure));
+    frames(2);
+    ASSERT_EQ(runningLayerClass(), "Blood_Pressure");
+    director().dispatchBackKey();
+    director().dispatchBackKey();  // a second press while the first is on its way
+    settle();
+    EXPECT_NE(runningLayerClass(), "Blood_Pressure");
+    seconds(3);  // nothing of the room runs on, wherever the check went
+    lift();
+    frames(2);
+}

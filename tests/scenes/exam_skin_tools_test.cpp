@@ -125,6 +125,24 @@ TEST_F(ExamSkinToolsTest, ABandaidOnAnUnhealedWoundOnlyTurns) {
     EXPECT_TRUE(near(room->leftRotate->getPosition(), {1000, 420}));
 }
 
+TEST_F(ExamSkinToolsTest, PokingTheNewestBandaidTwiceStopsTheHealing) {
+    open(2);
+    const Vec2 wound = room->wounds[3]->getPosition();
+    use(Tray::Bandaid, wound);
+    tapThumb(room->bandaidPicker, 0);
+    EXPECT_TRUE(room->isScheduled(&Play_Area::Injury_Remover_Counter));
+    tap(wound);
+    EXPECT_EQ(room->Bandaid_Touch_Count, 1);
+    EXPECT_TRUE(room->isScheduled(&Play_Area::Injury_Remover_Counter));
+    tap(wound);
+    EXPECT_EQ(room->Bandaid_Touch_Count, 0);
+    EXPECT_FALSE(room->isScheduled(&Play_Area::Injury_Remover_Counter));
+    const int counted = room->Wound_Counter[3];
+    seconds(2);
+    EXPECT_EQ(room->Wound_Counter[3], counted);
+    for (MenuPanel* p : room->toolPanels) EXPECT_TRUE(p->isEnabled());
+}
+
 TEST_F(ExamSkinToolsTest, ABandaidOffTheWoundsCanBeMovedAndIsColouredWhenNew) {
     open(4);
     moveAilmentsAway();
