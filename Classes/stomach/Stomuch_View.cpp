@@ -86,7 +86,8 @@ bool Stomuch_View::init() {
     std::snprintf(patient, sizeof patient, "Good_Job_Char%d.png", Patient_Selection_Global);
     goodJobPatient = fw::Sprite::create(patient);
     place(goodJobPatient, 384, 445, 40);
-    goodJobLabel = fw::Label::create("Good Job", kTitleFont, 150);
+    // Small enough to stay clear of the level button, which waits on the same row at x 70.
+    goodJobLabel = fw::Label::create("Good Job", kTitleFont, 120);
     goodJobLabel->setColor(fw::kWhite);
     place(goodJobLabel, 384, 850, 45);
     goodJobBar = fw::Sprite::create("Good_Job_Plain.png");

@@ -139,13 +139,22 @@ class ResourceFolderTest(unittest.TestCase):
                     else:
                         self.assertGreater(px.bright_quartile(), 0.8, why)
 
-    def test_hider_covers_the_screen_with_a_hole_at_its_centre(self):
+    def test_hider_is_a_torch_window_in_a_dark_that_covers_the_screen(self):
         px = self.pix('Stomuch_Black_Hider.png')
         # centred on the finger anywhere in the window, it still covers it
         self.assertGreaterEqual((px.w, px.h), (2 * 768, 2 * 1024))
-        self.assertEqual(0, px.alpha(px.w / 2, px.h / 2))
-        for x, y in ((0, 0), (px.w - 1, 0), (0, px.h - 1), (px.w - 1, px.h - 1), (px.w / 2 + 140, px.h / 2)):
-            self.assertEqual(255, px.alpha(x, y), (x, y))
+        cx, cy = px.w / 2, px.h / 2
+        # (point, lowest and highest opacity): clear in the window; thick enough
+        # from 150 points out that a cavity there stays hidden; a faint view of
+        # the insides in the torch's spill; the far dark all but opaque.
+        cases = [((cx, cy), 0, 0), ((cx + 80, cy), 0, 0), ((cx, cy - 80), 0, 0),
+                 ((cx + 150, cy), 215, 235), ((cx, cy + 150), 215, 235), ((cx - 230, cy), 230, 248),
+                 ((0, 0), 250, 255), ((px.w - 1, 0), 250, 255), ((0, px.h - 1), 250, 255),
+                 ((px.w - 1, px.h - 1), 250, 255), ((cx + 700, cy), 250, 255)]
+        for (x, y), lo, hi in cases:
+            with self.subTest(point=(x - cx, y - cy)):
+                self.assertGreaterEqual(px.alpha(x, y), lo)
+                self.assertLessEqual(px.alpha(x, y), hi)
 
     def test_parts_line_up_in_the_layouts(self):
         faces = {1: ((384, 760), ((320, 785), (445, 790)), (384, 630)),

@@ -404,19 +404,37 @@ def paint_cavity(ctx, w, h, name, n):
     ctx.restore()
 
 
+# The dark of the tummy: a deep wine rather than black, so that the screen
+# still reads as the inside of someone.
+TUMMY_DARK = hexc('2b0a24')
+TORCH_WARM = hexc('ffd79a')
+
+
 @painter('finder')
 def paint_finder(ctx, w, h, name):
-    # sits under the hider's hole: a magnifier ring with a glint
-    r = w / 2.0 - 8
-    stroke(ctx, lambda: p_circle(ctx, w / 2.0, h / 2.0, r), OUTLINE, 20)
-    stroke(ctx, lambda: p_circle(ctx, w / 2.0, h / 2.0, r), P['yellow'], 12)
-    fill(ctx, lambda: p_circle(ctx, w / 2.0, h / 2.0, r - 8), hexc('cfefff'), 0.12)
-    highlight(ctx, w * 0.34, h * 0.68, w * 0.12, h * 0.05, 40, 0.6)
+    # Sits in the torch's window, over the cavities: the bright middle of the
+    # beam and a glint, no hard ring (the window's soft edge is the rim).
+    cx, cy = w / 2.0, h / 2.0
+    ctx.set_source(rgrad(cx, cy, 0, 96, [(0, TORCH_WARM, 0.16), (0.7, TORCH_WARM, 0.07), (1, TORCH_WARM, 0.0)]))
+    ctx.paint()
+    sparkle(ctx, cx - 44, cy + 46, 13, WHITE, 0.8)
 
 
 @painter('hider')
 def paint_hider(ctx, w, h, name, hole=100):
-    # dark and opaque everywhere but a clear round hole at the centre, with a
-    # soft edge; big enough to cover the screen wherever the finger goes
-    ctx.set_source(rgrad(w / 2.0, h / 2.0, hole - 6, hole + 14, [(0, hexc('140a22'), 0.0), (1, hexc('140a22'), 1.0)]))
+    """A torch in a dark tummy: a clear window at the centre whose edge fades
+    through the beam's warm rim into the dark, and a dark that lets a faint
+    view of the insides through. The dark is thick enough near the window
+    (where a cavity would be big and close) to keep the cavities hidden until
+    the window passes over them; the picture is twice the screen so it covers
+    it wherever the finger goes."""
+    edge = hole * 0.84  # fully clear inside this radius
+    far = math.hypot(w, h) / 2.0
+    # (radius in units of the hole, colour, opacity): on a dark screen even a
+    # few per cent of a bold outline shows, so the view of the insides lives
+    # in the beam's spill and fades out with it; the far dark lets through 1 %.
+    stops = ((0.84, TORCH_WARM, 0.0), (1.02, mix(TORCH_WARM, TUMMY_DARK, 0.45), 0.45), (1.5, TUMMY_DARK, 0.86),
+             (2.3, TUMMY_DARK, 0.94), (3.2, TUMMY_DARK, 0.975), (5.0, TUMMY_DARK, 0.99))
+    ctx.set_source(rgrad(w / 2.0, h / 2.0, edge, far,
+                         [((r * hole - edge) / (far - edge), c, a) for r, c, a in stops]))
     ctx.paint()
