@@ -43,6 +43,12 @@ class Pixels:
             return 0
         return self.data[y * self.stride + x * 4 + 3]
 
+    def rgb(self, x, y_up):
+        """Straight colour (0..255) of an opaque pixel."""
+        i = (self.h - 1 - int(y_up)) * self.stride + int(x) * 4
+        a = max(1, self.data[i + 3])
+        return tuple(min(255, self.data[i + k] * 255 // a) for k in (2, 1, 0))
+
     def opaque_fraction(self):
         n = sum(1 for y in range(0, self.h, 2) for x in range(0, self.w, 2)
                 if self.data[y * self.stride + x * 4 + 3] > 0)
@@ -138,6 +144,22 @@ class ResourceFolderTest(unittest.TestCase):
                         self.assertLess(px.opaque_fraction(), 0.05, why)
                     else:
                         self.assertGreater(px.bright_quartile(), 0.8, why)
+
+    def test_gauge_window_holds_the_widest_reading(self):
+        # The live reading sits at (190, 320) in the read-out font at 70 points;
+        # the needle's largest angle reads "409.9". The window's light glass must
+        # reach past it on every side, clear of ticks and outline.
+        ctx = cairo.Context(cairo.ImageSurface(cairo.FORMAT_ARGB32, 1, 1))
+        ctx.select_font_face('Bebas Neue', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+        ctx.set_font_size(70)
+        _, _, tw, th, _, _ = ctx.text_extents('409.9')
+        px = self.pix('Blood_Pressure_Meter.png')
+        x0, x1 = int(190 - tw / 2 - 6), int(190 + tw / 2 + 6)
+        y0, y1 = int(320 - th / 2 - 4), int(320 + th / 2 + 4)
+        edge = [(x, y) for x in range(x0, x1 + 1) for y in (y0, 320, y1)] + \
+               [(x, y) for x in (x0, x1) for y in range(y0, y1 + 1)]
+        dark = [p for p in edge if min(px.rgb(*local(p, (190, 290), (px.w, px.h)))) < 160]
+        self.assertEqual([], dark[:5], 'not glass around "409.9" (%.0f x %.0f points)' % (tw, th))
 
     def test_hider_is_a_torch_window_in_a_dark_that_covers_the_screen(self):
         px = self.pix('Stomuch_Black_Hider.png')
