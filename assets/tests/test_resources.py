@@ -145,6 +145,17 @@ class ResourceFolderTest(unittest.TestCase):
                     else:
                         self.assertGreater(px.bright_quartile(), 0.8, why)
 
+    def test_stickers_and_props_are_not_cut_by_their_edges(self):
+        # Shapes that stand free on screen: a cut shows as a straight edge.
+        names = [r[0] for r in self.rows if 'Clip_Art' in r[0] or r[0].startswith(('Home_Dust', 'Stomuch_Cavities_'))]
+        names += ['multicolor.png', 'menu_level.png', 'Back_To_PlayArea.png']
+        for name in names:
+            px = self.pix(name)
+            ring = [(x, y) for x in range(px.w) for y in (0, px.h - 1)] + \
+                   [(x, y) for y in range(px.h) for x in (0, px.w - 1)]
+            with self.subTest(name):
+                self.assertEqual([], [p for p in ring if px.alpha(*p) > 0][:3])
+
     def test_gauge_window_holds_the_widest_reading(self):
         # The live reading sits at (190, 320) in the read-out font at 70 points;
         # the needle's largest angle reads "409.9". The window's light glass must

@@ -5,7 +5,7 @@ import math
 
 from .core import (OUTLINE, LW, P, WHITE, hexc, lighten, darken, mix, shape, fill, stroke, line, tube, p_circle,
                    p_ellipse, p_rrect, p_rrect_c, p_poly, p_smooth, p_star, p_heart, p_drop, p_capsule, p_cloud,
-                   set_col, with_clip, sparkle, shadow, highlight, rgrad, grad, fill_src, text, seeded, union_shape)
+                   set_col, with_clip, sparkle, shadow, highlight, rgrad, grad, fill_src, text, seeded, union_shape, draw_fitted)
 from .registry import painter
 from .monsters import MON, draw_patient_in_box
 from . import exam
@@ -169,6 +169,10 @@ def paint_dust(ctx, w, h, name, n):
     """A dust bunny: a soft clump of grey fluff with a many-bumped edge, curly
     hairs and a stray thread sticking out, little curls of fibre on it and a
     crumb or two. (A smooth outline with a swirl read as a stone.)"""
+    draw_fitted(ctx, w, h, lambda c: draw_dust_bunny(c, w, h, name, n), margin=2)
+
+
+def draw_dust_bunny(ctx, w, h, name, n):
     rnd = seeded(name)
     base = [hexc('aca6b8'), hexc('b4ac9f'), hexc('a7a2b3'), hexc('b2a9a2')][n - 1]
     dark = darken(base, 0.42)
@@ -481,11 +485,13 @@ def paint_stomach_heart(ctx, w, h, name, beat):
 def paint_cavity(ctx, w, h, name, n):
     from .dentist import draw_germ, GERM_COLS
     cols = ['green', 'blue', 'pink', 'purple', 'orange', 'yellow', 'green', 'pink']
-    fill(ctx, lambda: p_ellipse(ctx, w / 2.0, 16, w * 0.4, 12), hexc('7a1f3d'), 0.7)
-    ctx.save()
-    ctx.translate(2, 6)
-    draw_germ(ctx, w - 4, h - 4, GERM_COLS[cols[n - 1]], n / 9.0)
-    ctx.restore()
+
+    def germ(c):
+        fill(c, lambda: p_ellipse(c, w / 2.0, 16, w * 0.4, 12), hexc('7a1f3d'), 0.7)
+        c.translate(2, 6)
+        draw_germ(c, w - 4, h - 4, GERM_COLS[cols[n - 1]], n / 9.0)
+    # its top feeler reached past the picture's edge
+    draw_fitted(ctx, w, h, germ, margin=2)
 
 
 # The dark of the tummy: a deep wine rather than black, so that the screen
