@@ -971,7 +971,10 @@ def paint_bp_meter(ctx, w, h, name):
     for v in range(0, 360, 45):
         a = math.radians(DIAL_START - v)
         text(ctx, str(v), cx + math.cos(a) * (R - 54), cy + math.sin(a) * (R - 54), 20, OUTLINE, outline=None)
-    shape(ctx, lambda: p_rrect_c(ctx, cx, cy - 80, 130, 56, 14), hexc('e9fff0'), lw=4, hi=0)
+    # The reading window, centred on the live label (190, 320): room for the
+    # widest reading, "409.9" (about 125 x 51 points in the read-out font at 70).
+    shape(ctx, lambda: p_rrect_c(ctx, cx, cy - 80, 184, 86, 20), P['dark'], lw=4, hi=0)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, cy - 80, 166, 70, 13), hexc('e9fff0'), lw=3, hi=0)
     fill(ctx, lambda: p_circle(ctx, cx, cy, 12), OUTLINE)
 
 
