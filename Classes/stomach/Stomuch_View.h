@@ -34,6 +34,7 @@ public:
     fw::Sprite* hider() const { return blackHider; }
     fw::Label* timeText() const { return timeLabel; }
     fw::MenuItemImage* levelItem() const { return levelButton; }
+    fw::Label* goodJobTitle() const { return goodJobLabel; }
     int layout() const { return layout_; }
     int seconds() const { return elapsedSeconds; }
 
