@@ -85,6 +85,13 @@ inline Px additiveScalar(Px s, Px d) {
     return out;
 }
 
+// Saturating per-channel sum, alpha included.
+inline Px plusScalar(Px s, Px d) {
+    Px out = 0;
+    for (int c = 0; c < 4; ++c) out |= std::min(255u, chan(s, c) + chan(d, c)) << (8 * c);
+    return out;
+}
+
 inline Px lerpTowards(Px d, Px b, unsigned coverage) {
     Px out = 0;
     for (int c = 0; c < 4; ++c) out |= div255(chan(d, c) * (255 - coverage) + chan(b, c) * coverage) << (8 * c);
@@ -102,6 +109,7 @@ void blendTail(std::uint8_t* dst, const std::uint8_t* src, int from, int n, cons
         const Px d = loadPx(dst + i * 4);
         if constexpr (K == BlendKind::Normal) storePx(dst + i * 4, alphaOf(s) == 255 ? s : normalScalar(s, d));
         else if constexpr (K == BlendKind::Erase) storePx(dst + i * 4, eraseScalar(s, d));
+        else if constexpr (K == BlendKind::Plus) storePx(dst + i * 4, plusScalar(s, d));
         else storePx(dst + i * 4, additiveScalar(s, d));
     }
 }
@@ -225,6 +233,24 @@ int blendAdditiveSse2(std::uint8_t* dst, const std::uint8_t* src, int n, const M
         }
         const __m128i lo = div255x8(_mm_mullo_epi16(slo, alphaLanes(slo)));
         const __m128i hi = div255x8(_mm_mullo_epi16(shi, alphaLanes(shi)));
+        storeu(dst + i * 4, _mm_adds_epu8(_mm_packus_epi16(lo, hi), loadu(dst + i * 4)));
+    }
+    return i;
+}
+
+int blendPlusSse2(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    int i = 0;
+    if (m.identity()) {
+        for (; i + 4 <= n; i += 4) storeu(dst + i * 4, _mm_adds_epu8(loadu(src + i * 4), loadu(dst + i * 4)));
+        return i;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mv = channelVector(m.r, m.g, m.b, m.a);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = loadu(src + i * 4);
+        if (allZero(s)) continue;
+        const __m128i lo = div255x8(_mm_mullo_epi16(_mm_unpacklo_epi8(s, zero), mv));
+        const __m128i hi = div255x8(_mm_mullo_epi16(_mm_unpackhi_epi8(s, zero), mv));
         storeu(dst + i * 4, _mm_adds_epu8(_mm_packus_epi16(lo, hi), loadu(dst + i * 4)));
     }
     return i;
@@ -559,6 +585,14 @@ void blendAdditive(std::uint8_t* dst, const std::uint8_t* src, int n, const Modu
     blendTail<BlendKind::Additive>(dst, src, i, n, m);
 }
 
+void blendPlus(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    int i = 0;
+#if FW_RENDER_SSE2
+    if (level() >= SimdLevel::Sse2) i = blendPlusSse2(dst, src, n, m);
+#endif
+    blendTail<BlendKind::Plus>(dst, src, i, n, m);
+}
+
 }  // namespace
 
 SimdLevel bestSimdLevel() { return gBest; }
@@ -590,6 +624,7 @@ BlendKind classifyBlend(BlendFunc f) {
     if (f == kBlendNormal) return BlendKind::Normal;
     if (f == kBlendErase) return BlendKind::Erase;
     if (f == kBlendAdditive) return BlendKind::Additive;
+    if (f == BlendFunc{BlendFactor::One, BlendFactor::One}) return BlendKind::Plus;
     if (f == kBlendInvert) return BlendKind::Invert;
     return BlendKind::Generic;
 }
@@ -622,7 +657,9 @@ Px blendPixelCovered(BlendKind kind, BlendFunc f, Px s, Px d, unsigned coverage)
     // towards the blended colour, and cheaper.
     if (kind == BlendKind::Normal) return normalScalar(scalePx(s, coverage), d);
     if (kind == BlendKind::Erase) return eraseScalar(scalePx(s, coverage), d);
-    const Px b = kind == BlendKind::Additive ? additiveScalar(s, d) : blendPixel(f, s, d);
+    const Px b = kind == BlendKind::Additive ? additiveScalar(s, d)
+                 : kind == BlendKind::Plus   ? plusScalar(s, d)
+                                             : blendPixel(f, s, d);
     return coverage >= 255 ? b : lerpTowards(d, b, coverage);
 }
 
@@ -631,6 +668,7 @@ void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_
         case BlendKind::Normal: blendNormal(dst, src, n, m); return;
         case BlendKind::Erase: blendErase(dst, src, n, m); return;
         case BlendKind::Additive: blendAdditive(dst, src, n, m); return;
+        case BlendKind::Plus: blendPlus(dst, src, n, m); return;
         case BlendKind::Invert:
         case BlendKind::Generic: {
             const bool mod = !m.identity();

@@ -56,7 +56,9 @@ Px fadePx(Px p, unsigned k);
 
 // The blend pairs that get a hand-written loop; everything else goes through
 // the general per-channel formula.
-enum class BlendKind : std::uint8_t { Normal, Erase, Additive, Invert, Generic };
+// Additive is source alpha / one; Plus is one / one, which particles become once
+// their premultiplied texels already carry the alpha.
+enum class BlendKind : std::uint8_t { Normal, Erase, Additive, Plus, Invert, Generic };
 
 // False for factor values outside the enum (corrupt data).
 bool validBlend(BlendFunc f);
