@@ -85,9 +85,8 @@ void solveEdge(double a, double b, double t, double& lo, double& hi) {
 
 // Scratch space of one drawing thread, kept between frames so drawing allocates nothing.
 struct Scratch {
-    std::vector<std::int32_t> colOffsets;
-    std::vector<std::int16_t> colWeights;
-    std::vector<std::int16_t> rowA, rowB;  // source rows filtered horizontally, cached between target rows
+    std::vector<std::int32_t> colIndex, colWeights;
+    std::vector<Px> rowA, rowB;  // source rows filtered horizontally, cached between target rows
     std::vector<Px> buffer;
 };
 
@@ -422,25 +421,25 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, Image& target
 
     // Scaled (and possibly mirrored): filter each source row across once, keep
     // the two latest, and mix them for every target row between them.
-    sc.colOffsets.resize(static_cast<std::size_t>(n));
-    sc.colWeights.resize(static_cast<std::size_t>(n) * 4);
+    sc.colIndex.resize(static_cast<std::size_t>(n));
+    sc.colWeights.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const double fx = std::clamp(inv.a * (px0 + i + 0.5) + inv.tx - 0.5, static_cast<double>(tex.x0),
                                      static_cast<double>(tex.x1));
         const detail::Tap t = detail::tapFor(fx, tex.x0, tex.x1);
-        sc.colOffsets[static_cast<std::size_t>(i)] = t.index * 4;
-        std::fill_n(sc.colWeights.begin() + i * 4, 4, static_cast<std::int16_t>(t.weight));
+        sc.colIndex[static_cast<std::size_t>(i)] = t.index;
+        sc.colWeights[static_cast<std::size_t>(i)] = t.weight;
     }
-    sc.rowA.resize(static_cast<std::size_t>(n) * 4);
-    sc.rowB.resize(static_cast<std::size_t>(n) * 4);
+    sc.rowA.resize(static_cast<std::size_t>(n));
+    sc.rowB.resize(static_cast<std::size_t>(n));
     int haveA = -1, haveB = -1;  // source rows held in sc.rowA and sc.rowB
-    auto filtered = [&](int sourceRow, int avoid) -> const std::int16_t* {
+    auto filtered = [&](int sourceRow, int avoid) -> const Px* {
         if (haveA == sourceRow) return sc.rowA.data();
         if (haveB == sourceRow) return sc.rowB.data();
         // Reuse the buffer not holding the row the caller still needs.
         const bool intoA = haveB == avoid;
-        std::vector<std::int16_t>& into = intoA ? sc.rowA : sc.rowB;
-        detail::filterRow(tex.row(sourceRow), sc.colOffsets.data(), sc.colWeights.data(), n, into.data());
+        std::vector<Px>& into = intoA ? sc.rowA : sc.rowB;
+        detail::filterRow(tex.row(sourceRow), sc.colIndex.data(), sc.colWeights.data(), n, into.data());
         (intoA ? haveA : haveB) = sourceRow;
         return into.data();
     };
@@ -449,10 +448,14 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, Image& target
                                      static_cast<double>(tex.y1));
         detail::Tap t = detail::tapFor(fy, tex.y0, tex.y1);
         if (t.weight == 128) ++t.index, t.weight = 0;  // exactly on the next row
-        const std::int16_t* h0 = filtered(t.index, -2);
-        const std::int16_t* h1 = t.weight ? filtered(t.index + 1, t.index) : h0;
-        detail::mixRows(h0, h1, t.weight, n, sc.buffer.data());
-        detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4, buf, n, s.mod);
+        const Px* h0 = filtered(t.index, -2);
+        const Px* row = h0;  // on a source row exactly, the filtered row is the sample
+        if (t.weight) {
+            detail::mixRows(h0, filtered(t.index + 1, t.index), t.weight, n, sc.buffer.data());
+            row = sc.buffer.data();
+        }
+        detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4, reinterpret_cast<const std::uint8_t*>(row), n,
+                          s.mod);
     }
 }
 

@@ -11,7 +11,7 @@
 #include "fw/random.h"
 #include "fw/render_backend.h"
 #include "reference_renderer.h"
-#include "span_ops.h"
+#include "span_simd.h"
 
 namespace {
 
@@ -189,15 +189,14 @@ TEST(SoftwareRenderer, MatchesReferenceOnTableOfQuads) {
          {quad(T(0, 0) * S(3.5f, 4.1f)), quad(T(5, 5) * rotation(12) * S(1.5f, 1.5f), colour({255, 255, 255, 140})),
           quad(T(10, 10) * S(1.2f, 1.2f), blendOf(fw::kBlendErase)), quad(T(2, 8) * S(2, 2), blendOf(fw::kBlendInvert))}},
     };
-    // Every kernel variant this machine can run, down to the portable one.
-    using fw::detail::SimdLevel;
-    for (SimdLevel level : {SimdLevel::Ssse3, SimdLevel::Sse2, SimdLevel::Scalar}) {
-        if (level > fw::detail::bestSimdLevel()) continue;
-        fw::detail::setSimdLevel(level);
-        SCOPED_TRACE("kernel level " + std::to_string(static_cast<int>(level)));
+    // Every kernel set this machine can run, down to the portable one.
+    const std::string best = fw::detail::simd::kernelSet();
+    for (const std::string& set : fw::detail::simd::kernelSets()) {
+        ASSERT_TRUE(fw::detail::simd::useKernelSet(set));
+        SCOPED_TRACE("kernels " + set);
         for (const Case& c : cases) expectMatchesReference(c);
     }
-    fw::detail::setSimdLevel(fw::detail::bestSimdLevel());
+    fw::detail::simd::useKernelSet(best);
 }
 
 // Random combinations of everything the table covers one at a time: sizes,
@@ -209,7 +208,8 @@ TEST(SoftwareRenderer, MatchesReferenceOnRandomQuads) {
     for (int k = 0; k < 6; ++k) textures.push_back(makeTexture(1 + static_cast<int>(rnd.next() % 9), 1 + static_cast<int>(rnd.next() % 9)));
     const BlendFunc blends[] = {fw::kBlendNormal, fw::kBlendErase, fw::kBlendInvert, fw::kBlendAdditive,
                                 {BlendFactor::DstColor, BlendFactor::OneMinusSrcAlpha}, {BlendFactor::One, BlendFactor::One}};
-    using fw::detail::SimdLevel;
+    const std::string best = fw::detail::simd::kernelSet();
+    const std::vector<std::string> sets = fw::detail::simd::kernelSets();
     for (int i = 0; i < 300; ++i) {
         const int w = 1 + static_cast<int>(rnd.next() % 40), h = 1 + static_cast<int>(rnd.next() % 30);
         DrawQuad q;
@@ -227,13 +227,12 @@ TEST(SoftwareRenderer, MatchesReferenceOnRandomQuads) {
                    static_cast<std::uint8_t>(rnd.next()), static_cast<std::uint8_t>(rnd.next() % 3 ? 255 : rnd.next())};
         q.blend = blends[rnd.next() % std::size(blends)];
         const std::string name = "random quad " + std::to_string(i);
-        for (SimdLevel level : {SimdLevel::Ssse3, SimdLevel::Sse2, SimdLevel::Scalar}) {
-            if (level > fw::detail::bestSimdLevel()) continue;
-            fw::detail::setSimdLevel(level);
-            expectMatchesReference({name.c_str(), w, h, {q}});
+        for (const std::string& set : sets) {
+            fw::detail::simd::useKernelSet(set);
+            expectMatchesReference({(name + ", kernels " + set).c_str(), w, h, {q}});
         }
     }
-    fw::detail::setSimdLevel(fw::detail::bestSimdLevel());
+    fw::detail::simd::useKernelSet(best);
 }
 
 // Bands meet in the middle of quads of every kind; the picture must not show
