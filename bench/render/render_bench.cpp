@@ -1,6 +1,6 @@
 // Frame times of the software renderer beside pixman compositing the same
 // draw lists. Run pinned to one core:
-//   taskset -c 0 ./bench_render --benchmark_repetitions=5
+//   taskset -c 0 ./bench_render --benchmark_repetitions=5 [--kernels=SSE4]
 // The table at the end gives ms per frame of both and their ratio; "b - a" is
 // the cost of the full-screen sprite turned by 10 degrees. Ours is timed on
 // one, two and four threads (pin to as many cores to see the split pay off),
@@ -18,6 +18,7 @@
 
 #include "draw_lists.h"
 #include "fw/log.h"
+#include "span_simd.h"
 
 namespace {
 
@@ -249,6 +250,18 @@ private:
 
 int main(int argc, char** argv) {
     fw::setLogQuiet(true);
+    // --kernels=NAME times one kernel set (portable, SSE4, AVX2, NEON) instead of the best.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--kernels=", 0) != 0) continue;
+        if (!fw::detail::simd::useKernelSet(arg.substr(10))) {
+            std::fprintf(stderr, "unknown kernel set %s\n", arg.c_str() + 10);
+            return 1;
+        }
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc, --i;
+    }
+    std::printf("kernels: %s\n", fw::detail::simd::kernelSet().c_str());
     for (Size s : kSizes) {
         for (List list : kLists) {
             for (int t : kThreads)

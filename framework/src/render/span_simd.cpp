@@ -23,6 +23,7 @@
 #include <hwy/highway.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "span_simd.h"
@@ -285,13 +286,67 @@ int MixRowsV(const Px* h0, const Px* h1, int wy, int n, Px* out) {
     return i;
 }
 
-// Bilinear samples along a line of texel positions, clamped to the view; every
-// vector's positions come from the start, not by stepping, so they cannot drift.
-int SampleAffineV(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
-    const int N = static_cast<int>(hn::Lanes(D32()));
+// Bilinear sampling along a line of texel positions works four pixels at a
+// time in 128-bit vectors on every target: each pixel's texel pair is widened
+// to one 16-bit lane per channel, so the mixing is a multiply per step and
+// wider vectors would only add shuffles.
+namespace affine {
+
+using DI16 = hn::Full128<std::int16_t>;
+using DU16 = hn::Full128<std::uint16_t>;
+using DI32 = hn::Full128<std::int32_t>;
+using DF = hn::Full128<float>;
+using D64 = hn::Full128<std::uint64_t>;
+using D8 = hn::Full128<std::uint8_t>;
+using VI16 = hn::Vec<DI16>;
+using VI32 = hn::Vec<DI32>;
+
+// A texel and its right neighbour, eight bytes, as eight 16-bit lanes.
+inline VI16 pair(const std::uint8_t* p) {
+    return hn::BitCast(DI16(), hn::PromoteTo(DU16(), hn::LoadU(hn::Full64<std::uint8_t>(), p)));
+}
+// a + (b - a) * w / 128 with the weight as its fixed-point factor (weightQ).
+inline VI16 lerp(VI16 a, VI16 b, VI16 q) { return hn::Add(a, hn::MulFixedPoint15(hn::Sub(b, a), q)); }
+
+// Four pixels from the byte offsets of their top-left texels and their
+// fixed-point weights (one per 32-bit lane): down first, then across.
+inline hn::Vec<D8> bilinear4(const std::uint8_t* base, std::size_t stride, const std::int32_t* off, VI32 qx, VI32 qy) {
+    const VI16 wy = hn::BitCast(DI16(), qy);  // weight j in 16-bit lane 2j
+    auto column = [&](int j, VI16 w) { return lerp(pair(base + off[j]), pair(base + off[j] + stride), w); };
+    const VI16 v0 = column(0, hn::Broadcast<0>(wy)), v1 = column(1, hn::Broadcast<2>(wy));
+    const VI16 v2 = column(2, hn::Broadcast<4>(wy)), v3 = column(3, hn::Broadcast<6>(wy));
+    const D8 d8;
+    alignas(16) static constexpr std::uint8_t kFirstTwo[16] = {0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5};
+    alignas(16) static constexpr std::uint8_t kLastTwo[16] = {8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13};
+    const auto wxBytes = hn::BitCast(d8, qx);
+    const VI16 wx01 = hn::BitCast(DI16(), hn::TableLookupBytes(wxBytes, hn::Load(d8, kFirstTwo)));
+    const VI16 wx23 = hn::BitCast(DI16(), hn::TableLookupBytes(wxBytes, hn::Load(d8, kLastTwo)));
+    // Left texels of two pixels in one vector, right texels in another.
+    auto across = [](VI16 a, VI16 b, VI16 w) {
+        const D64 d64;
+        const auto l = hn::InterleaveLower(d64, hn::BitCast(d64, a), hn::BitCast(d64, b));
+        const auto r = hn::InterleaveUpper(d64, hn::BitCast(d64, a), hn::BitCast(d64, b));
+        return hn::DemoteTo(hn::Full64<std::uint8_t>(), lerp(hn::BitCast(DI16(), l), hn::BitCast(DI16(), r), w));
+    };
+    return hn::Combine(d8, across(v2, v3, wx23), across(v0, v1, wx01));
+}
+
+inline void store4(hn::Vec<D8> v, Px* out, int i, int n) {
+    if (i + 4 <= n) {
+        hn::StoreU(v, D8(), reinterpret_cast<std::uint8_t*>(out + i));
+        return;
+    }
+    alignas(16) Px tail[4];
+    hn::Store(v, D8(), reinterpret_cast<std::uint8_t*>(tail));
+    std::copy(tail, tail + (n - i), out + i);
+}
+
+inline VI32 weightQ(VI32 w) { return hn::Min(hn::ShiftLeft<8>(w), hn::Set(DI32(), 32767)); }
+
+// Any positions: clamped to the view, each from the start of the span.
+void sampleClamped(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
     const DF df;
     const DI32 di;
-    const DHI32 dh;
     // Positions in 1/128 texel; the +0.5 that rounds to the nearest 1/128 is
     // folded into the start and the bounds.
     const auto sx = hn::Set(df, static_cast<float>(dx * 128)), sy = hn::Set(df, static_cast<float>(dy * 128));
@@ -300,36 +355,81 @@ int SampleAffineV(const TexView& t, double fx, double fy, double dx, double dy, 
     const auto minY = hn::Set(df, t.y0 * 128.f + 0.5f), maxY = hn::Set(df, t.y1 * 128.f + 0.5f);
     // Pairs start left of (above) the last texel, with the weight reaching 128 there.
     const auto lastX = hn::Set(di, t.x1 - 1), lastY = hn::Set(di, t.y1 - 1), width = hn::Set(di, t.width);
-    const std::uint8_t* below = t.pixels + static_cast<std::size_t>(t.width) * 4;
-    HWY_ALIGN std::int32_t at[HWY_MAX_BYTES / 4];
+    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
+    alignas(16) std::int32_t off[4];
     auto k = hn::Iota(df, 0);
-    const auto step = hn::Set(df, static_cast<float>(N));
-    HWY_ALIGN Px tail[HWY_MAX_BYTES / 4];
-    for (int i = 0; i < n; i += N, k = hn::Add(k, step)) {
+    for (int i = 0; i < n; i += 4, k = hn::Add(k, hn::Set(df, 4.f))) {
         const auto vx = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(k, sx, bx), minX), maxX));
         const auto vy = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(k, sy, by), minY), maxY));
         const auto ix = hn::Min(hn::ShiftRight<7>(vx), lastX), iy = hn::Min(hn::ShiftRight<7>(vy), lastY);
-        const VI32 qx = weightQ(hn::Sub(vx, hn::ShiftLeft<7>(ix))), qy = weightQ(hn::Sub(vy, hn::ShiftLeft<7>(iy)));
-        hn::Store(hn::Add(ix, hn::Mul(iy, width)), di, at);
-        // Each pixel's pair from the row above its position and the row below,
-        // mixed down first and then across, as lerpPx does.
-        auto half = [&](const std::int32_t* atHalf, VHI32 qxHalf, VHI32 qyHalf) {
-            const V32 top = hn::BitCast(D32(), pairsAt(t.pixels, atHalf));
-            const V32 bottom = hn::BitCast(D32(), pairsAt(below, atHalf));
-            const VI16 wy = pairWeights(qyHalf);
-            return mixPairs(lerpLanes(evenOf(top), evenOf(bottom), wy), lerpLanes(oddOf(top), oddOf(bottom), wy),
-                            pairWeights(qxHalf));
-        };
-        const V64 lo = half(at, hn::LowerHalf(dh, qx), hn::LowerHalf(dh, qy));
-        const V64 hi = half(at + N / 2, hn::UpperHalf(dh, qx), hn::UpperHalf(dh, qy));
-        const V32 result = lowHalves(lo, hi);
-        if (i + N <= n) {
-            hn::StoreU(result, D32(), out + i);
-        } else {
-            hn::Store(result, D32(), tail);
-            std::copy(tail, tail + (n - i), out + i);
+        hn::Store(hn::ShiftLeft<2>(hn::Add(ix, hn::Mul(iy, width))), di, off);
+        store4(bilinear4(t.pixels, stride, off, weightQ(hn::Sub(vx, hn::ShiftLeft<7>(ix))),
+                         weightQ(hn::Sub(vy, hn::ShiftLeft<7>(iy)))),
+               out, i, n);
+    }
+}
+
+// Positions whose pairs all lie inside the view: no clamping, and positions
+// step in 16.16 fixed point, re-anchored every block so the steps' rounding
+// cannot drift. n is a multiple of 4.
+void sampleInside(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+    const DI32 di;
+    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
+    const auto width = hn::Set(di, t.width);
+    const auto weightBits = hn::Set(di, 0x7F00);
+    constexpr int kBlock = 256;
+    // The extra 1/256 texel makes the truncation below round to the nearest 1/128.
+    fx += 1.0 / 256, fy += 1.0 / 256;
+    auto fixed = [](double v) { return static_cast<std::int32_t>(v * 65536 + 0.5); };
+    const auto sx = hn::Set(di, static_cast<std::int32_t>(std::lround(4 * dx * 65536)));
+    const auto sy = hn::Set(di, static_cast<std::int32_t>(std::lround(4 * dy * 65536)));
+    alignas(16) std::int32_t off[4], start[4];
+    for (int b = 0; b < n; b += kBlock) {
+        const double x = fx + b * dx, y = fy + b * dy;
+        for (int j = 0; j < 4; ++j) start[j] = fixed(x + j * dx);
+        auto px = hn::Load(di, start);
+        for (int j = 0; j < 4; ++j) start[j] = fixed(y + j * dy);
+        auto py = hn::Load(di, start);
+        const int end = std::min(n, b + kBlock);
+        for (int i = b; i < end; i += 4, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
+            const auto ix = hn::ShiftRight<16>(px), iy = hn::ShiftRight<16>(py);
+            hn::Store(hn::ShiftLeft<2>(hn::Add(ix, hn::Mul(iy, width))), di, off);
+            // The 7 bits below the texel index, already as w << 8.
+            const auto qx = hn::And(hn::ShiftRight<1>(px), weightBits), qy = hn::And(hn::ShiftRight<1>(py), weightBits);
+            hn::StoreU(bilinear4(t.pixels, stride, off, qx, qy), D8(), reinterpret_cast<std::uint8_t*>(out + i));
         }
     }
+}
+
+// Pixels i of [0, n) whose rounded sample position f + i * d + 1/256 lies in
+// [lo, hi), with room to spare for the rounding of the fixed-point steps
+// (under 0.001 texel per block) and one pixel off each end.
+void insideRange(double f, double d, int lo, int hi, int n, int& from, int& to) {
+    constexpr double kSlack = 1.0 / 512;
+    f += 1.0 / 256;
+    const double l = lo + kSlack, h = hi - kSlack;
+    double a = -1e18, b = 1e18;  // real i with l <= f + i d < h
+    if (d > 0) a = (l - f) / d, b = (h - f) / d;
+    else if (d < 0) a = (h - f) / d, b = (l - f) / d;
+    else if (!(f >= l && f < h)) a = 1, b = 0;
+    from = std::max(from, static_cast<int>(std::clamp(std::ceil(a) + 1, -1.0, n + 1.0)));
+    to = std::min(to, static_cast<int>(std::clamp(std::floor(b) - 1, -1.0, n + 1.0)) + 1);
+}
+
+}  // namespace affine
+
+int SampleAffineV(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+    int from = 0, to = n;
+    affine::insideRange(fx, dx, t.x0, t.x1, n, from, to);
+    affine::insideRange(fy, dy, t.y0, t.y1, n, from, to);
+    to = from + std::max(0, (to - from) & ~3);
+    if (to - from < 16) {
+        affine::sampleClamped(t, fx, fy, dx, dy, n, out);
+        return n;
+    }
+    affine::sampleClamped(t, fx, fy, dx, dy, from, out);
+    affine::sampleInside(t, fx + from * dx, fy + from * dy, dx, dy, to - from, out + from);
+    affine::sampleClamped(t, fx + to * dx, fy + to * dy, dx, dy, n - to, out + to);
     return n;
 }
 
