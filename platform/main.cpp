@@ -33,7 +33,7 @@ void printHelp() {
         "  --scene NAME            start in scene NAME instead of the splash\n"
         "  --seed N                seed of the random source (default 1)\n"
         "  --window WxH            frame size in pixels (default %dx%d)\n"
-        "  --data-dir DIR          the writable folder (default: a folder beside the game's data)\n"
+        "  --data-dir DIR          the writable folder (default: quibbleton-data in the system's temporary folder)\n"
         "  --resources DIR         where the game's pictures and sounds are (default: the build's)\n"
         "  --shot-at SECONDS FILE  write a picture of the frame at SECONDS (may be repeated)\n"
         "  --banner N              desktop: send the host's banner callback with the text N\n"

@@ -146,9 +146,12 @@ void Dentist_View::Create_Teeth_And_Tools() {
     Create_Tool(kEyeDrops, dropTip);
 
     Create_Tool(kWaterShower, showerTip);
-    waterSpray = fw::ParticleSystem::createGalaxy();
+    // The galaxy preset with the drop picture from the start, so its own
+    // default picture is never looked for.
+    fw::ParticleConfig spray = fw::galaxyPreset();
+    spray.textureFileName = "waterdrop11_ipad.png";
+    waterSpray = fw::ParticleSystem::createWithConfig(spray);
     waterSpray->setTotalParticles(2000);
-    if (fw::Texture* t = fw::TextureCache::shared().addImage("waterdrop11_ipad.png")) waterSpray->setTexture(t);
     waterSpray->setPosition(kOffScreen);
     waterSpray->setScale(0.2f * avg);
     waterSpray->setLife(0.01f);

@@ -45,15 +45,12 @@ fw::Sprite* Dentist_View::addParked(const char* file, int z) {
 
 bool Dentist_View::init() {
     if (!XTLayer::init()) return false;
-    demoClass::ZylPromotion_ShowHomeScreenPopup(false);
-    setKeypadEnabled(true);
+    const DesignSpace ds = beginScene(this);
     patient = Patient_Selection_Global;
     patientData_ = dentistPatient(patient);
     if (!patientData_) fw::log("dentist: no patient %d, the chair opens without a face", patient);
-    setTouchEnabled(true);
     setAccelerometerEnabled(true);
 
-    const DesignSpace ds = DesignSpace::read();
     winSize = ds.win;
     xScale = ds.sx;
     yScale = ds.sy;
@@ -109,7 +106,7 @@ bool Dentist_View::init() {
     GoogleAnalytics::sendScreen("Quibbleton_Dentist_View");
 
     levelButton = fw::MenuItemImage::create("menu_level.png", "menu_level.png", this, &Dentist_View::method_one);
-    levelButton->setScale(winSize.width / 768.f, winSize.height / 1024.f * 0.8f);
+    levelButton->setScale(xScale, yScale * 0.8f);
     levelButton->setTag(kLevelButtonTag);
     levelMenu = singleButtonMenu(levelButton, at(90, 800), 100);
     addChild(levelMenu, 100);

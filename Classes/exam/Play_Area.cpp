@@ -266,3 +266,11 @@ void Play_Area::method_two() {
 }
 
 void Play_Area::keyBackClicked() { fw::Director::shared().replaceScene(Level_Selection::scene()); }
+
+void Play_Area::hideToolButton(int slot) { toolPanels[slot]->setPosition(kOffScreen); }
+
+// Only a button of the page on show comes back; the others wait for their page.
+void Play_Area::showToolButton(int slot) {
+    if (slot / 4 + 1 != Tray_Page) return;
+    toolPanels[slot]->setPosition(ds.at(kTools[slot].at.x, kTools[slot].at.y));
+}

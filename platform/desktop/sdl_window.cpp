@@ -9,6 +9,11 @@
 #include <cstring>
 #include <thread>
 
+// libdbus, which SDL's video start-up opens (even when no display answers),
+// keeps a read buffer for the life of the process that no shutdown call
+// releases; LeakSanitizer would report it in every program with a window.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 constexpr int kDesignWidth = 768;

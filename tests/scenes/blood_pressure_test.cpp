@@ -302,6 +302,8 @@ TEST_F(BloodPressureTest, TheEndPopsBackToAnUntouchedSceneWithTouchCheckSet) {
     const double took = runUntil([&] { return running() == room; }, 4.0);
     EXPECT_NEAR(took, 3.0, 0.05);
     EXPECT_EQ(TouchCheck, 1);
+    EXPECT_TRUE(takeExamTouchesBackRequest());  // once per request
+    EXPECT_FALSE(takeExamTouchesBackRequest());
     EXPECT_EQ(soundsPlayed().back(), "BtnpressSound.mp3");
     EXPECT_EQ(director().sceneStackSize(), 1u);
     EXPECT_EQ(under->getChildrenCount(), 1u);

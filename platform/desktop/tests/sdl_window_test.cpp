@@ -9,10 +9,6 @@
 
 #include "desktop/sdl_window.h"
 
-// libdbus, which SDL opens at start-up, keeps a read buffer for the life of
-// the process that no shutdown call releases; LeakSanitizer would report it.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
-
 namespace {
 
 using Kind = WindowEvent::Kind;
