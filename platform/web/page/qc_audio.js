@@ -42,29 +42,47 @@
     return null;
   }
 
-  // MP4 (AAC): the edit list's media time is the encoder's priming.
+  // MP4 (AAC): the edit list's media time is the encoder's priming; the
+  // sample table (stts) counts every sample the track decodes to, priming included.
   function m4aPadding(bytes) {
-    for (let i = 4; i + 24 < bytes.length; i++) {
-      if (bytes[i] !== 0x65 || bytes[i + 1] !== 0x6c || bytes[i + 2] !== 0x73 || bytes[i + 3] !== 0x74) continue;  // "elst"
-      const version = bytes[i + 4];
-      const count = (bytes[i + 8] << 24 | bytes[i + 9] << 16 | bytes[i + 10] << 8 | bytes[i + 11]) >>> 0;
-      if (count < 1) return null;
-      const e = i + 12;
-      const mediaTime = version === 1
-        ? (bytes[e + 12] << 24 | bytes[e + 13] << 16 | bytes[e + 14] << 8 | bytes[e + 15]) >>> 0
-        : (bytes[e + 4] << 24 | bytes[e + 5] << 16 | bytes[e + 6] << 8 | bytes[e + 7]) >>> 0;
-      return { lead: mediaTime, tail: 0, total: null };
+    const u32 = (o) => (bytes[o] << 24 | bytes[o + 1] << 16 | bytes[o + 2] << 8 | bytes[o + 3]) >>> 0;
+    const find = (tag) => {
+      for (let i = 4; i + 8 < bytes.length; i++) {
+        if (bytes[i] === tag.charCodeAt(0) && bytes[i + 1] === tag.charCodeAt(1) &&
+            bytes[i + 2] === tag.charCodeAt(2) && bytes[i + 3] === tag.charCodeAt(3)) return i;
+      }
+      return -1;
+    };
+    const elst = find("elst");
+    if (elst < 0 || u32(elst + 8) < 1) return null;
+    const wide = bytes[elst + 4] === 1;
+    // 64-bit fields: the high half is zero for any sound the game has.
+    const segment = wide ? u32(elst + 16) : u32(elst + 12);
+    const lead = wide ? u32(elst + 24) : u32(elst + 16);
+    const stts = find("stts");
+    if (stts < 0) return { lead, tail: 0, total: null };
+    let total = 0;
+    const n = u32(stts + 8);
+    for (let k = 0; k < n && stts + 12 + 8 * k + 8 <= bytes.length; k++) total += u32(stts + 12 + 8 * k) * u32(stts + 16 + 8 * k);
+    // The segment is in the movie's time scale, the samples in the track's.
+    const mvhd = find("mvhd"), mdhd = find("mdhd");
+    let tail = 0;
+    if (mvhd >= 0 && mdhd >= 0) {
+      const movieRate = u32(bytes[mvhd + 4] === 1 ? mvhd + 24 : mvhd + 16);
+      const trackRate = u32(bytes[mdhd + 4] === 1 ? mdhd + 24 : mdhd + 16);
+      if (movieRate > 0) tail = Math.max(0, total - lead - Math.round(segment * trackRate / movieRate));
     }
-    return null;
+    return { lead, tail, total };
   }
 
   // The browser's decoded sound, with the padding cut where the browser left
-  // it in (its length shows which: an untrimmed MP3 is whole frames long).
+  // it in: its length shows which, being the file's whole sample count then.
+  // Without that count nothing is cut, since a guess could cut real sound.
   function trimmed(ctx, buffer, padding, sourceRate) {
     if (!padding || padding.lead <= 0) return buffer;
     const toCtx = buffer.sampleRate / sourceRate;
     const length = buffer.length / toCtx;
-    const untrimmed = padding.total !== null ? Math.abs(length - padding.total) < 2 : length % 1024 === 0;
+    const untrimmed = padding.total !== null && Math.abs(length - padding.total) < 2;
     if (!untrimmed) return buffer;
     const lead = Math.round(padding.lead * toCtx), tail = Math.round(padding.tail * toCtx);
     const keep = buffer.length - lead - tail;
@@ -255,5 +273,5 @@
 
   window.qcAudio = new Player();
   // For the page's own checks of the trimming.
-  window.qcAudio.padding = { mp3: mp3Padding, m4a: m4aPadding };
+  window.qcAudio.padding = { mp3: mp3Padding, m4a: m4aPadding, trimmed };
 })();

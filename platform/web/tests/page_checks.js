@@ -79,6 +79,49 @@ check("after one visit the game starts offline", async (browser, url) => {
   await context.close();
 });
 
+check("sound starts on the first touch, the tune with it", async (browser, url) => {
+  const game = await openGame(browser, `${url}/index.html?manual`);
+  const { page } = game;
+  await steps(page, 10);
+  if (await page.evaluate(() => !!window.qcAudio.ctx && window.qcAudio.ctx.state === "running")) {
+    throw new Error("sound ran before any touch");
+  }
+  await tap(game, 398, 236);  // the splash's play picture starts the home tune
+  await page.waitForFunction(() => window.qcAudio.ctx.state === "running" && window.qcAudio.music &&
+                                   window.qcAudio.music.source && /MainScreen\.mp3$/.test(window.qcAudio.music.path),
+                             null, { timeout: 5000 });
+  await game.context.close();
+});
+
+// Each sound is as long as its file says once the encoder's padding is off,
+// whether the browser cut the padding itself or the page had to.
+check("every sound decodes, without the encoder's padding", async (browser, url) => {
+  const game = await openGame(browser, `${url}/index.html?manual`);
+  const wrong = await game.page.evaluate(async () => {
+    const player = window.qcAudio, FS = Module.FS, pad = player.padding;
+    const ctx = player.context();
+    const out = [];
+    const names = FS.readdir("/res").filter((n) => /\.(mp3|m4a)$/.test(n));
+    if (names.length === 0) out.push("no sounds in the package");
+    for (const name of names) {
+      const bytes = FS.readFile("/res/" + name);
+      const p = /m4a$/.test(name) ? pad.m4a(bytes) : pad.mp3(bytes);
+      const got = await player.sound("/res/" + name);
+      if (!got) { out.push(`${name}: not decoded`); continue; }
+      if (!p || p.total === null) { out.push(`${name}: no padding record`); continue; }
+      const want = p.total - p.lead - p.tail;
+      if (Math.abs(got.length - want) > 1) out.push(`${name}: ${got.length} samples, the file says ${want}`);
+      // As a browser that leaves the padding in would decode it.
+      const whole = ctx.createBuffer(1, p.total, got.sampleRate);
+      const cut = pad.trimmed(ctx, whole, p, got.sampleRate);
+      if (cut.length !== want) out.push(`${name}: an untrimmed decode is cut to ${cut.length}, not ${want}`);
+    }
+    return out;
+  });
+  if (wrong.length) throw new Error(wrong.join("; "));
+  await game.context.close();
+});
+
 async function main() {
   const opt = options(process.argv.slice(2), ["url", "playwright"]);
   const browser = await launch(opt);
