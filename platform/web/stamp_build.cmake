@@ -1,7 +1,7 @@
 # Writes the service worker with the build's fingerprint in its cache name:
 # a new build's worker differs by that, so browsers install it and drop the old cache.
 set(_qc_parts "")
-foreach(f quibbleton.js quibbleton.wasm quibbleton.data index.html qc.js qc_audio.js manifest.webmanifest icon.svg)
+foreach(f quibbleton.js quibbleton.wasm quibbleton.data index.html qc.js qc_audio.js manifest.webmanifest icon-192.png icon-512.png)
   file(SHA256 ${SITE}/${f} _qc_h)
   string(APPEND _qc_parts ${_qc_h})
 endforeach()

@@ -113,10 +113,22 @@
     api.touches(phase, list.length, touchBuf);
   }
 
+  // What a browser allows only after the child's first touch or key: sound,
+  // and on some phones the motion sensor (which asks the user once).
+  let gestured = false;
+  function firstGesture() {
+    if (window.qcAudio) window.qcAudio.unlock();
+    if (gestured) return;
+    gestured = true;
+    if (typeof DeviceMotionEvent !== "undefined" && typeof DeviceMotionEvent.requestPermission === "function") {
+      DeviceMotionEvent.requestPermission().catch(() => console.warn("tilt: the motion sensor was not allowed"));
+    }
+  }
+
   const PHASE = { touchstart: 0, touchmove: 1, touchend: 2, touchcancel: 3 };
   function onTouch(e) {
     e.preventDefault();
-    if (window.qcAudio) window.qcAudio.unlock();
+    firstGesture();
     const list = [];
     for (const t of e.changedTouches) list.push({ id: t.identifier, clientX: t.clientX, clientY: t.clientY });
     sendTouches(PHASE[e.type], list);
@@ -127,7 +139,7 @@
   let pointerDown = false;
   function onPointer(e) {
     if (e.pointerType === "touch") return;
-    if (window.qcAudio) window.qcAudio.unlock();
+    firstGesture();
     const one = [{ id: 1, clientX: e.clientX, clientY: e.clientY }];
     if (e.type === "pointerdown" && e.button === 0) {
       pointerDown = true;
@@ -145,7 +157,7 @@
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
 
   window.addEventListener("keydown", (e) => {
-    if (window.qcAudio) window.qcAudio.unlock();
+    firstGesture();
     if ((e.key === "Escape" || e.key === "Backspace" || e.key === "GoBack") && !e.repeat) {
       e.preventDefault();
       if (api) api.back();

@@ -3,7 +3,7 @@
 // build's worker fills its own cache before it takes over, then drops the old.
 const CACHE = "quibbleton-@BUILD@";
 const FILES = ["./", "index.html", "qc.js", "qc_audio.js", "quibbleton.js", "quibbleton.wasm", "quibbleton.data",
-               "manifest.webmanifest", "icon.svg"];
+               "manifest.webmanifest", "icon-192.png", "icon-512.png"];
 
 self.addEventListener("install", (event) => {
   event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));

@@ -59,7 +59,7 @@ check("the store and the shared picture survive a reload; the share is a downloa
   await game.context.close();
 });
 
-check("after one visit the game starts offline", async (browser, url) => {
+check("after one visit the game can be installed and starts offline", async (browser, url) => {
   const game = await openGame(browser, `${url}/index.html`);
   const { page, context } = game;
   await page.evaluate(async () => {
@@ -68,6 +68,11 @@ check("after one visit the game starts offline", async (browser, url) => {
       await new Promise((r) => navigator.serviceWorker.addEventListener("controllerchange", r, { once: true }));
     }
   });
+  // The test's browser profile is a private one, which alone keeps Chromium
+  // from offering the install; anything else it names is the page's fault.
+  const { installabilityErrors } = await game.cdp.send("Page.getInstallabilityErrors");
+  const errors = installabilityErrors.map((e) => e.errorId).filter((id) => id !== "in-incognito");
+  if (errors.length) throw new Error("not installable: " + errors.join(", "));
   await context.setOffline(true);
   await page.reload();
   await page.evaluate(() => window.qc.ready);
