@@ -230,11 +230,10 @@ void Play_Area::Enable_Disable_Button(bool flag) {
 void Play_Area::Stop_All_Button_Action() { Reset_Flag(); }
 
 void Play_Area::Touch_Enable_Check() {
-    if (TouchCheck != 1) return;
+    if (!takeExamTouchesBackRequest()) return;
     for (MenuPanel* p : toolPanels) p->setTouchEnabled(true);
     if (noteMenu) noteMenu->setTouchEnabled(true);
     setTouchEnabled(true);
-    TouchCheck = 0;
 }
 
 void Play_Area::leaveRoom(fw::MenuItemImage* item) {

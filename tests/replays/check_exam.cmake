@@ -32,3 +32,6 @@ foreach(p ${pictures})
     message(FATAL_ERROR "picture ${p} is missing")
   endif()
 endforeach()
+
+include(${SRC}/tests/replays/digest.cmake)
+check_replay_digest(${NAME} ${dir}/${NAME}.json)
