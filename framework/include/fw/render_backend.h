@@ -56,6 +56,9 @@ public:
     virtual void clear(Image& target, Color4B color) = 0;
 };
 
-std::unique_ptr<RenderBackend> makeSoftwareRenderer();
+// Draws in horizontal bands on `threads` threads (the caller's among them);
+// 0 means one per processor this process may use, at most four. The picture
+// is the same to the bit whatever the count.
+std::unique_ptr<RenderBackend> makeSoftwareRenderer(int threads = 0);
 
 }  // namespace fw
