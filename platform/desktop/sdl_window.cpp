@@ -36,7 +36,7 @@ void DesktopWindow::fitPortrait(int usableWidth, int usableHeight, int& width, i
     double scale = 1.0;
     if (usableHeight > 0) scale = std::min(scale, static_cast<double>(usableHeight - kDecorationAllowance) / kDesignHeight);
     if (usableWidth > 0) scale = std::min(scale, static_cast<double>(usableWidth) / kDesignWidth);
-    // Below this the game is no longer usable; a tiny screen gets a window it can scroll.
+    // Below this the game is no longer usable (placeWindow still shrinks it onto a tinier screen).
     scale = std::max(scale, 0.25);
     width = static_cast<int>(std::lround(kDesignWidth * scale));
     height = static_cast<int>(std::lround(kDesignHeight * scale));
