@@ -127,6 +127,7 @@ class ResourceFolderTest(unittest.TestCase):
             (['XRay_Blend.png', '111111111.png'], 'opaque', 'drawn with an inverting blend: clear pixels turn black'),
             (['Dustbin_Intersect.png', 'Plate_Intersect_Point.png', 'Eye_Drop_Intersect.png',
               'Laser_Particals_Intersect.png'], 'clear', 'hit areas the player must not see'),
+            (['Blank_Help.png'], 'clear', 'the help card at rest is on screen from the start, over patient 4'),
             (['Monster%d_Eye_Close0.png' % p for p in range(1, 5)], 'mostly_clear', 'lies over the open eyes'),
             (['Monster1_Hand_Plaster.png', 'Monster4_Leg_Plaster.png', 'pencil-icon01.png', 'Injection_Color_Change.png',
               'Main_Brush_1.png', 'Main_Brush_7.png', 'Grayscale_Teeth5.png', 'Injection_Push.png'], 'light',
@@ -149,6 +150,10 @@ class ResourceFolderTest(unittest.TestCase):
         # Shapes that stand free on screen: a cut shows as a straight edge.
         names = [r[0] for r in self.rows if 'Clip_Art' in r[0] or r[0].startswith(('Home_Dust', 'Stomuch_Cavities_'))]
         names += ['multicolor.png', 'menu_level.png', 'Back_To_PlayArea.png']
+        # the examination room's tools, in the tray and in the hand
+        names += [r[0] for r in self.rows if r[3] == 'tool_button']
+        names += ['Stethoscope_Move.png', 'Shock_Move.png', 'Btn_Eye_Operation_Laser.png', 'Plucker_Craker_Remover1.png',
+                  'Plucker_Craker_Remover2.png', 'Plaster_Problem.png'] + ['Fever_Facemask_Monster%d.png' % p for p in range(1, 5)]
         for name in names:
             px = self.pix(name)
             ring = [(x, y) for x in range(px.w) for y in (0, px.h - 1)] + \
@@ -203,12 +208,27 @@ class ResourceFolderTest(unittest.TestCase):
                         self.assertGreater(px.alpha(*local(pt, centre, (px.w, px.h))), 0, 'point off the face')
         bodies = {'Monster1_Body.png': ((384, 375), ((222, 530), (538, 533), (303, 220), (470, 217))),
                   'Monster2_Body.png': ((384, 380), ((222, 526), (536, 530), (302, 238), (475, 236))),
+                  'Monster3_Body.png': ((384, 375), ((222, 530), (538, 533), (303, 220), (470, 217))),
                   'Monster4_Body.png': ((395, 355), ((206, 450), (557, 453), (318, 262), (448, 260)))}
         for name, (centre, casts) in bodies.items():
             px = self.pix(name)
             for pt in casts:
                 with self.subTest(body=name, cast_slot=pt):
                     self.assertGreater(px.alpha(*local(pt, centre, (px.w, px.h))), 0, 'cast slot off the body')
+        # the head sits on the body: from the chin down to the torso, the face or
+        # the body covers the middle of the neck; no sky shows between them
+        heads = {1: ('Monster1_Body.png', (384, 375), (384, 760), 560, 640),
+                 2: ('Monster2_Body.png', (384, 380), (384, 750), 560, 640),
+                 3: ('Monster3_Body.png', (384, 375), (384, 760), 560, 640),
+                 4: ('Monster4_Body.png', (395, 355), (384, 760), 570, 640)}
+        for p, (body_name, body_at, face_at, y0, y1) in heads.items():
+            body, face = self.pix(body_name), self.pix('Monster%d_Sad.png' % p)
+            for x in (344, 384, 424):
+                gaps = [y for y in range(y0, y1)
+                        if body.alpha(*local((x, y), body_at, (body.w, body.h))) < 255
+                        and face.alpha(*local((x, y), face_at, (face.w, face.h))) < 255]
+                with self.subTest(patient=p, x=x):
+                    self.assertEqual([], gaps[:3], 'the head floats above the body')
         # every tooth sits in the opening of the lips, and in the dark of the mouth
         frame = self.pix('Character_Teeth_Frame.png')
         face = self.pix('Main_Character1.png')

@@ -5,7 +5,7 @@ import math
 from .core import (OUTLINE, LW, P, WHITE, hexc, rgb255, lighten, darken, mix, shape, fill, stroke, line, tube,
                    p_circle, p_ellipse, p_rrect, p_rrect_c, p_poly, p_smooth, p_star, p_heart, p_drop,
                    p_capsule, set_col, with_clip, sparkle, shadow, highlight, rgrad, grad, fill_src, text,
-                   rotated, seeded)
+                   rotated, seeded, draw_fitted, union_shape)
 from .registry import painter
 from . import monsters
 
@@ -17,32 +17,93 @@ from . import monsters
 METAL = hexc('d3dce6')
 
 
+STETH_TUBE = P['blue']
+
+
+def draw_headset(ctx, cx, cy, s):
+    """The stethoscope's ear pieces: a metal U with a round bud on each tip,
+    the shape that tells a stethoscope from a worm; its foot is at (cx, cy)."""
+    for k in (-1, 1):
+        pts = [(cx, cy), (cx + k * 18 * s, cy + 14 * s), (cx + k * 30 * s, cy + 46 * s), (cx + k * 22 * s, cy + 70 * s)]
+        tube(ctx, pts, METAL, 6 * s, lw=3.5)
+    for k in (-1, 1):
+        shape(ctx, lambda k=k: p_circle(ctx, cx + k * 22 * s, cy + 74 * s, 8 * s), P['dark'], lw=3.5, hi=0.5)
+
+
+def draw_chest_piece(ctx, x, y, r):
+    shape(ctx, lambda: p_circle(ctx, x, y, r), METAL, hi=0.6)
+    shape(ctx, lambda: p_circle(ctx, x, y, r * 0.62), P['sky'], lw=4, hi=0.5)
+    fill(ctx, lambda: p_circle(ctx, x - r * 0.25, y + r * 0.25, r * 0.18), WHITE, 0.9)
+
+
 def t_stethoscope(ctx):
-    tube(ctx, [(52, 44), (60, 96), (96, 112), (120, 100), (128, 124)], P['rose'], 9)
-    tube(ctx, [(96, 112), (138, 104), (150, 126)], P['rose'], 9)
-    for x, y in ((128, 128), (152, 130)):
-        shape(ctx, lambda x=x, y=y: p_circle(ctx, x, y, 8), METAL, lw=4, hi=0)
-    shape(ctx, lambda: p_circle(ctx, 50, 40, 30), METAL, hi=0.5)
-    shape(ctx, lambda: p_circle(ctx, 50, 40, 17), lighten(METAL, 0.4), lw=4, hi=0)
+    draw_headset(ctx, 46, 62, 1.0)
+    tube(ctx, [(46, 62), (52, 30), (88, 18), (120, 40), (126, 72)], STETH_TUBE, 9)
+    draw_chest_piece(ctx, 126, 96, 30)
+
+
+BULB = P['red']
+
+
+def draw_bulb(ctx, x, y, r, k=1.0):
+    """The squeeze bulb: a bright rubber egg with a shine, pointed at its valve (top)."""
+    bulb = lambda: p_smooth(ctx, [(x, y + r * 1.25), (x + r * 0.8 * k, y + r * 0.6), (x + r * k, y - r * 0.25),
+                                  (x + r * 0.6 * k, y - r * 0.9), (x, y - r), (x - r * 0.6 * k, y - r * 0.9),
+                                  (x - r * k, y - r * 0.25), (x - r * 0.8 * k, y + r * 0.6)], True, 1.0)
+    shape(ctx, bulb, BULB, hi=0.5)
+    fill(ctx, lambda: p_ellipse(ctx, x - r * 0.4 * k, y + r * 0.1, r * 0.16, r * 0.38, -10), WHITE, 0.55)
+
+
+def draw_gauge(ctx, x, y, r):
+    shape(ctx, lambda: p_circle(ctx, x, y, r), WHITE, hi=0)
+    for a in (200, 150, 90, 30, -20):
+        ra = math.radians(a)
+        line(ctx, [(x + math.cos(ra) * r * 0.62, y + math.sin(ra) * r * 0.62),
+                   (x + math.cos(ra) * r * 0.82, y + math.sin(ra) * r * 0.82)], OUTLINE, 2.5)
+    line(ctx, [(x, y), (x + r * 0.5, y + r * 0.45)], P['red'], 4)
+    fill(ctx, lambda: p_circle(ctx, x, y, 4), OUTLINE)
 
 
 def t_cuff(ctx):
-    tube(ctx, [(100, 70), (118, 44), (134, 40)], hexc('3b3b4f'), 7)
-    tube(ctx, [(72, 72), (52, 40), (40, 32)], hexc('3b3b4f'), 7)
-    shape(ctx, lambda: p_rrect_c(ctx, 86, 100, 132, 62, 22), P['blue'], hi=0.4)
-    shape(ctx, lambda: p_rrect_c(ctx, 86, 100, 40, 62, 8), darken(P['blue'], 0.2), lw=4, hi=0)
-    shape(ctx, lambda: p_circle(ctx, 140, 38, 26), WHITE, hi=0)
-    line(ctx, [(140, 38), (152, 50)], P['red'], 4)
-    shape(ctx, lambda: p_ellipse(ctx, 34, 28, 22, 17, 30), hexc('3b3b4f'), hi=0.4)
+    tube(ctx, [(64, 84), (56, 56), (40, 44)], hexc('3b3b4f'), 6)
+    tube(ctx, [(108, 84), (120, 64), (136, 58)], hexc('3b3b4f'), 6)
+    shape(ctx, lambda: p_rrect_c(ctx, 86, 108, 136, 58, 24), P['blue'], hi=0.4)
+    shape(ctx, lambda: p_rrect_c(ctx, 108, 108, 36, 58, 8), darken(P['blue'], 0.2), lw=4, hi=0)
+    fill(ctx, lambda: p_rrect_c(ctx, 56, 108, 30, 30, 7), WHITE, 0.9)
+    shape(ctx, lambda: p_heart(ctx, 56, 108, 10), P['red'], lw=3, hi=0.4)
+    draw_gauge(ctx, 140, 46, 26)
+    draw_bulb(ctx, 34, 36, 24)
+
+
+PADDLE = hexc('ff6b4a')
+
+
+def draw_paddle(ctx, x, y, s, tilt, sy=None):
+    """One shock paddle, shaped like a little iron: a wide metal plate at the
+    bottom (y), a chunky handle on it with a bolt on its side; tilt in degrees."""
+    ctx.save()
+    ctx.translate(x, y)
+    ctx.rotate(math.radians(tilt))
+    ctx.scale(s, sy or s)
+    shape(ctx, lambda: p_smooth(ctx, [(-30, 20), (-26, 44), (0, 62), (26, 44), (30, 20)], True, 0.6), PADDLE, hi=0.45)
+    shape(ctx, lambda: p_rrect_c(ctx, 0, 62, 44, 16, 8), darken(PADDLE, 0.15), lw=3.5, hi=0.4)
+    shape(ctx, lambda: p_rrect_c(ctx, 0, 12, 80, 22, 9), METAL, hi=0.6)
+    bolt = [(4, 50), (-7, 34), (0, 34), (-5, 22), (8, 38), (1, 38), (7, 50)]
+    shape(ctx, lambda: p_poly(ctx, bolt), P['yellow'], lw=2.5, hi=0)
+    ctx.restore()
 
 
 def t_paddles(ctx):
-    tube(ctx, [(48, 120), (60, 142), (110, 142), (122, 120)], hexc('ffcc33'), 6)
-    for x in (48, 122):
-        shape(ctx, lambda x=x: p_rrect_c(ctx, x, 100, 30, 52, 12), P['red'], hi=0.4)
-        shape(ctx, lambda x=x: p_rrect_c(ctx, x, 58, 62, 26, 10), METAL, hi=0.5)
-    pts = [(86, 110), (74, 78), (90, 78), (80, 42), (102, 86), (88, 86), (98, 110)]
+    # two paddles leaning apart with a big spark between their plates; each
+    # cord curls off its own way, so nothing arches over them like a headband
+    tube(ctx, [(34, 86), (18, 104), (12, 128)], hexc('3b3b4f'), 5, lw=3.5)
+    tube(ctx, [(136, 86), (152, 104), (158, 128)], hexc('3b3b4f'), 5, lw=3.5)
+    draw_paddle(ctx, 44, 26, 1.1, 8)
+    draw_paddle(ctx, 126, 26, 1.1, -8)
+    pts = [(92, 140), (70, 100), (86, 100), (72, 62), (104, 108), (88, 108), (104, 140)]
     shape(ctx, lambda: p_poly(ctx, pts), P['yellow'], lw=4, hi=0)
+    sparkle(ctx, 62, 124, 9, P['yellow'])
+    sparkle(ctx, 116, 128, 7, P['yellow'])
 
 
 def t_drip(ctx):
@@ -72,13 +133,30 @@ def t_thermometer(ctx):
     body()
 
 
+TWEEZER_GRIP = P['sky']
+
+
+def draw_tweezers(ctx, cx, top, bottom, s=1.0, gap=1.0):
+    """Tweezers standing on their points: two flat arms joined in a round top,
+    spreading to a bright grip and closing again to two fine tips at `bottom`."""
+    length = top - bottom
+    for k in (-1, 1):
+        arm = [(cx + k * 6 * s, top), (cx + k * 17 * s * gap, top - length * 0.35),
+               (cx + k * 12 * s * gap, top - length * 0.78), (cx + k * 2.5 * s * gap, bottom),
+               (cx + k * 7 * s * gap, bottom + 2 * s), (cx + k * 21 * s * gap, top - length * 0.76),
+               (cx + k * 27 * s * gap, top - length * 0.35), (cx + k * 15 * s, top - 2 * s)]
+        shape(ctx, lambda arm=arm: p_smooth(ctx, arm, True, 0.5), METAL, lw=4, hi=0.4)
+        grip = [(cx + k * 18 * s * gap, top - length * 0.22), (cx + k * 25 * s * gap, top - length * 0.35),
+                (cx + k * 21 * s * gap, top - length * 0.6), (cx + k * 14 * s * gap, top - length * 0.6),
+                (cx + k * 17 * s * gap, top - length * 0.35), (cx + k * 13 * s * gap, top - length * 0.22)]
+        shape(ctx, lambda grip=grip: p_smooth(ctx, grip, True, 0.6), TWEEZER_GRIP, lw=3, hi=0)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, top - 4 * s, 34 * s, 16 * s, 8 * s), METAL, lw=4, hi=0.5)
+
+
 def t_tweezers(ctx):
-    for s in (-1, 1):
-        pts = [(85 + s * 6, 140), (85 + s * 24, 108), (85 + s * 6, 22), (85 + s * 2, 18)]
-        shape(ctx, lambda pts=pts: p_smooth(ctx, pts + [(85 + s * 10, 24), (85 + s * 30, 108), (85 + s * 12, 142)],
-                                            True, 0.5), METAL, lw=4.5, hi=0.3)
-    shape(ctx, lambda: p_rrect_c(ctx, 85, 138, 30, 14, 6), METAL, lw=4, hi=0)
-    shape(ctx, lambda: p_rrect_c(ctx, 118, 40, 10, 40, 3), P['wood'], lw=3.5, hi=0)
+    draw_tweezers(ctx, 70, 144, 22, 1.15)
+    # the splinter they are for, just under their tips
+    shape(ctx, lambda: p_poly(ctx, [(84, 12), (88, 22), (138, 30), (146, 26), (140, 18)]), P['wood'], lw=3.5, hi=0)
 
 
 def t_cotton(ctx):
@@ -104,12 +182,12 @@ def t_eyedrops(ctx):
     shape(ctx, lambda: p_rrect_c(ctx, 52, 104, 30, 16, 4), WHITE, lw=4, hi=0)
     shape(ctx, lambda: p_poly(ctx, [(42, 112), (62, 112), (52, 140)]), WHITE, lw=4, hi=0)
     fill(ctx, lambda: p_heart(ctx, 52, 58, 12), WHITE, 0.9)
-    shape(ctx, lambda: p_rrect_c(ctx, 118, 92, 30, 96, 12), hexc('4b4f6b'), hi=0.4)
-    shape(ctx, lambda: p_circle(ctx, 118, 136, 10), P['red'], lw=3.5, hi=0.6)
-    for a in (-40, 0, 40):
-        ra = math.radians(90 + a)
-        line(ctx, [(118 + math.cos(ra) * 16, 140 + math.sin(ra) * 16),
-                   (118 + math.cos(ra) * 26, 140 + math.sin(ra) * 26)], P['red'], 4)
+    # the laser that follows the drops, pointing up
+    ctx.save()
+    ctx.translate(120, 80)
+    ctx.rotate(math.radians(75))
+    draw_laser(ctx, -62, 62, 0, 15)
+    ctx.restore()
 
 
 def t_syringe(ctx):
@@ -163,7 +241,8 @@ def draw_tool(ctx, tool, cx, cy, w, h):
 @painter('tool_button')
 def paint_tool_button(ctx, w, h, name, tool):
     shadow(ctx, w / 2.0, 16, w * 0.4, 12)
-    draw_tool(ctx, tool, w / 2.0, h / 2.0 + 2, w - 6, h - 6)
+    # a tool that reaches its box's edge is drawn a little smaller, never cut
+    draw_fitted(ctx, w, h, lambda c: draw_tool(c, tool, w / 2.0, h / 2.0 + 2, w - 6, h - 6), margin=2)
 
 
 # ---------------------------------------------------------------- shared parts
@@ -264,15 +343,11 @@ def draw_syringe(ctx, cx, cy, s, liquid=None, dot=False, plunger=True):
 @painter('stethoscope')
 def paint_stethoscope(ctx, w, h, name):
     # anchor (0.85, 0.9): the finger holds the chest piece, which the room pins
-    # onto the heartbeat marker; the tube and the ear pieces hang down-left
+    # onto the heartbeat marker; the tube hangs down-left to the ear pieces
     cx, cy = 0.85 * w, 0.9 * h
-    tube(ctx, [(cx - 14, cy - 16), (140, 130), (104, 100), (86, 84)], P['rose'], 11)
-    tube(ctx, [(86, 84), (48, 96), (30, 78)], METAL, 7)
-    tube(ctx, [(86, 84), (78, 44), (58, 28)], METAL, 7)
-    for x, y in ((28, 76), (56, 26)):
-        shape(ctx, lambda x=x, y=y: p_circle(ctx, x, y, 8), P['dark'], lw=3.5, hi=0)
-    shape(ctx, lambda: p_circle(ctx, cx, cy, 22), METAL, hi=0.6)
-    shape(ctx, lambda: p_circle(ctx, cx, cy, 12), lighten(METAL, 0.5), lw=4, hi=0)
+    tube(ctx, [(cx - 10, cy - 24), (150, 120), (104, 96), (70, 108)], STETH_TUBE, 11)
+    draw_headset(ctx, 70, 108, 1.25)
+    draw_chest_piece(ctx, cx, cy, 17)
 
 
 @painter('heart_tv')
@@ -299,12 +374,12 @@ def paint_heart(ctx, w, h, name, beat=1):
 
 @painter('paddles')
 def paint_paddles(ctx, w, h, name):
-    # anchor (0.15, 0.9): the finger is on the left handle's top
-    tube(ctx, [(36, 160), (80, 168), (130, 166), (176, 156)], hexc('ffcc33'), 7)
-    for x in (44, 176):
-        shape(ctx, lambda x=x: p_rrect_c(ctx, x, 112, 40, 80, 16), P['red'], hi=0.4)
-        shape(ctx, lambda x=x: p_rrect_c(ctx, x, 48, 96, 44, 14), METAL, hi=0.5)
-        line(ctx, [(x - 30, 34), (x + 30, 34)], darken(METAL, 0.25), 3)
+    # anchor (0.15, 0.9): the finger is on the left handle's top; the plates
+    # press on the chest at x 44 and 176, where the sparks fly
+    for x, k in ((44, 1), (176, -1)):
+        tube(ctx, [(x, 132), (x + k * 14, 154), (x + k * 46, 158)], hexc('3b3b4f'), 6, lw=4)
+    draw_paddle(ctx, 44, 26, 0.95, 0, 1.55)
+    draw_paddle(ctx, 176, 26, 0.95, 0, 1.55)
 
 
 @painter('spark')
@@ -571,17 +646,10 @@ def paint_medicine(ctx, w, h, name, n):
 def paint_tweezers(ctx, w, h, name, holding=0):
     # anchor (0.5, 1): they hang from the finger; the tips are 200 below it
     cx = w / 2.0
-    gap = 3 if holding else 12
-    for s in (-1, 1):
-        pts = [(cx + s * 4, h - 6), (cx + s * 16, h - 60), (cx + s * gap, 10), (cx + s * (gap + 6), 12),
-               (cx + s * 24, h - 60), (cx + s * 10, h - 4)]
-        shape(ctx, lambda pts=pts: p_smooth(ctx, pts, True, 0.4), METAL, lw=4, hi=0.3)
-    shape(ctx, lambda: p_rrect_c(ctx, cx, h - 10, 26, 16, 6), P['rose'], lw=4, hi=0.4)
-    for s in (-1, 1):
-        fill(ctx, lambda s=s: p_rrect_c(ctx, cx + s * 17, h - 80, 6, 30, 3), P['rose'], 0.9)
+    draw_tweezers(ctx, cx, h - 14, 10, 1.0, 0.55 if holding else 1.0)
     if holding:
         ctx.save()
-        ctx.translate(cx, 14)
+        ctx.translate(cx, 20)
         ctx.rotate(math.radians(60))
         shape(ctx, lambda: p_rrect_c(ctx, 0, 0, 26, 8, 3), P['wood'], lw=3, hi=0)
         ctx.restore()
@@ -628,16 +696,28 @@ def paint_eye_dropper(ctx, w, h, name, frame):
         shape(ctx, lambda: p_drop(ctx, 12, 8 + dy + (6 if frame == 3 else 0), 5), P['sky'], lw=3, hi=0.6)
 
 
+LASER_BODY = hexc('8a6cf0')
+
+
+def draw_laser(ctx, x0, x1, y, r):
+    """A chunky laser pen from x0 to its nozzle at x1: a purple body with a big
+    red button, a silver cone and a red light shining from the point."""
+    body = lambda: p_rrect_c(ctx, (x0 + x1) / 2.0 - r, y, x1 - x0 - 2 * r, 2 * r, r)
+    shape(ctx, body, LASER_BODY, hi=0.5)
+    for k in (0.18, 0.3):
+        fill(ctx, lambda k=k: p_rrect_c(ctx, x0 + (x1 - x0) * k, y, r * 0.5, 2 * r - 4, 2), WHITE, 0.55)
+    shape(ctx, lambda: p_circle(ctx, x0 + (x1 - x0) * 0.55, y + r * 0.15, r * 0.62), P['red'], lw=3.5, hi=0.6)
+    shape(ctx, lambda: p_poly(ctx, [(x1 - 2.4 * r, y - r * 0.95), (x1 - 2.4 * r, y + r * 0.95), (x1 - r * 0.6, y + r * 0.4),
+                                    (x1 - r * 0.6, y - r * 0.4)]), METAL, lw=4, hi=0)
+    fill_src(ctx, lambda: p_circle(ctx, x1 - r * 0.6, y, r * 0.85),
+             rgrad(x1 - r * 0.6, y, 0, r * 0.85, [(0, WHITE), (0.45, P['red']), (1, P['red'], 0)]))
+
+
 @painter('laser')
 def paint_laser(ctx, w, h, name):
-    # held by its middle; the room starts the beam 120 points right of the finger, so the nozzle ends there
-    body = lambda: p_rrect_c(ctx, w / 2 - 6, h / 2, w - 36, 30, 15)
-    shape(ctx, body, hexc('5a6480'), hi=0.45)
-    shape(ctx, lambda: p_rrect_c(ctx, w / 2 - 20, h / 2, 24, 16, 5), P['red'], lw=3.5, hi=0.5)
-    shape(ctx, lambda: p_poly(ctx, [(w - 26, h / 2 - 12), (w - 26, h / 2 + 12), (w - 8, h / 2 + 6), (w - 8, h / 2 - 6)]),
-          METAL, lw=4, hi=0)
-    fill_src(ctx, lambda: p_circle(ctx, w - 6, h / 2, 10),
-             rgrad(w - 6, h / 2, 0, 10, [(0, WHITE), (0.4, P['red']), (1, P['red'], 0)]))
+    # held by its middle; the room starts the beam 120 points right of the
+    # finger, so the glowing point is at the right end
+    draw_fitted(ctx, w, h, lambda c: draw_laser(c, 10, w - 6, h / 2.0, 18), margin=2)
 
 
 @painter('plaster_roll')
@@ -728,12 +808,29 @@ def paint_splinter(ctx, w, h, name, n):
 
 @painter('fracture')
 def paint_fracture(ctx, w, h, name):
-    fill_src(ctx, lambda: p_ellipse(ctx, w / 2, h / 2, w / 2 - 2, h / 2 - 2),
-             rgrad(w / 2, h / 2, 0, w / 2, [(0, hexc('8e4fd0'), 0.75), (0.7, hexc('b07ef0'), 0.5),
-                                            (1, hexc('b07ef0'), 0.0)]))
-    pts = [(10, h / 2 + 4), (24, h / 2 + 10), (32, h / 2 - 8), (44, h / 2 + 8), (54, h / 2 - 6), (70, h / 2 + 2)]
-    line(ctx, pts, OUTLINE, 6)
-    line(ctx, pts, WHITE, 2, 0.8)
+    """A broken bone: a white cartoon bone snapped in the middle, with pain
+    lines around the break."""
+    cy = h / 2.0 + 2
+    for k in (-1, 1):
+        def half(k=k):
+            end = w / 2.0 + k * 25
+            ctx.new_sub_path()
+            ctx.arc(end, cy + 7, 8, 0, 2 * math.pi)
+            ctx.new_sub_path()
+            ctx.arc(end, cy - 7, 8, 0, 2 * math.pi)
+            mid = w / 2.0 + k * 4
+            p_poly(ctx, [(end, cy - 7), (end, cy + 7), (mid, cy + 7), (mid - k * 4, cy + 2), (mid + k * 2, cy - 2),
+                         (mid - k * 2, cy - 7)])
+        ctx.save()
+        ctx.translate(w / 2.0, cy)
+        ctx.rotate(math.radians(k * 10))
+        ctx.translate(-w / 2.0, -cy)
+        union_shape(ctx, half, WHITE, lw=3.5, shade=0.4)
+        ctx.restore()
+    for a in (60, 90, 120, 240, 270, 300):
+        ra = math.radians(a)
+        line(ctx, [(w / 2 + math.cos(ra) * 14, cy + math.sin(ra) * 14),
+                   (w / 2 + math.cos(ra) * 24, cy + math.sin(ra) * 22)], P['red'], 3.5)
 
 
 @painter('eye_spot')
@@ -925,8 +1022,7 @@ def paint_laser_mini(ctx, cx, cy):
     ctx.save()
     ctx.translate(cx, cy)
     ctx.rotate(math.radians(-60))
-    shape(ctx, lambda: p_rrect_c(ctx, 0, 0, 90, 22, 11), hexc('5a6480'), hi=0.4)
-    fill_src(ctx, lambda: p_circle(ctx, 50, 0, 12), rgrad(50, 0, 0, 12, [(0, WHITE), (0.4, P['red']), (1, P['red'], 0)]))
+    draw_laser(ctx, -40, 40, 0, 10)
     ctx.restore()
 
 
@@ -997,14 +1093,16 @@ def paint_bp_tube(ctx, w, h, name):
 
 @painter('bp_pump')
 def paint_bp_pump(ctx, w, h, name, pressed=0):
+    # the tube comes in at the top centre; squeezed, the bulb is narrower
     cx = w / 2.0
     k = 0.82 if pressed else 1.0
     line(ctx, [(cx, h - 4), (cx, h - 40)], OUTLINE, 18)
     line(ctx, [(cx, h - 4), (cx, h - 40)], hexc('3b3b4f'), 11)
     shape(ctx, lambda: p_rrect_c(ctx, cx, h - 44, 40, 22, 6), METAL, lw=4, hi=0)
-    bulb = lambda: p_smooth(ctx, [(cx, h - 54), (cx + 64 * k, h - 110), (cx + 76 * k, 90), (cx + 40 * k, 22),
-                                  (cx, 14), (cx - 40 * k, 22), (cx - 76 * k, 90), (cx - 64 * k, h - 110)], True, 1.0)
-    shape(ctx, bulb, hexc('3b3b4f') if not pressed else hexc('2f2f40'), hi=0.35)
-    for j in range(-2, 3):
-        line(ctx, [(cx + j * 20 * k, 40), (cx + j * 24 * k, h - 90)], lighten(hexc('3b3b4f'), 0.2), 3, 0.8)
+    draw_bulb(ctx, cx, 108, 80, k)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, h - 44, 40, 22, 6), METAL, lw=4, hi=0)
+    if pressed:
+        for s in (-1, 1):
+            line(ctx, [(cx + s * 80 * k + s * 8, 120), (cx + s * 80 * k + s * 22, 130)], OUTLINE, 4)
+            line(ctx, [(cx + s * 80 * k + s * 8, 96), (cx + s * 80 * k + s * 22, 90)], OUTLINE, 4)
     shape(ctx, lambda: p_rrect_c(ctx, cx, 18, 30, 14, 5), METAL, lw=3.5, hi=0)
