@@ -437,7 +437,7 @@ TEST_F(DentistToolsTest, ADraggedToolLeavesTheTrayOnlyAboveItAndComesBack) {
     up({300, 400});
     EXPECT_TRUE(view->toolIcon[kToothBrush]->isVisible());
     EXPECT_FALSE(view->toolDragged[kToothBrush]->isVisible());
-    EXPECT_EQ(view->toolDragged[kToothBrush]->getPosition(), Dentist_View::kToolParked);
+    EXPECT_EQ(view->toolDragged[kToothBrush]->getPosition(), kOffScreen);
     EXPECT_EQ(view->selectedTool, kNoTool);
 
     // A tap alone never shows the tool out of the tray.
