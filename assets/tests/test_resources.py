@@ -177,6 +177,20 @@ class ResourceFolderTest(unittest.TestCase):
         dark = [p for p in edge if min(px.rgb(*local(p, (190, 290), (px.w, px.h)))) < 160]
         self.assertEqual([], dark[:5], 'not glass around "409.9" (%.0f x %.0f points)' % (tw, th))
 
+    def test_note_prints_a_box_round_every_mark(self):
+        # The room puts the 60-point marks on these points (their box drawn 3
+        # points low); the sheet, centred at (384, 512), prints a light box with
+        # a blue rim round each, and nothing else crosses it.
+        sheet = self.pix('Patient_Desies_Note.png')
+        at = lambda x, y: sheet.rgb(*local((x, y), (384, 512), (sheet.w, sheet.h)))
+        for x in (325, 580):
+            for y in (755, 625, 485, 380, 255, 130):
+                with self.subTest(mark=(x, y)):
+                    inside = [at(x + dx, y - 3 + dy) for dx in range(-30, 31, 6) for dy in range(-30, 31, 6)]
+                    self.assertEqual([], [c for c in inside if min(c) < 225][:3], 'box not clear under the mark')
+                    rim = [at(x - 39, y - 3), at(x + 39, y - 3), at(x, y - 42), at(x, y + 36)]
+                    self.assertEqual([], [c for c in rim if not (c[2] > c[0] + 30)], 'no blue rim round the mark')
+
     def test_hider_is_a_torch_window_in_a_dark_that_covers_the_screen(self):
         px = self.pix('Stomuch_Black_Hider.png')
         # centred on the finger anywhere in the window, it still covers it

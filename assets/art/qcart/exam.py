@@ -945,24 +945,52 @@ def paint_note_button(ctx, w, h, name):
     shape(ctx, lambda: p_rrect_c(ctx, w / 2.0, h - 16, 46, 20, 8), METAL, lw=4, hi=0.4)
 
 
+NOTE_COLUMNS = (325, 580)  # where the room puts the marks; each row's tool sits to its left
+NOTE_CLOSE = (720, 512)    # the close button, on the sheet's right edge
+NOTE_BOX = 78              # printed box round each 60-point mark
+
+
+def note_row_lines(top, bottom):
+    """The printed lines between the rows: halfway from one row to the next,
+    so every row has its own band however far apart the rows are."""
+    rows = list(NOTE_ROWS)
+    ys = [top] + [(a + b) / 2.0 for a, b in zip(rows, rows[1:])] + [bottom]
+    return ys
+
+
 @painter('note_sheet')
 def paint_note_sheet(ctx, w, h, name):
-    # Placed at the window centre; the ticks go at x 325 and 580 of the design
-    # space on the rows above, so the treatments are drawn just left of them.
+    # Placed at the window centre; drawn in design points, so the rows, boxes
+    # and the close button's seat line up with where the room puts them.
     ox, oy = 384 - w / 2.0, 512 - h / 2.0
     ctx.translate(-ox, -oy)
+    left, right = ox + 6, ox + w - 6
     paper = lambda: p_rrect_c(ctx, 384, 512, w - 12, h - 12, 34)
     shape(ctx, paper, hexc('fffdf4'), hi=0, shade=0.25)
-    for y in NOTE_ROWS:
-        line(ctx, [(100, y - 52), (668, y - 52)], hexc('cfe3ff'), 3)
-    line(ctx, [(384, 100), (384, 800)], hexc('ffd0d8'), 4)
+    lines = note_row_lines(NOTE_ROWS[0] + 68, NOTE_ROWS[-1] - 50)
+    for y in lines[1:-1]:
+        line(ctx, [(left + 30, y), (right - 30, y)], hexc('cfe3ff'), 3)
+    line(ctx, [(left + 30, lines[0]), (right - 30, lines[0])], hexc('cfe3ff'), 3)
+    mid = (NOTE_COLUMNS[0] + NOTE_COLUMNS[1]) / 2.0 - 55
+    line(ctx, [(mid, lines[-1] + 10), (mid, lines[0] - 10)], hexc('ffd0d8'), 4)
+    # the close button's seat: a soft ring in the paper's edge that it sits in
+    cx, cy = NOTE_CLOSE
+    with_clip(ctx, paper, lambda: (
+        fill(ctx, lambda: p_circle(ctx, cx, cy, 50), hexc('ffd0d8'), 0.9),
+        stroke(ctx, lambda: p_circle(ctx, cx, cy, 50), hexc('f4a6b4'), 3)))
+    stroke(ctx, paper, OUTLINE, LW)
     shape(ctx, lambda: p_rrect_c(ctx, 384, 512 + h / 2.0 - 26, 170, 40, 12), METAL, lw=4, hi=0.4)
     shape(ctx, lambda: p_rrect_c(ctx, 384, 880, 64, 52, 10), P['red'], lw=4, hi=0.4)
     fill(ctx, lambda: p_rrect_c(ctx, 384, 880, 40, 12, 2), WHITE)
     fill(ctx, lambda: p_rrect_c(ctx, 384, 880, 12, 40, 2), WHITE)
     for k, y in enumerate(NOTE_ROWS):
-        draw_tool(ctx, NOTE_LEFT[k], 215, y, 130, 100)
-        draw_tool(ctx, NOTE_RIGHT[k], 470, y, 130, 100)
+        # each row's band decides how tall its tool may be drawn
+        band = min(lines[k] - y, y - lines[k + 1]) * 2 - 14
+        for tool, x in ((NOTE_LEFT[k], NOTE_COLUMNS[0]), (NOTE_RIGHT[k], NOTE_COLUMNS[1])):
+            draw_tool(ctx, tool, x - 112, y, 130, min(100, band))
+            box = lambda x=x, y=y: p_rrect_c(ctx, x, y - 3, NOTE_BOX, NOTE_BOX, 16)  # the mark's box sits 3 low
+            fill(ctx, box, hexc('eef6ff'))
+            stroke(ctx, box, hexc('9fc3ea'), 3.5)
 
 
 # ---------------------------------------------------------------- help cards
