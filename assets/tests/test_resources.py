@@ -129,6 +129,8 @@ class ResourceFolderTest(unittest.TestCase):
               'Laser_Particals_Intersect.png'], 'clear', 'hit areas the player must not see'),
             (['Blank_Help.png'], 'clear', 'the help card at rest is on screen from the start, over patient 4'),
             (['Monster%d_Eye_Close0.png' % p for p in range(1, 5)], 'mostly_clear', 'lies over the open eyes'),
+            (['Fever_Facemask_Monster%d.png' % p for p in range(1, 5)], 'marks_only',
+             'a tint over the whole face turns green and blue skin brown'),
             (['Monster1_Hand_Plaster.png', 'Monster4_Leg_Plaster.png', 'pencil-icon01.png', 'Injection_Color_Change.png',
               'Main_Brush_1.png', 'Main_Brush_7.png', 'Grayscale_Teeth5.png', 'Injection_Push.png'], 'light',
              'tinted by the scene, so it must be light for the tint to show'),
@@ -143,6 +145,8 @@ class ResourceFolderTest(unittest.TestCase):
                         self.assertEqual(0.0, px.opaque_fraction(), why)
                     elif prop == 'mostly_clear':
                         self.assertLess(px.opaque_fraction(), 0.05, why)
+                    elif prop == 'marks_only':
+                        self.assertLess(px.opaque_fraction(), 0.1, why)
                     else:
                         self.assertGreater(px.bright_quartile(), 0.8, why)
 

@@ -45,13 +45,16 @@ def t_stethoscope(ctx):
 BULB = P['red']
 
 
-def draw_bulb(ctx, x, y, r, k=1.0):
-    """The squeeze bulb: a bright rubber egg with a shine, pointed at its valve (top)."""
-    bulb = lambda: p_smooth(ctx, [(x, y + r * 1.25), (x + r * 0.8 * k, y + r * 0.6), (x + r * k, y - r * 0.25),
-                                  (x + r * 0.6 * k, y - r * 0.9), (x, y - r), (x - r * 0.6 * k, y - r * 0.9),
-                                  (x - r * k, y - r * 0.25), (x - r * 0.8 * k, y + r * 0.6)], True, 1.0)
-    shape(ctx, bulb, BULB, hi=0.5)
-    fill(ctx, lambda: p_ellipse(ctx, x - r * 0.4 * k, y + r * 0.1, r * 0.16, r * 0.38, -10), WHITE, 0.55)
+def draw_bulb(ctx, x, y, r, k=1.0, collar=True):
+    """The squeeze bulb: a round, bright rubber ball with a shine and a metal
+    valve on top where the tube goes in; k < 1 is squeezed."""
+    shape(ctx, lambda: p_ellipse(ctx, x, y, r * k, r * 1.05), BULB, hi=0.5)
+    fill(ctx, lambda: p_ellipse(ctx, x - r * 0.42 * k, y + r * 0.2, r * 0.14, r * 0.34, -15), WHITE, 0.6)
+    for j in (-1, 0, 1):
+        line(ctx, [(x + j * r * 0.45 * k, y - r * 0.55), (x + j * r * 0.5 * k, y - r * 0.85)],
+             darken(BULB, 0.25), 3, 0.8)
+    if collar:
+        shape(ctx, lambda: p_rrect_c(ctx, x, y + r * 1.05, r * 0.7, r * 0.32, r * 0.1), METAL, lw=3.5, hi=0)
 
 
 def draw_gauge(ctx, x, y, r):
@@ -65,14 +68,14 @@ def draw_gauge(ctx, x, y, r):
 
 
 def t_cuff(ctx):
-    tube(ctx, [(64, 84), (56, 56), (40, 44)], hexc('3b3b4f'), 6)
+    tube(ctx, [(64, 84), (50, 66), (34, 62)], hexc('3b3b4f'), 6)
     tube(ctx, [(108, 84), (120, 64), (136, 58)], hexc('3b3b4f'), 6)
     shape(ctx, lambda: p_rrect_c(ctx, 86, 108, 136, 58, 24), P['blue'], hi=0.4)
     shape(ctx, lambda: p_rrect_c(ctx, 108, 108, 36, 58, 8), darken(P['blue'], 0.2), lw=4, hi=0)
     fill(ctx, lambda: p_rrect_c(ctx, 56, 108, 30, 30, 7), WHITE, 0.9)
     shape(ctx, lambda: p_heart(ctx, 56, 108, 10), P['red'], lw=3, hi=0.4)
     draw_gauge(ctx, 140, 46, 26)
-    draw_bulb(ctx, 34, 36, 24)
+    draw_bulb(ctx, 34, 34, 22)
 
 
 PADDLE = hexc('ff6b4a')
@@ -137,26 +140,32 @@ TWEEZER_GRIP = P['sky']
 
 
 def draw_tweezers(ctx, cx, top, bottom, s=1.0, gap=1.0):
-    """Tweezers standing on their points: two flat arms joined in a round top,
-    spreading to a bright grip and closing again to two fine tips at `bottom`."""
+    """Tweezers standing on their points: two straight arms joined at a round
+    top, opening in a narrow V to two fine tips at `bottom` (gap 1 open, 0
+    pinched shut), with a bright grip where the fingers press."""
     length = top - bottom
+    tip = 13 * s * gap + 2.5 * s
     for k in (-1, 1):
-        arm = [(cx + k * 6 * s, top), (cx + k * 17 * s * gap, top - length * 0.35),
-               (cx + k * 12 * s * gap, top - length * 0.78), (cx + k * 2.5 * s * gap, bottom),
-               (cx + k * 7 * s * gap, bottom + 2 * s), (cx + k * 21 * s * gap, top - length * 0.76),
-               (cx + k * 27 * s * gap, top - length * 0.35), (cx + k * 15 * s, top - 2 * s)]
-        shape(ctx, lambda arm=arm: p_smooth(ctx, arm, True, 0.5), METAL, lw=4, hi=0.4)
-        grip = [(cx + k * 18 * s * gap, top - length * 0.22), (cx + k * 25 * s * gap, top - length * 0.35),
-                (cx + k * 21 * s * gap, top - length * 0.6), (cx + k * 14 * s * gap, top - length * 0.6),
-                (cx + k * 17 * s * gap, top - length * 0.35), (cx + k * 13 * s * gap, top - length * 0.22)]
-        shape(ctx, lambda grip=grip: p_smooth(ctx, grip, True, 0.6), TWEEZER_GRIP, lw=3, hi=0)
-    shape(ctx, lambda: p_rrect_c(ctx, cx, top - 4 * s, 34 * s, 16 * s, 8 * s), METAL, lw=4, hi=0.5)
+        def arm(k=k):
+            p_poly(ctx, [(cx + k * 2 * s, top), (cx + k * 13 * s, top),
+                         (cx + k * (tip + 5 * s), bottom + 14 * s), (cx + k * tip, bottom),
+                         (cx + k * (tip - 1.5 * s), bottom + 14 * s), (cx + k * 2 * s, top - 30 * s)])
+        shape(ctx, arm, METAL, lw=4, hi=0.4)
+
+        def grip(k=k, a=0.3, b=0.62):
+            def at(t, off):
+                x_in = cx + k * (2 * s + (tip - 1.5 * s - 2 * s) * t)
+                x_out = cx + k * (13 * s + (tip + 5 * s - 13 * s) * t)
+                return (x_in + (x_out - x_in) * off, top - length * t)
+            p_poly(ctx, [at(a, 0.1), at(a, 0.9), at(b, 0.9), at(b, 0.1)])
+        shape(ctx, grip, TWEEZER_GRIP, lw=3, hi=0)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, top - 2 * s, 30 * s, 14 * s, 7 * s), METAL, lw=4, hi=0.5)
 
 
 def t_tweezers(ctx):
-    draw_tweezers(ctx, 70, 144, 22, 1.15)
+    draw_tweezers(ctx, 72, 144, 22, 1.6)
     # the splinter they are for, just under their tips
-    shape(ctx, lambda: p_poly(ctx, [(84, 12), (88, 22), (138, 30), (146, 26), (140, 18)]), P['wood'], lw=3.5, hi=0)
+    shape(ctx, lambda: p_poly(ctx, [(100, 12), (104, 22), (146, 30), (154, 26), (148, 18)]), P['wood'], lw=3.5, hi=0)
 
 
 def t_cotton(ctx):
@@ -646,7 +655,7 @@ def paint_medicine(ctx, w, h, name, n):
 def paint_tweezers(ctx, w, h, name, holding=0):
     # anchor (0.5, 1): they hang from the finger; the tips are 200 below it
     cx = w / 2.0
-    draw_tweezers(ctx, cx, h - 14, 10, 1.0, 0.55 if holding else 1.0)
+    draw_tweezers(ctx, cx, h - 14, 10, 1.4, 0.15 if holding else 1.0)
     if holding:
         ctx.save()
         ctx.translate(cx, 20)
@@ -1126,11 +1135,10 @@ def paint_bp_pump(ctx, w, h, name, pressed=0):
     k = 0.82 if pressed else 1.0
     line(ctx, [(cx, h - 4), (cx, h - 40)], OUTLINE, 18)
     line(ctx, [(cx, h - 4), (cx, h - 40)], hexc('3b3b4f'), 11)
-    shape(ctx, lambda: p_rrect_c(ctx, cx, h - 44, 40, 22, 6), METAL, lw=4, hi=0)
-    draw_bulb(ctx, cx, 108, 80, k)
+    draw_bulb(ctx, cx, 106, 78, k, collar=False)
     shape(ctx, lambda: p_rrect_c(ctx, cx, h - 44, 40, 22, 6), METAL, lw=4, hi=0)
     if pressed:
         for s in (-1, 1):
-            line(ctx, [(cx + s * 80 * k + s * 8, 120), (cx + s * 80 * k + s * 22, 130)], OUTLINE, 4)
-            line(ctx, [(cx + s * 80 * k + s * 8, 96), (cx + s * 80 * k + s * 22, 90)], OUTLINE, 4)
+            line(ctx, [(cx + s * 78 * k + s * 6, 126), (cx + s * 78 * k + s * 18, 134)], OUTLINE, 4)
+            line(ctx, [(cx + s * 78 * k + s * 6, 102), (cx + s * 78 * k + s * 18, 96)], OUTLINE, 4)
     shape(ctx, lambda: p_rrect_c(ctx, cx, 18, 30, 14, 5), METAL, lw=3.5, hi=0)

@@ -461,7 +461,7 @@ def paint_lids(ctx, w, h, name, p, frame):
 @painter('fever_mask')
 def paint_fever_mask(ctx, w, h, name, p):
     """A hot, feverish face that keeps its own colour: glowing red cheeks,
-    a rosy forehead, heat waves rising off the head and drops of sweat. A tint
+    heat waves rising on the forehead and drops of sweat. A tint
     over the whole face would turn green and blue skin brown."""
     centre_on(ctx, w, h, *MON[p]['face_pt'])
     m = MON[p]
@@ -469,8 +469,6 @@ def paint_fever_mask(ctx, w, h, name, p):
     mx, my = m['mouth']
 
     def inside():
-        fill_src(ctx, lambda: p_ellipse(ctx, cx, cy + ry * 0.78, rx * 0.7, ry * 0.3),
-                 rgrad(cx, cy + ry * 0.78, 0, rx * 0.7, [(0, hexc('ff5c8a'), 0.45), (1, hexc('ff5c8a'), 0.0)]))
         for s in (-1, 1):
             x = mx + s * (m['mw'] / 2 + 46)
             fill_src(ctx, lambda x=x: p_ellipse(ctx, x, my + 34, 40, 26),
