@@ -716,17 +716,17 @@ def draw_laser(ctx, x0, x1, y, r):
     for k in (0.18, 0.3):
         fill(ctx, lambda k=k: p_rrect_c(ctx, x0 + (x1 - x0) * k, y, r * 0.5, 2 * r - 4, 2), WHITE, 0.55)
     shape(ctx, lambda: p_circle(ctx, x0 + (x1 - x0) * 0.55, y + r * 0.15, r * 0.62), P['red'], lw=3.5, hi=0.6)
-    shape(ctx, lambda: p_poly(ctx, [(x1 - 2.4 * r, y - r * 0.95), (x1 - 2.4 * r, y + r * 0.95), (x1 - r * 0.6, y + r * 0.4),
-                                    (x1 - r * 0.6, y - r * 0.4)]), METAL, lw=4, hi=0)
-    fill_src(ctx, lambda: p_circle(ctx, x1 - r * 0.6, y, r * 0.85),
-             rgrad(x1 - r * 0.6, y, 0, r * 0.85, [(0, WHITE), (0.45, P['red']), (1, P['red'], 0)]))
+    shape(ctx, lambda: p_poly(ctx, [(x1 - 2.2 * r, y - r * 0.95), (x1 - 2.2 * r, y + r * 0.95), (x1 - r * 0.35, y + r * 0.35),
+                                    (x1 - r * 0.35, y - r * 0.35)]), METAL, lw=4, hi=0)
+    fill_src(ctx, lambda: p_circle(ctx, x1 - r * 0.35, y, r * 0.5),
+             rgrad(x1 - r * 0.35, y, 0, r * 0.5, [(0, WHITE), (0.45, P['red']), (1, P['red'], 0)]))
 
 
 @painter('laser')
 def paint_laser(ctx, w, h, name):
     # held by its middle; the room starts the beam 120 points right of the
     # finger, so the glowing point is at the right end
-    draw_fitted(ctx, w, h, lambda c: draw_laser(c, 10, w - 6, h / 2.0, 18), margin=2)
+    draw_fitted(ctx, w, h, lambda c: draw_laser(c, 10, w - 3, h / 2.0, 18), margin=1)
 
 
 @painter('plaster_roll')
