@@ -2,6 +2,7 @@
 `resources` target) against the picture table, and that generation is
 repeatable."""
 import filecmp
+import math
 import os
 import subprocess
 import sys
@@ -194,6 +195,11 @@ class ResourceFolderTest(unittest.TestCase):
                     self.assertEqual([], [c for c in inside if min(c) < 225][:3], 'box not clear under the mark')
                     rim = [at(x - 39, y - 3), at(x + 39, y - 3), at(x, y - 42), at(x, y + 36)]
                     self.assertEqual([], [c for c in rim if not (c[2] > c[0] + 30)], 'no blue rim round the mark')
+        # the close button at (720, 512), 72 points across, sits on the sheet
+        # all round, not half off its edge
+        ring = [(720 + math.cos(a / 8.0) * 40, 512 + math.sin(a / 8.0) * 40) for a in range(50)]
+        self.assertEqual([], [p for p in ring
+                              if sheet.alpha(*local(p, (384, 512), (sheet.w, sheet.h))) < 255][:3])
 
     def test_hider_is_a_torch_window_in_a_dark_that_covers_the_screen(self):
         px = self.pix('Stomuch_Black_Hider.png')

@@ -5,7 +5,7 @@ import math
 from .core import (OUTLINE, LW, P, WHITE, hexc, rgb255, lighten, darken, mix, shape, fill, stroke, line, tube,
                    p_circle, p_ellipse, p_rrect, p_rrect_c, p_poly, p_smooth, p_star, p_heart, p_drop,
                    p_capsule, set_col, with_clip, sparkle, shadow, highlight, rgrad, grad, fill_src, text,
-                   rotated, seeded, draw_fitted, union_shape)
+                   rotated, seeded, draw_fitted, union_shape, shade_source)
 from .registry import painter
 from . import monsters
 
@@ -957,6 +957,8 @@ def paint_note_button(ctx, w, h, name):
 NOTE_COLUMNS = (325, 580)  # where the room puts the marks; each row's tool sits to its left
 NOTE_CLOSE = (720, 512)    # the close button, on the sheet's right edge
 NOTE_BOX = 78              # printed box round each 60-point mark
+NOTE_PAPER = (628, 868)    # the paper; the picture is wider, for the close button's ear
+NOTE_EAR = 46
 
 
 def note_row_lines(top, bottom):
@@ -973,22 +975,30 @@ def paint_note_sheet(ctx, w, h, name):
     # and the close button's seat line up with where the room puts them.
     ox, oy = 384 - w / 2.0, 512 - h / 2.0
     ctx.translate(-ox, -oy)
-    left, right = ox + 6, ox + w - 6
-    paper = lambda: p_rrect_c(ctx, 384, 512, w - 12, h - 12, 34)
-    shape(ctx, paper, hexc('fffdf4'), hi=0, shade=0.25)
+    pw, ph = NOTE_PAPER
+    left, right = 384 - pw / 2.0, 384 + pw / 2.0
+    paper = lambda: p_rrect_c(ctx, 384, 512, pw, ph, 34)
+    # the close button sits on a round ear of the paper, so it belongs to the
+    # sheet instead of hanging off its edge
+    cx, cy = NOTE_CLOSE
+    ear = lambda: p_circle(ctx, cx, cy, NOTE_EAR)
+    sheet = lambda: (paper(), ear())
+    stroke(ctx, paper, OUTLINE, 2 * LW)
+    stroke(ctx, ear, OUTLINE, 2 * LW)
+    ctx.new_path()
+    paper()
+    ctx.set_source(shade_source(ctx, hexc('fffdf4'), 0.25))
+    ctx.new_path()
+    sheet()
+    ctx.fill()
     lines = note_row_lines(NOTE_ROWS[0] + 68, NOTE_ROWS[-1] - 50)
     for y in lines[1:-1]:
         line(ctx, [(left + 30, y), (right - 30, y)], hexc('cfe3ff'), 3)
     line(ctx, [(left + 30, lines[0]), (right - 30, lines[0])], hexc('cfe3ff'), 3)
     mid = (NOTE_COLUMNS[0] + NOTE_COLUMNS[1]) / 2.0 - 55
     line(ctx, [(mid, lines[-1] + 10), (mid, lines[0] - 10)], hexc('ffd0d8'), 4)
-    # the close button's seat: a soft ring in the paper's edge that it sits in
-    cx, cy = NOTE_CLOSE
-    with_clip(ctx, paper, lambda: (
-        fill(ctx, lambda: p_circle(ctx, cx, cy, 50), hexc('ffd0d8'), 0.9),
-        stroke(ctx, lambda: p_circle(ctx, cx, cy, 50), hexc('f4a6b4'), 3)))
-    stroke(ctx, paper, OUTLINE, LW)
-    shape(ctx, lambda: p_rrect_c(ctx, 384, 512 + h / 2.0 - 26, 170, 40, 12), METAL, lw=4, hi=0.4)
+    fill(ctx, lambda: p_circle(ctx, cx, cy, NOTE_EAR - 5), hexc('ffd0d8'), 0.9)
+    shape(ctx, lambda: p_rrect_c(ctx, 384, 512 + ph / 2.0 - 20, 170, 40, 12), METAL, lw=4, hi=0.4)
     shape(ctx, lambda: p_rrect_c(ctx, 384, 880, 64, 52, 10), P['red'], lw=4, hi=0.4)
     fill(ctx, lambda: p_rrect_c(ctx, 384, 880, 40, 12, 2), WHITE)
     fill(ctx, lambda: p_rrect_c(ctx, 384, 880, 12, 40, 2), WHITE)
