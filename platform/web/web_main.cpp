@@ -106,12 +106,13 @@ EMSCRIPTEN_KEEPALIVE int qc_frame_width() { return host().frame.width; }
 EMSCRIPTEN_KEEPALIVE int qc_frame_height() { return host().frame.height; }
 
 // count touches as (id, x, y) triples in frame pixels, origin top left.
-EMSCRIPTEN_KEEPALIVE void qc_touches(int phase, int count, const float* triples) {
+EMSCRIPTEN_KEEPALIVE void qc_touches(int phase, int count, const double* triples) {
     if (!host().started || count <= 0 || !triples) return;
     std::vector<fw::RawTouch> touches;
     touches.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        touches.push_back({static_cast<int>(triples[3 * i]), triples[3 * i + 1], triples[3 * i + 2]});
+        touches.push_back({static_cast<int>(triples[3 * i]), static_cast<float>(triples[3 * i + 1]),
+                           static_cast<float>(triples[3 * i + 2])});
     fw::Director::shared().queueTouches(phaseOf(phase), touches);
 }
 
