@@ -223,7 +223,7 @@ void Dentist_View::xtTouchesEnded(const fw::TouchSet& touches, XTTouchEvent*) {
         if (n != selectedTool && !toolDragged[n]->isVisible()) continue;
         toolIcon[n]->setVisible(true);
         toolDragged[n]->setVisible(false);
-        toolDragged[n]->setPosition(kOffScreen);
+        toolDragged[n]->setPosition(kToolParked);
     }
     waterSpray->setPosition(kOffScreen);
     swapPicture(toolIcon[kEyeDrops], "Blood_Bottle1.png");

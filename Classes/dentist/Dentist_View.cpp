@@ -20,6 +20,7 @@ constexpr float kPanSnapLeft = -1137.f;
 constexpr float kPanStep = 5.f;
 }  // namespace
 
+const fw::Vec2 Dentist_View::kToolParked{410000, 465454};
 const fw::Vec2 Dentist_View::kOutOfSight{1e8f, 1e8f};
 const fw::Vec2 Dentist_View::kStainGone{5465465, 10000};
 

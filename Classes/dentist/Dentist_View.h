@@ -48,6 +48,7 @@ public:
     static float changingAngleAccordingToCoordinateSystem(fw::Vec2, fw::Vec2, float angle);
 
     static constexpr int kLevelButtonTag = 1001;
+    static const fw::Vec2 kToolParked;   // where a dropped tool's dragged sprite waits
     static const fw::Vec2 kOutOfSight;   // where the buttons hide during a drag
     static const fw::Vec2 kStainGone;    // where a burst yellow stain goes
     static constexpr float kBlinkPeriod = 3.f;
