@@ -62,7 +62,11 @@ EMSCRIPTEN_KEEPALIVE int qc_start(const char* resources, const char* data, const
     // An unknown scene gets start-up's own log line and an empty scene.
     const std::string first = scene ? scene : "";
     auto& d = fw::Director::shared();
-    d.random().seed(seed < 0 ? 1ull : static_cast<unsigned long long>(seed));
+    if (!(seed >= 0 && seed < 1.8e19)) {
+        fw::log("web: seed %g is not a whole number from 0 up; seeding with 1", seed);
+        seed = 1;
+    }
+    d.random().seed(static_cast<unsigned long long>(seed));
     d.setFrameSize(widthPx, heightPx);
     fw::FileUtils::shared().setSearchPaths({resources ? resources : "/res"});
     fw::FileUtils::shared().setWritablePath(data ? data : "/data");

@@ -288,6 +288,7 @@
       time: Module.cwrap("qc_time", "number", []),
     };
     layout();
+    // A bad seed reaches the program as it is, which says so and uses 1.
     const seed = Number(params.get("seed") || 1);
     if (!api.start("/res", DATA_DIR, params.get("scene") || "", seed, canvas.width, canvas.height, manual ? 0 : 1)) {
       say("The game could not start.");
