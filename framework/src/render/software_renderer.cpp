@@ -135,7 +135,7 @@ public:
                 logOnce("render:threads", "renderer: could not start a drawing thread (%s); drawing on %zu",
                         e.what(), workers_.size() + 1);
             }
-            count = static_cast<int>(workers_.size()) + 1;
+            count = std::min(count, static_cast<int>(workers_.size()) + 1);
             job_ = &job;
             helpers_ = count - 1;
             running_ = count - 1;
