@@ -355,14 +355,12 @@ inline hn::Vec<hn::Repartition<std::uint8_t, DW>> bilinear(DW dw, const std::uin
     }
 }
 
-inline hn::Vec<hn::RebindToSigned<D128>> weightQ(hn::Vec<hn::RebindToSigned<D128>> w) {
-    return hn::Min(hn::ShiftLeft<8>(w), hn::Set(hn::RebindToSigned<D128>(), 32767));
-}
-
-// Any positions, four at a time: clamped to the view, each from the start of the span.
-void sampleClamped(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
-    const hn::Rebind<float, D128> df;
-    const hn::RebindToSigned<D128> di;
+// Any positions, a vector at a time: clamped to the view, each from the start of the span.
+template <class DW>
+void sampleClamped(DW dw, const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+    const int N = static_cast<int>(hn::Lanes(dw));
+    const hn::Rebind<float, DW> df;
+    const hn::RebindToSigned<DW> di;
     // Positions in 1/128 texel; the +0.5 that rounds to the nearest 1/128 is
     // folded into the start and the bounds.
     const auto sx = hn::Set(df, static_cast<float>(dx * 128)), sy = hn::Set(df, static_cast<float>(dy * 128));
@@ -371,20 +369,21 @@ void sampleClamped(const TexView& t, double fx, double fy, double dx, double dy,
     const auto minY = hn::Set(df, t.y0 * 128.f + 0.5f), maxY = hn::Set(df, t.y1 * 128.f + 0.5f);
     // Pairs start left of (above) the last texel, with the weight reaching 128 there.
     const auto lastX = hn::Set(di, t.x1 - 1), lastY = hn::Set(di, t.y1 - 1), width = hn::Set(di, t.width);
+    auto weightQ = [&](auto w) { return hn::Min(hn::ShiftLeft<8>(w), hn::Set(di, 32767)); };
     const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
-    alignas(16) std::int32_t off[4];
-    alignas(16) Px tail[4];
+    HWY_ALIGN std::int32_t off[HWY_MAX_BYTES / 4];
+    HWY_ALIGN Px tail[HWY_MAX_BYTES / 4];
     auto k = hn::Iota(df, 0);
-    for (int i = 0; i < n; i += 4, k = hn::Add(k, hn::Set(df, 4.f))) {
+    for (int i = 0; i < n; i += N, k = hn::Add(k, hn::Set(df, static_cast<float>(N)))) {
         const auto vx = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(k, sx, bx), minX), maxX));
         const auto vy = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(k, sy, by), minY), maxY));
         const auto ix = hn::Min(hn::ShiftRight<7>(vx), lastX), iy = hn::Min(hn::ShiftRight<7>(vy), lastY);
         hn::Store(hn::ShiftLeft<2>(hn::Add(ix, hn::Mul(iy, width))), di, off);
-        const auto v = bilinear(D128(), t.pixels, stride, off, weightQ(hn::Sub(vx, hn::ShiftLeft<7>(ix))),
+        const auto v = bilinear(dw, t.pixels, stride, off, weightQ(hn::Sub(vx, hn::ShiftLeft<7>(ix))),
                                 weightQ(hn::Sub(vy, hn::ShiftLeft<7>(iy))));
-        auto* to = reinterpret_cast<std::uint8_t*>(i + 4 <= n ? out + i : tail);
-        hn::StoreU(v, hn::Repartition<std::uint8_t, D128>(), to);
-        if (i + 4 > n) std::copy(tail, tail + (n - i), out + i);
+        auto* to = reinterpret_cast<std::uint8_t*>(i + N <= n ? out + i : tail);
+        hn::StoreU(v, hn::Repartition<std::uint8_t, DW>(), to);
+        if (i + N > n) std::copy(tail, tail + (n - i), out + i);
     }
 }
 
@@ -450,12 +449,12 @@ int SampleAffineV(const TexView& t, double fx, double fy, double dx, double dy, 
     affine::insideRange(fy, dy, t.y0, t.y1, n, from, to);
     to = from + std::max(0, (to - from) & ~3);
     if (to - from < 16) {
-        affine::sampleClamped(t, fx, fy, dx, dy, n, out);
+        affine::sampleClamped(D32(), t, fx, fy, dx, dy, n, out);
         return n;
     }
-    affine::sampleClamped(t, fx, fy, dx, dy, from, out);
+    affine::sampleClamped(D32(), t, fx, fy, dx, dy, from, out);
     affine::sampleInside(D32(), t, fx + from * dx, fy + from * dy, dx, dy, to - from, out + from);
-    affine::sampleClamped(t, fx + to * dx, fy + to * dy, dx, dy, n - to, out + to);
+    affine::sampleClamped(D32(), t, fx + to * dx, fy + to * dy, dx, dy, n - to, out + to);
     return n;
 }
 
