@@ -8,8 +8,6 @@
 #include "fw/director.h"
 
 namespace {
-bool overlaps(fw::Node* a, fw::Node* b) { return a->boundingBox().intersectsRect(b->boundingBox()); }
-
 void playEffect(const char* file, bool loop = false) { fw::Director::shared().audio().playEffect(file, loop); }
 
 // Rubbing fades by `step`; a nearly clear stain goes clear at once.

@@ -7,7 +7,6 @@
 #include "exam/Play_Area_Shared.h"
 #include "fw/log.h"
 
-using exam::overlaps;
 using exam::swapImage;
 
 namespace {

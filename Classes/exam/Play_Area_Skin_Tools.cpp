@@ -8,7 +8,6 @@
 #include "exam/Play_Area_Shared.h"
 #include "fw/log.h"
 
-using exam::overlaps;
 using exam::swapImage;
 
 namespace {
@@ -34,8 +33,6 @@ constexpr fw::Vec2 kDropperTip{-115, -145};
 constexpr fw::Vec2 kBeamFromFinger{120, 20};
 constexpr fw::Vec2 kLaserTipFromFinger{190, 10};
 constexpr int kLaserBurnStep = 3;
-
-bool contains(const fw::Node* n, fw::Vec2 p) { return n && n->boundingBox().containsPoint(p); }
 }  // namespace
 
 // ----- shared steps -----
