@@ -25,6 +25,8 @@ inline bool overlaps(const fw::Node* a, const fw::Node* b) {
 }
 inline bool contains(const fw::Node* n, fw::Vec2 p) { return n && n->boundingBox().containsPoint(p); }
 
+inline void playEffect(const char* file, bool loop = false) { fw::Director::shared().audio().playEffect(file, loop); }
+
 // Window size and the two design factors, read once when a scene is built.
 // The window the game reads is always the design space, so the factors are 1;
 // they stay so that every layout reads as design points times the factors.

@@ -38,7 +38,7 @@ constexpr int kLaserBurnStep = 3;
 // ----- shared steps -----
 
 void Play_Area::pressToolButton() {
-    exam::playEffect(exam::kButtonSound);
+    playEffect(exam::kButtonSound);
     Enable_Disable_Button(false);
 }
 
@@ -115,13 +115,13 @@ void Play_Area::moveSelectedBandaid() {
 }
 
 void Play_Area::LeftRotateAction() {
-    exam::playEffect(exam::kButtonSound);
+    playEffect(exam::kButtonSound);
     if (fw::Node* b = Bandaid_Rotate_Tag ? getChildByTag(Bandaid_Rotate_Tag) : nullptr)
         b->setRotation(b->getRotation() - kRotateStep);
 }
 
 void Play_Area::RightRotateAction() {
-    exam::playEffect(exam::kButtonSound);
+    playEffect(exam::kButtonSound);
     if (fw::Node* b = Bandaid_Rotate_Tag ? getChildByTag(Bandaid_Rotate_Tag) : nullptr)
         b->setRotation(b->getRotation() + kRotateStep);
 }
