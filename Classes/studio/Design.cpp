@@ -269,7 +269,10 @@ void Design::hop(fw::Node* n) {
 void Design::Paint1_Menu_Touch(fw::Object* sender) {
     fw::Director::shared().audio().playEffect(kToolSound);
     const int k = tagOf(sender) - kColourTagBase;
-    if (k < 1 || k > kColours) return;
+    if (k < 1 || k > kColours) {
+        fw::log("Design: no colour pencil %d; the brush stays as it is", k);
+        return;
+    }
     hop(colourBodyItems[k - 1]);
     hop(colourPickItems[k - 1]);
     Multi_Color = k == 2;
@@ -281,7 +284,10 @@ void Design::Paint1_Menu_Touch(fw::Object* sender) {
 void Design::Brush_Menu_Touch(fw::Object* sender) {
     fw::Director::shared().audio().playEffect(kToolSound);
     const int k = tagOf(sender) - kBrushTagBase;
-    if (k < 1 || k > kBrushes) return;
+    if (k < 1 || k > kBrushes) {
+        fw::log("Design: no brush %d; the brush stays as it is", k);
+        return;
+    }
     char file[32];
     std::snprintf(file, sizeof file, "Main_Brush_%d.png", k);
     // Same brush again: an eraser stays an eraser.
@@ -306,10 +312,19 @@ void Design::Stickers_Menu_Touch(fw::Object* sender) {
 }
 
 void Design::dropSticker(const char* pattern, int k) {
-    if (k < 1 || k > kClipArts) return;
+    if (k < 1 || k > kClipArts) {
+        fw::log("Design: no clip art %d; no sticker is placed", k);
+        return;
+    }
     char file[48];
     std::snprintf(file, sizeof file, pattern, k);
-    fw::Sprite* s = fw::Sprite::create(file);
+    // An empty sticker would still take a tag and catch touches at its point.
+    fw::Texture* texture = fw::TextureCache::shared().addImage(file);
+    if (!texture) {
+        fw::log("Design: clip art %s is missing; no sticker is placed", file);
+        return;
+    }
+    fw::Sprite* s = fw::Sprite::createWithTexture(texture);
     s->setPosition(getposX, getposY);
     s->setScale(space.sx, space.sy);
     addChild(s, 0, kFirstStickerTag + Sticker_Count);

@@ -143,6 +143,12 @@ TEST_F(DesignTest, TabsOpenOneStripAtItsStartAndTheWipeTabKeepsIt) {
     tapItem(studio->tabItem(2));
     frames(2);
     EXPECT_EQ(brushes->getStrip()->getPosition(), brushes->startPosition());
+
+    // Back on the colours, the outlines are still asked before the bodies under them.
+    tapItem(studio->tabItem(1));
+    frames(2);
+    tapItem(studio->colourPickItem(7));
+    EXPECT_EQ(studio->selectedColour(), Design::kColourTable[7]);
 }
 
 TEST_F(DesignTest, APencilPaintsItsColourTheEraserRevealsAndTheWipeTabClears) {
@@ -354,7 +360,7 @@ TEST_F(DesignTest, TheBackPictureAndTheBackKeyGoToLevelSelectionAtOnce) {
     }
 }
 
-TEST_F(DesignTest, ItemsWithUnknownTagsOnlyClick) {
+TEST_F(DesignTest, ItemsWithUnknownTagsOnlyClickAndSaySo) {
     open();
     Sprite* brush = studio->brushSprite();
     auto* stray = MenuItemImage::create("", "");
@@ -373,6 +379,35 @@ TEST_F(DesignTest, ItemsWithUnknownTagsOnlyClick) {
     EXPECT_EQ(studio->stickerCount(), 0);
     EXPECT_EQ(shownStrips(), (std::vector<ZylScroll*>{Paint1_Button_Panel_Menu, Paint2_Button_Panel_Menu}));
     EXPECT_EQ(soundsPlayed().size(), 9u * 5u + 1u);
+    for (const char* line : {"no colour pencil 25", "no brush 13", "no clip art 11", "no clip art 0", "unknown tab 6",
+                             "no colour pencil -2001"})
+        EXPECT_TRUE(logContains(line)) << line;
+}
+
+TEST_F(DesignTest, MissingPicturesLeaveAStudioThatPaintsNothingAndPlacesNoSticker) {
+    FileUtils::shared().setSearchPaths({"/nonexistent-quibbleton-resources"});
+    open();
+    ASSERT_NE(studio, nullptr);
+    auto* stray = MenuItemImage::create("", "");
+    stray->setTag(3001);
+    studio->Buttons_Menu_Touch(stray);
+    stray->setTag(4002);
+    studio->Stickers_Menu_Touch(stray);
+    stray->setTag(1003);
+    studio->Brush_Menu_Touch(stray);
+    // A touch where an empty sticker would lie selects nothing, and the empty brush paints nothing.
+    down({370, 450});
+    EXPECT_EQ(studio->selectedSticker(), 0);
+    up({370, 450});
+    stroke({100, 600}, {300, 600});
+    stray->setTag(105);
+    studio->Scrolling_Menu_Touch(stray);
+    frames(2);
+    EXPECT_EQ(studio->stickerCount(), 0);
+    EXPECT_EQ(paintedPixels(), 0);
+    EXPECT_TRUE(logContains("Category1_Clip_Art_1.png is missing"));
+    EXPECT_TRUE(logContains("Category2_Clip_Art_2.png is missing"));
+    EXPECT_EQ(runningLayerClass(), "Design");
 }
 
 TEST_F(DesignTest, UnderABannerThePaintStillLandsUnderTheFinger) {
