@@ -254,6 +254,8 @@ void Design::Scrolling_Menu_Touch(fw::Object* sender) {
                 s->stopAllActions();
                 s->setPosition(kStickerWiped);
             }
+            // A finger still holding a sticker would drag it back onto the clean picture.
+            Selected_Sticker = 0;
             break;
         default:
             fw::log("Design: unknown tab %d", t);

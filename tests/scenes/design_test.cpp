@@ -280,9 +280,15 @@ TEST_F(DesignTest, AStickerLandsAtTheTapGlidesInAndIsDraggedAboveThePanel) {
     EXPECT_EQ(second->getTextureFile(), "Category2_Clip_Art_2.png");
     EXPECT_EQ(first->getPosition(), Vec2(400, 520));
 
-    // Wiped away, and the next one numbers on.
-    tapItem(studio->tabItem(5));
+    // Wiped away, even the one a finger is holding, and the next one numbers on.
+    down({400, 520}, 1);
+    ASSERT_EQ(studio->selectedSticker(), 999999);
+    tap(centre(studio->tabItem(5)), 2);
+    frames(1);
     EXPECT_EQ(second->getPosition(), Design::kStickerWiped);  // mid-glide too
+    move({420, 540}, 1);
+    up({420, 540}, 1);
+    EXPECT_EQ(first->getPosition(), Design::kStickerWiped);
     seconds(0.6);
     EXPECT_EQ(second->getPosition(), Design::kStickerWiped);
     tapItem(studio->clipArtBItem(1));
