@@ -458,6 +458,8 @@ void Design::touchesMoved(const fw::TouchSet& touches) {
             Selected_Sticker = 0;
             return;
         }
+        // A sticker caught while it glides in would otherwise be pulled away from the finger.
+        s->stopAllActions();
         if (touches.size() == 2 && s->boundingBox().containsPoint(touchPoint)) {
             Gesture_Mode = 2;
             pinchSticker(s, touches);

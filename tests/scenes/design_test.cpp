@@ -296,6 +296,22 @@ TEST_F(DesignTest, AStickerLandsAtTheTapGlidesInAndIsDraggedAboveThePanel) {
     EXPECT_EQ(studio->stickerCount(), 3);
 }
 
+TEST_F(DesignTest, AStickerCaughtWhileItGlidesInStaysWithTheFinger) {
+    open();
+    tapItem(studio->tabItem(3));
+    tap(centre(studio->clipArtAItem(1)));
+    seconds(0.25);
+    Sprite* s = studio->sticker(0);
+    const Vec2 caught = s->getPosition();
+    ASSERT_FALSE(near(caught, {370, 450}));
+    down(caught);
+    ASSERT_EQ(studio->selectedSticker(), 999999);
+    move(caught + Vec2(30, 200));
+    seconds(0.5);
+    EXPECT_TRUE(near(s->getPosition(), caught + Vec2(30, 200)));
+    up(caught + Vec2(30, 200));
+}
+
 TEST_F(DesignTest, TwoFingersPinchAStickerWithinItsLimits) {
     open();
     Sprite* s = dropClipArt();
