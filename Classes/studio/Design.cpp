@@ -327,7 +327,8 @@ void Design::dropSticker(const char* pattern, int k) {
         return;
     }
     fw::Sprite* s = fw::Sprite::createWithTexture(texture);
-    s->setPosition(getposX, getposY);
+    // The strip's menu keeps the window point; under a banner the layer is squeezed.
+    s->setPosition(convertToNodeSpace({getposX, getposY}));
     s->setScale(space.sx, space.sy);
     addChild(s, 0, kFirstStickerTag + Sticker_Count);
     s->runAction(fw::moveTo(0.5f, space.at(370, 450)));

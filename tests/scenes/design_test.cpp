@@ -432,7 +432,7 @@ TEST_F(DesignTest, MissingPicturesLeaveAStudioThatPaintsNothingAndPlacesNoSticke
     EXPECT_EQ(runningLayerClass(), "Design");
 }
 
-TEST_F(DesignTest, UnderABannerThePaintStillLandsUnderTheFinger) {
+TEST_F(DesignTest, UnderABannerThePaintTheStripsAndTheStickersFollowTheFinger) {
     installBannerPolicy();
     director().store().setFloat(kKeyScaleRatio, 0.9f);
     open();
@@ -445,6 +445,25 @@ TEST_F(DesignTest, UnderABannerThePaintStillLandsUnderTheFinger) {
     EXPECT_EQ(px[0], 255);
     EXPECT_EQ(px[1], 0);
     EXPECT_EQ(px[2], 0);
+
+    // The squeezed strip drags from the lower edge of its pencils as drawn.
+    ZylScroll* picks = Paint2_Button_Panel_Menu;
+    const Rect box = studio->colourPickItem(5)->boundingBox();
+    const float low = picks->getStrip()->convertToWorldSpace({box.midX(), box.minY()}).y + 5;
+    ASSERT_LT(low, picks->startPosition().y - picks->getItemHeight() / 2);
+    down({600, low});
+    move({550, low});
+    move({500, low});
+    EXPECT_FLOAT_EQ(picks->getStrip()->getPositionX(), picks->startPosition().x - 100);
+    up({500, low});
+    seconds(0.3);
+
+    // A sticker appears where the tap on the strip ended, as drawn.
+    tapItem(studio->tabItem(3));
+    const Vec2 at = centre(studio->clipArtAItem(2));
+    tap(at);
+    Sprite* sticker = studio->sticker(0);
+    EXPECT_TRUE(near(studio->convertToWorldSpace(sticker->getPosition()), at));
 }
 
 TEST_F(DesignTest, AtTwiceTheDesignSizeTheLayoutAndTheLimitsScale) {

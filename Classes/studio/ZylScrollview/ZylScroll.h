@@ -61,7 +61,7 @@ public:
 private:
     void moveStrip(float duration, fw::Vec2 to, bool overshoot);
     void stopStripMove();
-    bool insideBand(float y, float halfBand) const;
+    fw::Vec2 localPoint(const fw::Touch* touch) const;
     void finishTouch(fw::Touch* touch, bool mayFling);
 
     ZylScrollingMenu* strip = nullptr;
