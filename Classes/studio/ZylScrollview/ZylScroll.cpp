@@ -66,16 +66,22 @@ fw::Vec2 ZylScroll::localPoint(const fw::Touch* touch) const {
 
 bool ZylScroll::touchBegan(fw::Touch* touch) {
     if (!touch) return false;
+    // While one finger holds the strip, the others only pass by: measuring
+    // them against its last point would make the strip leap.
+    if (inBand) return true;
     const fw::Vec2 l = localPoint(touch);
     bandLow = position.y - itemHeight / 2.f;
     bandHigh = position.y + itemHeight / 2.f;
-    if (bandLow < l.y && l.y < bandHigh) inBand = true;
+    if (bandLow < l.y && l.y < bandHigh) {
+        inBand = true;
+        holder = touch->getID();
+    }
     lastPoint = l;
     return true;
 }
 
 void ZylScroll::touchMoved(fw::Touch* touch) {
-    if (!touch || touchIsOff || !inBand || !strip) return;
+    if (!touch || touchIsOff || !inBand || !strip || touch->getID() != holder) return;
     const fw::Vec2 l = localPoint(touch);
     lastDelta = lastPoint - l;
     bandLow = position.y - itemHeight / 2.f;
@@ -98,6 +104,7 @@ void ZylScroll::touchEnded(fw::Touch* touch) { finishTouch(touch, true); }
 void ZylScroll::touchCancelled(fw::Touch* touch) { finishTouch(touch, false); }
 
 void ZylScroll::finishTouch(fw::Touch* touch, bool mayFling) {
+    if (inBand && touch && touch->getID() != holder) return;  // the holder's release decides
     // Touch off is not consulted here: a hidden strip left beyond an end is
     // still brought back.
     if (strip) {

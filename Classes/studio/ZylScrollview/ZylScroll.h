@@ -75,6 +75,7 @@ private:
     float bandLow = 0.f, bandHigh = 0.f;
     bool touchIsOff = false;
     bool inBand = false;
+    int holder = 0;  // the touch that began in the band, while inBand
     fw::Vec2 lastPoint;
     fw::Vec2 lastDelta;
     // Only one move of the strip at a time: a reset must win over a fling
