@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 
 #include "common/Globals.h"
 #include "shell/GoogleAnalytics.h"
@@ -182,7 +182,10 @@ void Design::buildBackground() {
     // Read afresh every time: the dentist's chair rewrites the same file
     // between two visits, and a cached picture would show the old patient.
     const std::string path = fw::FileUtils::shared().writableFile(kSnapshot);
-    if (std::ifstream(path, std::ios::binary).good()) {
+    // Only looked at here (opening a FIFO could block); the PNG reader takes
+    // nothing but a regular file of a picture's size.
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
         std::string error;
         if (std::optional<fw::Image> img = fw::loadPngFile(path, &error))
             background = fw::Sprite::createWithTexture(fw::Texture::createWithImage(std::move(*img), kSnapshot));
@@ -369,20 +372,74 @@ void Design::stamp(fw::Vec2 at) {
     canvas->drawNode(brush);
 }
 
+Design::Reach Design::brushReach() const {
+    // Half the brush's drawn extent on each axis, whatever scales it.
+    const fw::Affine m = brush->nodeToWorldTransform();
+    const fw::Size size = brush->getContentSize();
+    const fw::Image& image = canvas->image();
+    const double hx = 0.5 * (std::fabs(m.a) * size.width + std::fabs(m.c) * size.height) + 1.0;
+    const double hy = 0.5 * (std::fabs(m.b) * size.width + std::fabs(m.d) * size.height) + 1.0;
+    return {-hx, -hy, image.width + hx, image.height + hy};
+}
+
+void Design::advanceRainbow(double steps) {
+    // The rainbow comes back to where it was after every full cycle.
+    constexpr double kCycle = 6 * 255;
+    for (long k = static_cast<long>(std::fmod(steps, kCycle)); k > 0; --k) Change_Color_Scheduler();
+}
+
+void Design::stampDot(fw::Vec2 at) {
+    const Reach r = brushReach();
+    if (!std::isfinite(at.x) || !std::isfinite(at.y)) {
+        fw::log("Design: a touch at a point that is not finite is not painted");
+        return;
+    }
+    if (at.x < r.x0 || at.x > r.x1 || at.y < r.y0 || at.y > r.y1) return;
+    canvas->begin();
+    stamp(at);
+    canvas->end();
+}
+
 void Design::paintSegment(fw::Vec2 p, fw::Vec2 c) {
     const float d = distance(c, p);
     if (!std::isfinite(d)) {
         fw::log("Design: a stroke with no finite length is not painted");
         return;
     }
-    const int n = static_cast<int>(d);
+    // Stamps sit at c + (p - c) * i / d for i = n down to 0; only those the
+    // canvas can show are drawn, so a stroke costs what it covers on the
+    // canvas, never what the finger travelled off it. The part of the segment
+    // that lies in the canvas (grown by the brush) is the range [t0, t1].
+    const double n = std::floor(static_cast<double>(d));
+    double t0 = 0, t1 = 1;
+    const Reach r = brushReach();
+    const double from[2] = {c.x, c.y}, delta[2] = {static_cast<double>(p.x) - c.x, static_cast<double>(p.y) - c.y};
+    const double lo[2] = {r.x0, r.y0}, hi[2] = {r.x1, r.y1};
+    for (int axis = 0; axis < 2 && t0 <= t1; ++axis) {
+        if (delta[axis] == 0) {
+            if (from[axis] < lo[axis] || from[axis] > hi[axis]) t1 = -1;
+            continue;
+        }
+        double a = (lo[axis] - from[axis]) / delta[axis], b = (hi[axis] - from[axis]) / delta[axis];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+    }
+    const double first = t0 <= t1 ? std::min(n, std::floor(t1 * d)) : -1;  // highest i drawn
+    const double last = t0 <= t1 ? std::max(0.0, std::ceil(t0 * d)) : 0;    // lowest i drawn
+    if (first < last) {
+        if (Multi_Color) advanceRainbow(n + 1);
+        return;
+    }
+    if (Multi_Color) advanceRainbow(n - first);
     canvas->begin();
-    for (int i = n; i >= 0; --i) {
+    for (double i = first; i >= last; --i) {
         const float t = d > 0.f ? static_cast<float>(i) / d : 0.f;
         stamp(c + (p - c) * t);
         if (Multi_Color) Change_Color_Scheduler();
     }
     canvas->end();
+    if (Multi_Color) advanceRainbow(last);
 }
 
 void Design::goToLevelSelection() { fw::Director::shared().replaceScene(Level_Selection::scene()); }
@@ -407,11 +464,7 @@ void Design::touchesBegan(const fw::TouchSet& touches) {
         Gesture_Mode = 2;
         return;
     }
-    if (Selected_Sticker == 0) {
-        canvas->begin();
-        stamp(touchPoint);
-        canvas->end();
-    }
+    if (Selected_Sticker == 0) stampDot(touchPoint);
 }
 
 void Design::pinchSticker(fw::Sprite* s, const fw::TouchSet& touches) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,8 @@ struct Image {
 };
 
 inline constexpr int kMaxImageSide = 4096;
+// No PNG of a picture that size needs more (even stored without compression).
+inline constexpr std::size_t kMaxPngFileBytes = std::size_t{96} << 20;
 
 // Decodes a PNG of any colour type into premultiplied RGBA. Pictures larger than
 // kMaxImageSide on either side, truncated or corrupt data give nullopt and the
@@ -45,6 +48,19 @@ bool savePngFile(const std::string& path, const Image& image, bool withAlpha);
 // The same atomic write for any bytes: temporary file, flush and fsync, rename,
 // fsync of the folder.
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
+// Reads a whole regular file of at most maxBytes (capped at 1 GiB). Never
+// blocks on a FIFO or a device, and checks the size before reading anything;
+// false, with the reason in *why (kFileMissing when there is no such file),
+// for a missing, refused or unreadable file.
+inline constexpr const char* kFileMissing = "no such file";
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes = SIZE_MAX,
+                   std::string* why = nullptr);
+
+// True for a name that writeFileAtomically's temporary files have; *pid is the
+// process that made it.
+bool isTemporaryOfAtomicWrite(const std::string& name, long* pid = nullptr);
+// Removes from `dir` the temporary files of atomic writes that never finished
+// (their process is gone), with one log line when there were any. Returns how many.
+int removeStaleTemporaries(const std::string& dir);
 
 }  // namespace fw

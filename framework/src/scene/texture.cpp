@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "fw/image.h"
 #include "fw/log.h"
 
 namespace fw {
@@ -23,9 +24,11 @@ FileUtils& FileUtils::shared() {
 }
 
 void FileUtils::setWritablePath(std::string dir) {
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.push_back('.');
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    // Set once at start-up: the moment to sweep away what interrupted saves left.
+    removeStaleTemporaries(dir);
     writable_ = std::move(dir);
 }
 
