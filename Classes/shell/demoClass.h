@@ -2,6 +2,7 @@
 // back key of the first screens, and the banner scaling the host asks for.
 #pragma once
 
+#include <optional>
 #include <string>
 
 class demoClass {
@@ -22,5 +23,6 @@ void nativeSaveShareCallback();
 void nativeIsAdColonyAdAvailable();
 void nativeAdColonyVideoShown();
 
-// The leading decimal integer of a text, 0 when there is none.
-int leadingInteger(const std::string& text);
+// The banner's percentage: a text that is a whole number from 1 to 100
+// (spaces around it allowed), nothing for any other text.
+std::optional<int> bannerPercent(const std::string& text);
