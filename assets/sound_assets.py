@@ -36,6 +36,8 @@ PEAK_CEILING_DB = -1.5  # headroom for the codecs' overshoot
 MEASURE_SECONDS = 3.0   # short sounds are measured repeated to at least this long
 SATURATE_ABOVE_DB = 1.0  # a sound this far short of its target at the peak ceiling gets saturated
 MAX_SATURATION_DB = 8.0
+SATURATION_PASSES = 4
+SATURATION_CLOSE_DB = 0.25  # near enough to the target to stop saturating
 
 
 class Sound:
@@ -166,9 +168,18 @@ def build_sound(sound, out_dir, work):
     deficit = sound.lufs - loudness - ceiling_db
     if deficit > SATURATE_ABOVE_DB:
         # Too peaky to reach the target: saturate the peaks, then measure again.
-        samples = dsp.soft_limit(samples, min(deficit, MAX_SATURATION_DB))
-        dsp.write_f32(raw, samples)
-        loudness = measure_lufs(raw, frames, sound.channels)
+        # The saturation lifts the quiet parts by the boost but the loud ones by
+        # less, so one pass falls short; a few passes on the original samples
+        # with the shortfall added close the gap (the peak stays where it was).
+        original, boost = samples, 0.0
+        for _ in range(SATURATION_PASSES):
+            boost = min(boost + deficit, MAX_SATURATION_DB)
+            samples = dsp.soft_limit(original, boost)
+            dsp.write_f32(raw, samples)
+            loudness = measure_lufs(raw, frames, sound.channels)
+            deficit = sound.lufs - loudness - ceiling_db
+            if deficit <= SATURATION_CLOSE_DB or boost >= MAX_SATURATION_DB:
+                break
     gain_db = sound.lufs - loudness
     limited = gain_db > ceiling_db + 0.05
     gain_db = min(gain_db, ceiling_db)
@@ -215,8 +226,9 @@ def build_all(out_dir, only=None, workers=None):
     """Writes the files into out_dir; returns (manifest entries, per-sound stats).
     Sounds are built on a small thread pool: most of their time is spent in
     sox and ffmpeg, which run beside the Python synthesis."""
-    for tool in ("ffmpeg", "sox", "espeak-ng"):
+    for tool in ("ffmpeg", "sox"):
         _require(tool)
+    speech.engine()
     os.makedirs(out_dir, exist_ok=True)
     wanted = (lambda name: True) if only is None else (lambda name: name in only)
     workers = workers or max(2, min(6, (os.cpu_count() or 2) + 1))

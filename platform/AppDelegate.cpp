@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "common/Globals.h"
+#include "shell/Banner.h"
 #include "shell/GoogleAnalytics.h"
 #include "fw/director.h"
 #include "fw/log.h"
@@ -15,15 +16,10 @@ bool AppDelegate::applicationDidFinishLaunching() {
     GoogleAnalytics::setTrackerWithTrackingId(QC_ANALYTICS_PROPERTY_ID);
 
     auto& d = fw::Director::shared();
-    d.setDesignResolution({768, 1024});
+    d.setDesignResolution(fw::kDesignSize);
     d.setDisplayStats(false);
     d.setAnimationInterval(1.0 / 60.0);
-
-    // No banner state survives from one run to the next.
-    d.store().setFloat(fw::kKeyScaleRatio, 1.0f);
-    d.store().flush();
-    d.store().setBool(fw::kKeyAdGravityBottom, false);
-    d.store().flush();
+    installBannerPolicy();
 
     const std::string name = firstScene_.empty() ? "SplashActivity" : firstScene_;
     fw::Scene* first = SceneRegistry::shared().make(name);

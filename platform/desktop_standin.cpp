@@ -2,7 +2,7 @@
 #include "fw/log.h"
 #include "headless/runner.h"
 
-int runDesktop(const RunOptions& options) {
+int runDesktop(const RunOptions& options, const std::vector<ReplayEvent>& replay) {
     fw::log("this build has no desktop window; running headless");
-    return runHeadless(options, {});
+    return runHeadless(options, replay);
 }

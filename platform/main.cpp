@@ -21,7 +21,8 @@
 #define QC_RESOURCE_DIR "Resources"
 #endif
 
-int runDesktop(const RunOptions& options);  // desktop/desktop_main.cpp, or a stand-in
+// desktop/desktop_main.cpp, or a stand-in; without a display both run the replay headless.
+int runDesktop(const RunOptions& options, const std::vector<ReplayEvent>& replay);
 
 namespace {
 
@@ -34,8 +35,8 @@ void printHelp() {
         "  --scene NAME            start in scene NAME instead of the splash\n"
         "  --list-scenes           print the names --scene knows, one a line\n"
         "  --seed N                seed of the random source (default 1)\n"
-        "  --window WxH            frame size in pixels (default 768x1024)\n"
-        "  --data-dir DIR          the writable folder (default: a folder beside the game's data)\n"
+        "  --window WxH            frame size in pixels (default %dx%d)\n"
+        "  --data-dir DIR          the writable folder (default: quibbleton-data in the system's temporary folder)\n"
         "  --resources DIR         where the game's pictures and sounds are (default: the build's)\n"
         "  --shot-at SECONDS FILE  write a picture of the frame at SECONDS (may be repeated)\n"
         "  --banner N              desktop: send the host's banner callback with the text N\n"
@@ -46,7 +47,9 @@ void printHelp() {
         "  --monkey-dump FILE      end the monkey's run with a dump into FILE (a line of its replay too)\n"
         "  --monkey-rss-mb MB      the monkey's memory limit per process (default 1536)\n"
         "  --watchdog MB           headless: abort when a frame runs over 10 s or the resident size passes MB\n"
-        "  --help                  this list\n");
+
+        "  --help                  this list\n",
+        static_cast<int>(fw::kDesignSize.width), static_cast<int>(fw::kDesignSize.height));
 }
 
 bool parseSize(const char* s, int& w, int& h) {
@@ -199,7 +202,7 @@ int main(int argc, char** argv) {
         status = runHeadless(opt, input);
         std::fclose(out);
     } else {
-        status = opt.headless ? runHeadless(opt, events) : runDesktop(opt);
+        status = opt.headless ? runHeadless(opt, events) : runDesktop(opt, events);
     }
     d.reset();
     return status;

@@ -11,6 +11,9 @@ cmake --build --preset release -j "$(nproc 2>/dev/null || echo 2)"
 bin=build/release/platform/quibbleton
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [[ " $* " != *" --headless "* ]]; then
   echo "run.sh: no display found, running headless for 5 seconds (pass --headless yourself to choose)"
-  exec "$bin" --headless --until 5 "$@"
+  shot="$PWD/build/splash.png"
+  "$bin" --headless --until 5 --shot-at 1.0 "$shot" "$@"
+  echo "run.sh: a picture of the first screen at 1 s: $shot"
+  exit 0
 fi
 exec "$bin" "$@"

@@ -6,3 +6,11 @@ float ScalePixels = 100.0f;
 int TouchCheck = 0;
 float getposX = 0.0f;
 float getposY = 0.0f;
+
+void requestExamTouchesBack() { TouchCheck = 1; }
+
+bool takeExamTouchesBackRequest() {
+    if (TouchCheck != 1) return false;
+    TouchCheck = 0;
+    return true;
+}

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "fw/director.h"
+#include "fw/label.h"
+#include "fw/layer.h"
 #include "fw/menu.h"
 #include "fw/scene.h"
 #include "fw/sprite.h"
@@ -14,17 +16,20 @@
 inline const fw::Vec2 kOffScreen{10000.f, 10000.f};
 
 // Window size and the two design factors, read once when a scene is built.
+// The window the game reads is always the design space, so the factors are 1;
+// they stay so that every layout reads as design points times the factors.
 struct DesignSpace {
     fw::Size win;
     float sx = 1.f, sy = 1.f;
     static DesignSpace read() {
         DesignSpace d;
         d.win = fw::Director::shared().getWinSize();
-        d.sx = d.win.width / 768.0f;
-        d.sy = d.win.height * 0.0009765625f;
+        d.sx = d.win.width / fw::kDesignSize.width;
+        d.sy = d.win.height / fw::kDesignSize.height;
         return d;
     }
     fw::Vec2 at(float x, float y) const { return {x * sx, y * sy}; }
+    fw::Vec2 at(fw::Vec2 p) const { return at(p.x, p.y); }
     // Places a node at a design point, scaled by the two factors, as a child of parent.
     template <class N>
     N* place(fw::Node* parent, N* n, float x, float y, int z = 0) const {
@@ -58,8 +63,55 @@ L* createLayer() {
     return layer;
 }
 
+// What every scene but the splash does first when its layer is built: tells the
+// host whether the home screen shows, turns on the back key and touches, and
+// reads the design space for the rest of the build.
+DesignSpace beginScene(fw::Layer* layer, bool homeScreen = false);
+
 // A single image button in a menu of its own, at a design point.
 fw::Menu* singleButtonMenu(fw::MenuItemImage* item, fw::Vec2 at, int z = 0);
+
+inline constexpr const char* kBackButtonPicture = "Back_To_PlayArea.png";
+
+// A button that waits above the top edge and drops in to a design point,
+// bouncing three times, lower each time.
+struct DropInButton {
+    fw::MenuItemImage* item = nullptr;
+    fw::Menu* menu = nullptr;
+};
+// The item is scaled (sx, sy * heightFactor); its menu is added to parent at z.
+DropInButton addDropInButton(fw::Node* parent, fw::MenuItemImage* item, const DesignSpace& ds, fw::Vec2 to, int z = 0,
+                             float heightFactor = 1.f);
+template <class L>
+DropInButton addDropInButton(L* layer, void (L::*action)(), const DesignSpace& ds, fw::Vec2 to, int z = 0,
+                             const char* picture = kBackButtonPicture, float heightFactor = 1.f) {
+    return addDropInButton(layer, fw::MenuItemImage::create(picture, picture, layer, action), ds, to, z, heightFactor);
+}
+
+// The end-of-check panel of the blood pressure check and the stomach check:
+// background, turning stripe, title, the patient, a plate and a text on it;
+// built hidden.
+struct GoodJobPanel {
+    struct Text {
+        const char* text;
+        const char* font;
+        float size;
+        int z;
+    };
+    fw::Sprite* background = nullptr;
+    fw::Sprite* stripe = nullptr;
+    fw::Label* title = nullptr;
+    fw::Sprite* patient = nullptr;
+    fw::Sprite* plate = nullptr;
+    fw::Label* plateText = nullptr;
+
+    static GoodJobPanel build(fw::Node* parent, const DesignSpace& ds, int patient, const Text& title,
+                              const Text& plateText);
+    void setVisible(bool shown) const;
+};
+
+// The font of the good-job titles (and of the stomach check's clock).
+inline constexpr const char* kTitleFont = "Title_Font.ttf";
 
 fw::TransitionScene* pageTurn(fw::Scene* target, bool backwards = false);
 fw::TransitionScene* fadeUp(fw::Scene* target);

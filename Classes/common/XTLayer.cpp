@@ -38,8 +38,7 @@ int XTLayer::millisecondNow() const {
 fw::Vec2 XTLayer::convertFirstTouch(const fw::TouchSet& touches) const {
     const fw::TouchSet all = xtAllTouchextromSet(touches);
     if (all.empty()) return {};
-    const fw::Vec2 scenePoint = fw::Director::shared().convertToGL(all[0]->getLocationInView());
-    return convertToNodeSpace(scenePoint);
+    return convertToNodeSpace(all[0]->getLocation());
 }
 
 void XTLayer::touchesBegan(const fw::TouchSet& touches) {

@@ -1,9 +1,9 @@
 #include "exam/Blood_Pressure.h"
 
 #include <cstdio>
-#include <initializer_list>
 
 #include "common/Globals.h"
+#include "common/Patients.h"
 #include "shell/GoogleAnalytics.h"
 #include "shell/MenuPanel.h"
 #include "shell/Patient_Selection.h"
@@ -15,7 +15,6 @@
 namespace {
 const bool registered = (SceneRegistry::shared().add("Blood_Pressure", &Blood_Pressure::scene), true);
 
-constexpr const char* kTitleFont = "Title_Font.ttf";
 constexpr const char* kReadingFont = "BEBAS";
 // Tags for actions that are stopped on their own, apart from the rest.
 constexpr int kReturnActionTag = 801;
@@ -25,20 +24,6 @@ std::string readingText(float degrees) {
     std::snprintf(text, sizeof text, "%3.1f", degrees);
     return text;
 }
-
-// Patient pictures are numbered 1 to 4; anything else would name no file, so
-// fall back to the first patient rather than show an empty arm.
-int patientNumber() {
-    if (Patient_Selection_Global >= 1 && Patient_Selection_Global <= 4) return Patient_Selection_Global;
-    fw::log("Blood_Pressure: patient %d out of range, showing patient 1", Patient_Selection_Global);
-    return 1;
-}
-
-std::string patientPicture(const char* pattern) {
-    char name[48];
-    std::snprintf(name, sizeof name, pattern, patientNumber());
-    return name;
-}
 }  // namespace
 
 fw::Scene* Blood_Pressure::scene() { return sceneWith<Blood_Pressure>(); }
@@ -46,13 +31,9 @@ Blood_Pressure* Blood_Pressure::create() { return createLayer<Blood_Pressure>();
 
 bool Blood_Pressure::init() {
     if (!XTLayer::init()) return false;
-    demoClass::ZylPromotion_ShowHomeScreenPopup(false);
-    setKeypadEnabled(true);
-    setTouchEnabled(true);
-    const DesignSpace ds = DesignSpace::read();
-    winSize = ds.win;
-    xScale = ds.sx;
-    yScale = ds.sy;
+    space = beginScene(this);
+    const DesignSpace& ds = space;
+    const int patient = currentPatient();
     auto place = [&](fw::Node* n, float x, float y, int z) { ds.place(this, n, x, y, z); };
     auto sprite = [&](const std::string& file, float x, float y, int z = 0) {
         fw::Sprite* s = fw::Sprite::create(file);
@@ -61,7 +42,7 @@ bool Blood_Pressure::init() {
     };
 
     Blood_Pressure_Bg = sprite("Blood_Pressure_Bg.png", 384, 512);
-    Blood_Pressure_Hand = sprite(patientPicture("Blood_Pressure_Char%d_Hand.png"), 384, 512);
+    Blood_Pressure_Hand = sprite(patientPicture("Blood_Pressure_Char%d_Hand.png", patient), 384, 512);
     Blood_Pressure_Pad = sprite("Blood_Pressure_Pad.png", 440, 686);
     Blood_Pressure_Meter = sprite("Blood_Pressure_Meter.png", 190, 290);
     Blood_Pressure_Meterline = sprite("Blood_Pressure_Meterline.png", 190, 400);
@@ -72,7 +53,7 @@ bool Blood_Pressure::init() {
 
     Pump_Item = fw::MenuItemImage::create("Blood_Pressure_Pump1.png", "Blood_Pressure_Pump2.png", this,
                                           &Blood_Pressure::Blood_Pressure_PumpAction);
-    Pump_Item->setScale(xScale, yScale);
+    Pump_Item->setScale(ds.sx, ds.sy);
     // A panel, not a plain menu: the press must also reach this layer, whose
     // release handler lets the needle sink.
     Pump_Menu = MenuPanel::create(Pump_Item, nullptr);
@@ -83,27 +64,11 @@ bool Blood_Pressure::init() {
     Reading_Label->setColor(fw::kBlack);
     place(Reading_Label, 190, 320, 0);
 
-    Back_Item = fw::MenuItemImage::create("Back_To_PlayArea.png", "Back_To_PlayArea.png", this,
-                                          &Blood_Pressure::Back_LevelAction);
-    Back_Item->setScale(xScale, yScale);
-    Back_Menu = singleButtonMenu(Back_Item, ds.at(70, 1150));
-    addChild(Back_Menu, 100);
-    Back_Menu->runAction(dropInBounce(ds.at(70, 700), yScale));
+    const DropInButton back = addDropInButton(this, &Blood_Pressure::Back_LevelAction, ds, {70, 700}, 100);
+    Back_Item = back.item;
+    Back_Menu = back.menu;
 
-    Good_Job_Bg = sprite("Good_Job_Bg.png", 384, 512, 40);
-    Good_Job_Stripe = sprite("Good_Job_Stripe.png", 384, 512, 40);
-    Good_Job_Stripe->runAction(fw::repeatForever(fw::rotateBy(0.5f, 45.f)));
-    Good_Job_Title = fw::Label::create("Blood Pressure", kTitleFont, 100);
-    Good_Job_Title->setColor(fw::kWhite);
-    place(Good_Job_Title, 384, 850, 45);
-    Good_Job_Patient = sprite(patientPicture("Good_Job_Char%d.png"), 384, 445, 40);
-    Good_Job_Plain = sprite("Good_Job_Plain.png", 384, 100, 40);
-    Good_Job_Reading = fw::Label::create("0", kReadingFont, 100);
-    Good_Job_Reading->setColor(fw::kWhite);
-    place(Good_Job_Reading, 384, 100, 40);
-    for (fw::Node* n : std::initializer_list<fw::Node*>{Good_Job_Bg, Good_Job_Stripe, Good_Job_Title, Good_Job_Patient,
-                                                         Good_Job_Plain, Good_Job_Reading})
-        n->setVisible(false);
+    Good_Job = GoodJobPanel::build(this, ds, patient, {"Blood Pressure", kTitleFont, 100, 45}, {"0", kReadingFont, 100, 40});
 
     Arrow_Notify = sprite("Arrow_Notify.png", 650, 550);
     Arrow_Notify->setRotation(180.f);
@@ -124,12 +89,12 @@ void Blood_Pressure::Blood_Pressure_PumpAction() {
     // The bob would carry the arrow back on screen, so it stops with it.
     Arrow_Notify->stopAllActions();
     Arrow_Notify->setVisible(false);
-    Arrow_Notify->setPosition(10000, 10000);
+    Arrow_Notify->setPosition(kOffScreen);
     Idle_Seconds = 0;
     Pumping_Started = true;
 
     const float cuffWidth = Blood_Pressure_Pad->getScaleX();
-    if (cuffWidth < kCuffMaxWidth * xScale)
+    if (cuffWidth < kCuffMaxWidth * space.sx)
         Blood_Pressure_Pad->setScaleX(static_cast<float>(static_cast<double>(cuffWidth) + kCuffStep));
 
     // Read where the needle is now, mid-rise included, so quick presses stack.
@@ -170,20 +135,18 @@ void Blood_Pressure::finishCheck() {
     // The reading is what the needle showed at the end, before it falls back.
     Reading = Blood_Pressure_Meterline->getRotation();
     Blood_Pressure_Pad->stopAllActions();
-    Blood_Pressure_Pad->runAction(fw::scaleTo(2.f, xScale, yScale));
+    Blood_Pressure_Pad->runAction(fw::scaleTo(2.f, space.sx, space.sy));
     Blood_Pressure_Meterline->stopAllActions();
     Blood_Pressure_Meterline->runAction(fw::rotateTo(2.f, 0.f));
 
     fw::ParticleSystem* confetti = fw::ParticleSystem::create("Stomuch_Level_Complete.plist");
-    confetti->setScale(xScale, yScale);
-    confetti->setPosition(384 * xScale, 544 * yScale);
+    confetti->setScale(space.sx, space.sy);
+    confetti->setPosition(space.at(384, 544));
     addChild(confetti, 100);
     Celebration_Particles = fw::WeakRef<fw::ParticleSystem>(confetti);
 
-    for (fw::Node* n : std::initializer_list<fw::Node*>{Good_Job_Bg, Good_Job_Stripe, Good_Job_Title, Good_Job_Patient,
-                                                         Good_Job_Plain, Good_Job_Reading})
-        n->setVisible(true);
-    Good_Job_Reading->setString(readingText(Reading));
+    Good_Job.setVisible(true);
+    Good_Job.plateText->setString(readingText(Reading));
 
     auto& audio = fw::Director::shared().audio();
     audio.stopAllEffects();
@@ -200,11 +163,12 @@ void Blood_Pressure::Back_LevelAction() {
     auto& audio = fw::Director::shared().audio();
     audio.stopAllEffects();
     audio.playEffect("BtnpressSound.mp3");
-    TouchCheck = 1;
+    requestExamTouchesBack();
     fw::Director::shared().popScene();
 }
 
-void Blood_Pressure::keyBackClicked() { fw::Director::shared().replaceScene(Patient_Selection::scene()); }
+// The room beneath is left behind for good: patient selection becomes the only scene.
+void Blood_Pressure::keyBackClicked() { fw::Director::shared().replaceAllScenes(Patient_Selection::scene()); }
 
 void Blood_Pressure::touchesBegan(const fw::TouchSet&) { touchedAgain(); }
 

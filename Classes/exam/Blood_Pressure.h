@@ -5,6 +5,7 @@
 // back to the room.
 #pragma once
 
+#include "common/SceneCommon.h"
 #include "common/XTLayer.h"
 #include "fw/action.h"
 #include "fw/label.h"
@@ -49,8 +50,8 @@ public:
     MenuPanel* pumpMenu() const { return Pump_Menu; }
     fw::MenuItemImage* backItem() const { return Back_Item; }
     fw::Label* liveReadingLabel() const { return Reading_Label; }
-    fw::Label* finalReadingLabel() const { return Good_Job_Reading; }
-    fw::Sprite* goodJobBackground() const { return Good_Job_Bg; }
+    fw::Label* finalReadingLabel() const { return Good_Job.plateText; }
+    fw::Sprite* goodJobBackground() const { return Good_Job.background; }
     fw::ParticleSystem* celebration() const { return Celebration_Particles.get(); }
     float reading() const { return Reading; }
     bool pumpingStarted() const { return Pumping_Started; }
@@ -60,8 +61,7 @@ private:
     void finishCheck();
     void touchedAgain() { Idle_Seconds = 0; }
 
-    fw::Size winSize;
-    float xScale = 1.f, yScale = 1.f;
+    DesignSpace space;
     fw::Sprite* Blood_Pressure_Bg = nullptr;
     fw::Sprite* Blood_Pressure_Hand = nullptr;
     fw::Sprite* Blood_Pressure_Pad = nullptr;
@@ -74,12 +74,7 @@ private:
     fw::MenuItemImage* Back_Item = nullptr;
     fw::Menu* Back_Menu = nullptr;
     fw::Sprite* Arrow_Notify = nullptr;
-    fw::Sprite* Good_Job_Bg = nullptr;
-    fw::Sprite* Good_Job_Stripe = nullptr;
-    fw::Label* Good_Job_Title = nullptr;
-    fw::Sprite* Good_Job_Patient = nullptr;
-    fw::Sprite* Good_Job_Plain = nullptr;
-    fw::Label* Good_Job_Reading = nullptr;
+    GoodJobPanel Good_Job;
     fw::WeakRef<fw::ParticleSystem> Celebration_Particles;
     float Reading = 0.f;
     bool Pumping_Started = false;

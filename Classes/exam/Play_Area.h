@@ -2,12 +2,19 @@
 // tools pages along the bottom, ailments lie on the body and a disease note
 // ticks off the treatments. The four rooms share this class and differ only by
 // their patient's data table.
+//
+// The class is spread over files by concern: Play_Area.cpp (room and tray),
+// Play_Area_Ailments.cpp (ailments and healing), Play_Area_Reactions.cpp
+// (faces, note, sounds, blood pressure hand-off), Play_Area_Touch.cpp (the
+// touch pipeline), Play_Area_Skin_Tools.cpp, Play_Area_Instruments.cpp and
+// Play_Area_Pickers.cpp.
 #pragma once
 
 #include <array>
 
-#include "exam/Play_Area_Data.h"
+#include "common/SceneCommon.h"
 #include "common/XTLayer.h"
+#include "exam/Play_Area_Data.h"
 #include "fw/action.h"
 #include "fw/label.h"
 #include "fw/menu.h"
@@ -17,12 +24,55 @@
 
 class MenuPanel;
 
+// What the hand holds during a touch: one flag per tool, plus the plate and
+// the X-ray viewer when a touch grabs them.
+namespace Tool {
+enum : int {
+    Plate_Grabbed = 0,
+    Xray_Grabbed,
+    Bandaid,
+    Blood_Pressure,
+    Drip,
+    Tweezers,
+    Eye_Operation,
+    Thermometer,
+    Stethoscope,
+    Injection,
+    Cotton,
+    Medicine,
+    Shock,
+    Plaster,
+    Count
+};
+}  // namespace Tool
+
+// One-shot sounds a tool arms and Sound_Effect_Play_Action plays.
+namespace Sound {
+enum : int {
+    Splinter_Crack = 0,
+    Heartbeat,
+    Electro_Shock,
+    Drip_Ouch,
+    Thank_You,
+    Fever,
+    Splinter_Ouch,
+    Cleaning,
+    Bandaid,
+    Eye_Drops,
+    Eye_Laser,
+    Injection_Ouch,
+    Medicine,
+    Plaster,
+    Count
+};
+}  // namespace Sound
+
 class Play_Area : public XTLayer {
 public:
     explicit Play_Area(int patient);
     bool init() override;
 
-    // Tray and navigation
+    // Room and tray (Play_Area.cpp)
     void Create_All_Button();
     void Button_Display(int page);
     void HideMenu();
@@ -36,7 +86,7 @@ public:
     void method_two();
     void keyBackClicked() override;
 
-    // Ailments and their healing
+    // Ailments and their healing (Play_Area_Ailments.cpp)
     void Create_All_Notification();
     void Injury_All_Section_Create();
     void Problem_All_Injury();
@@ -44,7 +94,7 @@ public:
     void Injury_Remover_Counter();
     void tickMark(int mark);
 
-    // Reactions, note, sounds, hand-off
+    // Reactions, note, sounds, hand-off (Play_Area_Reactions.cpp)
     void Normal_Expression();
     void Sad_Expression();
     void Happy_Expression();
@@ -60,47 +110,63 @@ public:
     void Blood_Pressure_View();
     void xtSwipeGesture(XTTouchDirection direction, float distance, float speed) override;
 
-    void xtTouchesBegan(fw::Vec2 position) override { Touch_Point = position; }
-    void xtTouchesMoved(fw::Vec2 position) override { Touch_Point = position; }
-    void xtTouchesEnded(fw::Vec2 position) override { Touch_Point = position; }
+    // Touch pipeline (Play_Area_Touch.cpp)
+    void xtTouchesBegan(const fw::TouchSet& touches, XTTouchEvent* event) override;
+    void xtTouchesMoved(const fw::TouchSet& touches, XTTouchEvent* event) override;
+    void xtTouchesEnded(const fw::TouchSet& touches, XTTouchEvent* event) override;
+    // One finger drives the room; the others are turned away here, before the
+    // gesture layer sees them, and a cancelled touch ends like a lifted one.
+    void touchesBegan(const fw::TouchSet& touches) override;
+    void touchesMoved(const fw::TouchSet& touches) override;
+    void touchesEnded(const fw::TouchSet& touches) override;
+    void touchesCancelled(const fw::TouchSet& touches) override;
 
-    // The tools' own behaviour comes with the touch pipeline; until then every
-    // tool button only answers with the button sound.
-    void Btn_HeartbeatAction() { toolNotBuilt(); }
-    void Btn_BloodpressureAction() { toolNotBuilt(); }
-    void Btn_ShockAction() { toolNotBuilt(); }
-    void Btn_BottleAction() { toolNotBuilt(); }
-    void Btn_FeverAction() { toolNotBuilt(); }
-    void Btn_Crackers_RemoverAction() { toolNotBuilt(); }
-    void Btn_InjuryAction() { toolNotBuilt(); }
-    void Btn_BandaidAction() { toolNotBuilt(); }
-    void Btn_Eye_OperationAction() { toolNotBuilt(); }
-    void Btn_InjectionAction() { toolNotBuilt(); }
-    void Btn_MedicineAction() { toolNotBuilt(); }
-    void Btn_PlasterAction() { toolNotBuilt(); }
-    void BandaidColorAction() { toolNotBuilt(); }
-    void BandaidColorCloseAction() { toolNotBuilt(); }
-    void InjectionColorAction() { toolNotBuilt(); }
-    void InjectionColorCloseAction() { toolNotBuilt(); }
-    void PlasterColorAction() { toolNotBuilt(); }
-    void PlasterColorCloseAction() { toolNotBuilt(); }
+    // Instruments (Play_Area_Instruments.cpp)
+    void Btn_HeartbeatAction();
+    void Btn_BloodpressureAction();
+    void Btn_ShockAction();
+    void Btn_BottleAction();
+    void Btn_FeverAction();
+    void Btn_InjectionAction();
+    void Btn_MedicineAction();
+
+    // Skin tools (Play_Area_Skin_Tools.cpp)
+    void Btn_Crackers_RemoverAction();
+    void Btn_InjuryAction();
+    void Btn_BandaidAction();
+    void Btn_Eye_OperationAction();
+    void Btn_PlasterAction();
+
+    void LeftRotateAction();
+    void RightRotateAction();
+
+    // Colour pickers (Play_Area_Pickers.cpp)
+    void BandaidColorDisplay();
+    void PlasterColorDisplay();
+    void InjectionColorDisplay();
+    void BandaidColorAction(fw::Object* item);
+    void BandaidColorCloseAction();
+    void InjectionColorAction(fw::Object* item);
+    void InjectionColorCloseAction();
+    void PlasterColorAction(fw::Object* item);
+    void PlasterColorCloseAction();
 
     static constexpr int kToolCount = 12;
     static constexpr int kBandaidFirstTag = 10000;
     static constexpr int kLevelButtonTag = 1001;
     static constexpr int kNextRoomButtonTag = 1002;
-    static const fw::Vec2 kParked;
 
     const PatientData& data() const { return data_; }
     int layout() const { return layout_; }
 
     // Room state (handles into the scene graph are non-owning)
+    DesignSpace ds;
     fw::Size winSize;
     float xScale = 1, yScale = 1;
     fw::Vec2 Touch_Point;
     int Tray_Page = 1;
-    std::array<bool, 14> Tool_Flags{};
-    std::array<bool, 14> Sound_Flags{};
+    std::array<bool, Tool::Count> Tool_Flags{};
+    std::array<bool, Sound::Count> Sound_Flags{};
 
     std::array<fw::MenuItemImage*, kToolCount> toolItems{};
     std::array<MenuPanel*, kToolCount> toolPanels{};
@@ -192,6 +258,10 @@ public:
     fw::Sprite* injectionSticker = nullptr;
     std::array<fw::Sprite*, 3> medicineDoses{};
     int Heartbeat_Count = 0;
+    bool Bottle_Bandaid_Grabbed = false;
+    int Medicine_Stage = 0;
+    std::array<bool, 3> Medicine_Given{};
+    fw::WeakRef<fw::ParticleSystem> feverParticles;
     fw::WeakRef<fw::ParticleSystem> heartRateParticles;
 
     // Skin tool sprites
@@ -210,6 +280,15 @@ public:
     fw::Sprite* armCastSticker = nullptr;
     fw::Sprite* legCast = nullptr;
     fw::Sprite* legCastSticker = nullptr;
+    fw::Sprite* Current_Bandaid = nullptr;
+    int Bandaid_Selected_Tag = 0;
+    int Bandaid_Rotate_Tag = 0;
+    int Bandaid_Touch_Count = 0;
+    int Splinter_Grabbed = 0;
+    std::array<bool, 2> Eye_Drop_Given{};
+    bool Laser_Active = false;
+    int Cast_Slot = 0;
+    Rgb Cast_Colour{255, 255, 255};
 
     // Reactions and note
     bool Face_Is_Normal = false;
@@ -223,15 +302,82 @@ public:
     fw::Sprite* noteSheet = nullptr;
     std::array<fw::Sprite*, kNoteMarkCount> noteMarks{};
 
+    // A picker opened by the end of this touch keeps the tray disabled.
+    bool Picker_Open = false;
+
 private:
-    void toolNotBuilt();
+    // Touch pipeline steps
+    bool touchBeganOnBandaid();
+    void touchBeganOnRotateButtons();
+    void touchBeganOnLaser();
+    bool touchBeganOnHealedCast();
+    void followWithEyes();
+    bool moveTool();
+    void moveXrayViewer();
+    void moveSelectedBandaid();
+    void moveLaser();
+    void resetAfterTouch();
+    void putPlateAway();
+    void disableRoomTouches();
+    void enableRoomTouches() { setTouchEnabled(true); }
+    bool Picker_Finger_Pending = false;
+    static constexpr int kNoFinger = -1;
+    int Active_Finger = kNoFinger;
+
+    // Per-tool drag branches (true ends the moved hook) and ends of use
+    bool dragBandaid();
+    bool dragCotton();
+    bool dragTweezers();
+    bool dragPlaster();
+    bool dragEyeDrops();
+    bool dragBloodPressure();
+    bool dragStethoscope();
+    bool dragShock();
+    bool dragDrip();
+    bool dragThermometer();
+    bool dragInjection();
+    bool dragMedicine();
+    void moveDripBandaid();
+    void moveFeverProps(bool in);
+    bool endBandaid();  // false: the touch-count rule ended the touch here
+    void endCotton();
+    void endTweezers();
+    void endPlaster();
+    void endEyeDrops();
+    void endBloodPressure();
+    void endStethoscope();
+    void endShock();
+    void endDrip();
+    void endThermometer();
+    void endInjection();
+    void endMedicine();
+
+    // Shared tool steps
+    void pressToolButton();
+    void showHelpCard(const char* image);
+    void restartHealingTick();
+    void stopHealingTick();
+    void hideNavigation();
+    void showNavigation();
+    void hideToolButton(int tool);
+    void showToolButton(int tool);
+    void moveTo(fw::Node* n, float seconds, fw::Vec2 design);
+    void placeAt(fw::Node* n, fw::Vec2 design);
+    fw::Vec2 offset(fw::Vec2 design) const { return {Touch_Point.x + design.x * xScale, Touch_Point.y + design.y * yScale}; }
+    float designY(float sceneY) const { return sceneY / yScale; }
+    float designX(float sceneX) const { return sceneX / xScale; }
+    void openPicker(Picker& p, bool bandaid);
+    void closePicker(Picker& p);
+    void restoreBlink();
+
     void leaveRoom(fw::MenuItemImage* item);
     void showExpression(const char* mood, bool normal);
     void startPulse(fw::Node* n, float factor, float step);
     fw::Sprite* parkedSprite(const std::string& file, int z, fw::Vec2 anchor = {0.5f, 0.5f});
-    void buildPicker(Picker& p, const char* thumbFormat, int count, int& tagCounter, void (Play_Area::*pick)(),
+    void buildPicker(Picker& p, const char* thumbFormat, int count, int& tagCounter, void (Play_Area::*pick)(fw::Object*),
                      void (Play_Area::*close)());
     std::string patientImage(const char* suffix) const;
+    fw::Vec2 at(fw::Vec2 design) const { return ds.at(design.x, design.y); }
 
     const PatientData& data_;
     int layout_ = 0;

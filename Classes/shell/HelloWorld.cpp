@@ -30,18 +30,13 @@ HelloWorld* HelloWorld::create() { return createLayer<HelloWorld>(); }
 
 bool HelloWorld::init() {
     if (!fw::Layer::init()) return false;
-    demoClass::ZylPromotion_ShowHomeScreenPopup(true);
+    space_ = beginScene(this, true);
+    const DesignSpace& ds = space_;
     demoClass::ZylPromotion_ShowMoreButton();
-    setKeypadEnabled(true);
-    setTouchEnabled(true);
-    const DesignSpace ds = DesignSpace::read();
-    win_ = ds.win;
-    sx_ = ds.sx;
-    sy_ = ds.sy;
 
     background_ = fw::Sprite::create("Home_Bg1.png");
     background_->setPosition(ds.at(384, 512));
-    background_->setScale(sx_, sy_);
+    background_->setScale(space_.sx, space_.sy);
     addChild(background_, 0);
     background_->runAction(fw::repeatForever(fw::sequence(
         {fw::delayTime(2.0f), fw::animate(fw::Animation::create({"Home_Bg1.png", "Home_Bg2.png"}, 0.3f))})));
@@ -49,7 +44,7 @@ bool HelloWorld::init() {
     auto door = [&](const char* file, fw::Vec2 at, fw::Vec2 anchor) {
         fw::Sprite* s = fw::Sprite::create(file);
         s->setPosition(ds.at(at.x, at.y));
-        s->setScale(sx_, sy_);
+        s->setScale(space_.sx, space_.sy);
         s->setAnchorPoint(anchor);
         addChild(s, 0);
         return s;
@@ -74,7 +69,7 @@ bool HelloWorld::init() {
 
     character_ = fw::Sprite::create("Home_Character1.png");
     character_->setPosition(ds.at(384, 380));
-    character_->setScale(sx_, sy_);
+    character_->setScale(space_.sx, space_.sy);
     character_->setVisible(false);
     addChild(character_, 0);
     character_->runAction(fw::fadeOut(0.1f));
@@ -88,13 +83,13 @@ bool HelloWorld::init() {
 
     dustbin_ = fw::Sprite::create("Dustbin.png");
     dustbin_->setPosition(ds.at(-200, 123));
-    dustbin_->setScale(sx_, sy_);
+    dustbin_->setScale(space_.sx, space_.sy);
     addChild(dustbin_, 0);
     dustbin_->runAction(fw::moveTo(1.0f, ds.at(108, 123)));
 
     dustbinTarget_ = fw::Sprite::create("Dustbin_Intersect.png");
     dustbinTarget_->setPosition(ds.at(100, 200));
-    dustbinTarget_->setScale(sx_, sy_);
+    dustbinTarget_->setScale(space_.sx, space_.sy);
     addChild(dustbinTarget_, 0);
 
     static const char* kDust[] = {"Home_Dust1.png", "Home_Dust2.png", "Home_Dust3.png", "Home_Dust4.png"};
@@ -103,7 +98,7 @@ bool HelloWorld::init() {
         dust_[i]->setPosition(ds.at(kDustHome[i].x, kDustHome[i].y));
         dust_[i]->setScale(0.f);
         addChild(dust_[i], 0);
-        dust_[i]->runAction(fw::scaleTo(1.0f, sx_, sy_));
+        dust_[i]->runAction(fw::scaleTo(1.0f, space_.sx, space_.sy));
     }
 
     GoogleAnalytics::sendScreen("Quibbleton_HelloWorld");
@@ -114,8 +109,8 @@ bool HelloWorld::init() {
 fw::MenuItemImage* HelloWorld::panelItem(const char* picture, int tag) {
     auto* item = fw::MenuItemImage::create(picture, picture, this, &HelloWorld::ActionOnSettingPanel);
     item->setTag(tag);
-    item->setScale(sx_, 0.8f * sy_);
-    item->setPosition(kPanelItemPoint.x * sx_, kPanelItemPoint.y * sy_);
+    item->setScale(space_.sx, 0.8f * space_.sy);
+    item->setPosition(space_.at(kPanelItemPoint));
     return item;
 }
 
@@ -125,7 +120,7 @@ void HelloWorld::create_SettingPanel() {
     shareItem_ = panelItem("share.png", kShareTag);
     // Sound and share first, so the setting button is drawn on top of the stack.
     panelMenu_ = fw::Menu::createWithArray({soundItem_, shareItem_, settingItem_});
-    panelMenu_->setPosition(0, 270 * sy_);
+    panelMenu_->setPosition(0, 270 * space_.sy);
     addChild(panelMenu_, 5);
     soundItem_->setEnabled(false);
     shareItem_->setEnabled(false);
@@ -160,11 +155,11 @@ void HelloWorld::StartAction() {
     for (fw::Node* n : {static_cast<fw::Node*>(leftDoor_), static_cast<fw::Node*>(rightDoor_),
                         static_cast<fw::Node*>(middleDoor_), static_cast<fw::Node*>(moreMenu_)})
         n->stopAllActions();
-    leftDoor_->runAction(fw::scaleTo(1.0f, 0.f, sy_));
-    rightDoor_->runAction(fw::scaleTo(1.0f, 0.f, sy_));
+    leftDoor_->runAction(fw::scaleTo(1.0f, 0.f, space_.sy));
+    rightDoor_->runAction(fw::scaleTo(1.0f, 0.f, space_.sy));
     middleDoor_->setVisible(false);
-    moreMenu_->runAction(fw::moveTo(1.0f, {655 * sx_, -200 * sy_}));
-    playMenu_->setPosition(10000, 10000);
+    moreMenu_->runAction(fw::moveTo(1.0f, space_.at(655, -200)));
+    playMenu_->setPosition(kOffScreen);
 }
 
 void HelloWorld::ActionOnSettingPanel(fw::Object* sender) {
@@ -186,9 +181,9 @@ void HelloWorld::ActionOnSettingPanel(fw::Object* sender) {
                 int i = 1;
                 for (fw::MenuItemImage* it : {soundItem_, shareItem_}) {
                     it->stopAllActions();
-                    it->setScale(sx_, 0.8f * sy_);
+                    it->setScale(space_.sx, 0.8f * space_.sy);
                     const float w = it->boundingBox().size.width;
-                    const fw::Vec2 to{kPanelItemPoint.x * sx_ + static_cast<float>(i) * (w + 15.f), kPanelItemPoint.y * sy_};
+                    const fw::Vec2 to{kPanelItemPoint.x * space_.sx + static_cast<float>(i) * (w + 15.f), kPanelItemPoint.y * space_.sy};
                     it->runAction(fw::easeBackOut(fw::moveTo(1.0f, to)));
                     ++i;
                 }
@@ -198,9 +193,9 @@ void HelloWorld::ActionOnSettingPanel(fw::Object* sender) {
                 panelOpen_ = 0;
                 for (fw::MenuItemImage* it : {soundItem_, shareItem_}) {
                     it->stopAllActions();
-                    it->setScale(sx_, 0.8f * sy_);
+                    it->setScale(space_.sx, 0.8f * space_.sy);
                     it->setEnabled(false);
-                    it->runAction(fw::moveTo(1.0f, {kPanelItemPoint.x * sx_, kPanelItemPoint.y * sy_}));
+                    it->runAction(fw::moveTo(1.0f, space_.at(kPanelItemPoint)));
                 }
             }
             break;
@@ -232,15 +227,15 @@ void HelloWorld::ActionOnSettingPanel(fw::Object* sender) {
             audio.playEffect("other button.mp3");
             fw::TextureCache::shared().removeAllTextures();
             fw::RenderTexture* canvas =
-                fw::RenderTexture::create(static_cast<int>(win_.width), static_cast<int>(win_.height));
-            playMenu_->setPosition(100000000, 100000000);
+                fw::RenderTexture::create(static_cast<int>(space_.win.width), static_cast<int>(space_.win.height));
+            playMenu_->setPosition(kOffScreen);
             HideSettingPanel();
             canvas->begin();
             canvas->drawNode(getParent());
             canvas->end();
             if (canvas->saveToFile("Image_Save.png", true)) fw::log("Image Captured Successfully");
             ShowSettingPanel();
-            playMenu_->setPosition(kPlayPoint.x * sx_, kPlayPoint.y * sy_);
+            playMenu_->setPosition(space_.at(kPlayPoint));
             demoClass::Open_Share_Sheet();
             break;
         }
@@ -250,7 +245,7 @@ void HelloWorld::ActionOnSettingPanel(fw::Object* sender) {
 }
 
 fw::Vec2 HelloWorld::scenePoint(const fw::TouchSet& touches) {
-    touchPoint_ = fw::Director::shared().convertToGL(touches[0]->getLocationInView());
+    touchPoint_ = touches[0]->getLocation();
     return touchPoint_;
 }
 
@@ -284,14 +279,14 @@ void HelloWorld::touchesEnded(const fw::TouchSet& touches) {
         if (dust_[i]->boundingBox().intersectsRect(dustbinTarget_->boundingBox())) {
             dust_[i]->runAction(fw::scaleTo(0.5f, 0.f));
             fw::ParticleSystem* sparkle = fw::ParticleSystem::create("Home_Clean_Particals.plist");
-            sparkle->setScale(sx_, sy_);
-            sparkle->setPosition(105 * sx_, 225 * sy_);
+            sparkle->setScale(space_.sx, space_.sy);
+            sparkle->setPosition(space_.at(105, 225));
             addChild(sparkle, 100);
             lastCleaning_ = fw::WeakRef<fw::ParticleSystem>(sparkle);
             audio.stopAllEffects();
             audio.playEffect("Patient_Selection.mp3");
         } else {
-            dust_[i]->setPosition(kDustHome[i].x * sx_, kDustHome[i].y * sy_);
+            dust_[i]->setPosition(space_.at(kDustHome[i]));
         }
     }
     dragging_.fill(false);

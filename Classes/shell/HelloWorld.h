@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/SceneCommon.h"
 #include "fw/layer.h"
 #include "fw/menu.h"
 #include "fw/particle_system.h"
@@ -50,8 +51,7 @@ private:
     fw::Vec2 scenePoint(const fw::TouchSet& touches);
     fw::MenuItemImage* panelItem(const char* picture, int tag);
 
-    fw::Size win_;
-    float sx_ = 1, sy_ = 1;
+    DesignSpace space_;
     fw::Sprite* background_ = nullptr;
     fw::Sprite* rightDoor_ = nullptr;
     fw::Sprite* leftDoor_ = nullptr;

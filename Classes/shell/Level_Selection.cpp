@@ -1,6 +1,6 @@
 #include "shell/Level_Selection.h"
 
-#include "common/Globals.h"
+#include "common/Patients.h"
 #include "shell/GoogleAnalytics.h"
 #include "shell/Patient_Selection.h"
 #include "common/SceneCommon.h"
@@ -17,16 +17,10 @@ Level_Selection* Level_Selection::create() { return createLayer<Level_Selection>
 
 bool Level_Selection::init() {
     if (!fw::Layer::init()) return false;
-    demoClass::ZylPromotion_ShowHomeScreenPopup(false);
+    const DesignSpace ds = beginScene(this);
     demoClass::ZylPromotion_ShowMoreButton();
-    setKeypadEnabled(true);
-    setTouchEnabled(true);
-    const DesignSpace ds = DesignSpace::read();
 
-    fw::Sprite* bg = fw::Sprite::create("Level_Bg.png");
-    bg->setPosition(ds.at(384, 512));
-    bg->setScale(ds.sx, ds.sy);
-    addChild(bg, 0);
+    ds.place(this, fw::Sprite::create("Level_Bg.png"), 384, 512);
 
     struct Row { const char* picture; fw::Vec2 at; void (Level_Selection::*cb)(); };
     const Row rows[] = {
@@ -39,12 +33,7 @@ bool Level_Selection::init() {
         item->setScale(ds.sx, ds.sy);
         addChild(singleButtonMenu(item, ds.at(r.at.x, r.at.y)), 0);
     }
-    auto* back = fw::MenuItemImage::create("Back_To_PlayArea.png", "Back_To_PlayArea.png", this,
-                                           &Level_Selection::Back_LevelAction);
-    back->setScale(ds.sx, ds.sy);
-    backMenu_ = singleButtonMenu(back, ds.at(70, 1150));
-    addChild(backMenu_, 0);
-    backMenu_->runAction(dropInBounce(ds.at(70, 850), ds.sy));
+    backMenu_ = addDropInButton(this, &Level_Selection::Back_LevelAction, ds, {70, 850}).menu;
     GoogleAnalytics::sendScreen("Quibbleton_Level_Selection");
     return true;
 }
@@ -69,9 +58,7 @@ void Level_Selection::StoumuchViewAction() {
 
 void Level_Selection::InquiryViewAction() {
     demoClass::ZylPromotion_HideMoreButton();
-    static const char* kRooms[] = {"Char1_Play_Area", "Char2_Play_Area", "Char3_Play_Area", "Char4_Play_Area"};
-    if (Patient_Selection_Global < 1 || Patient_Selection_Global > 4) return;
-    openRoom(kRooms[Patient_Selection_Global - 1]);
+    openRoom(patientInfo(currentPatient()).examRoom);
 }
 
 void Level_Selection::Back_LevelAction() {
@@ -83,12 +70,6 @@ void Level_Selection::Back_LevelAction() {
 
 void Level_Selection::keyBackClicked() { fw::Director::shared().replaceScene(Patient_Selection::scene()); }
 
-void Level_Selection::touchesBegan(const fw::TouchSet& t) {
-    touchPoint_ = fw::Director::shared().convertToGL(t[0]->getLocationInView());
-}
-void Level_Selection::touchesMoved(const fw::TouchSet& t) {
-    touchPoint_ = fw::Director::shared().convertToGL(t[0]->getLocationInView());
-}
-void Level_Selection::touchesEnded(const fw::TouchSet& t) {
-    touchPoint_ = fw::Director::shared().convertToGL(t[0]->getLocationInView());
-}
+void Level_Selection::touchesBegan(const fw::TouchSet& t) { touchPoint_ = t[0]->getLocation(); }
+void Level_Selection::touchesMoved(const fw::TouchSet& t) { touchPoint_ = t[0]->getLocation(); }
+void Level_Selection::touchesEnded(const fw::TouchSet& t) { touchPoint_ = t[0]->getLocation(); }

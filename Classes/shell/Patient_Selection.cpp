@@ -19,19 +19,11 @@ Patient_Selection* Patient_Selection::create() { return createLayer<Patient_Sele
 
 bool Patient_Selection::init() {
     if (!fw::Layer::init()) return false;
-    demoClass::ZylPromotion_ShowHomeScreenPopup(false);
+    const DesignSpace ds = beginScene(this);
     demoClass::ZylPromotion_ShowMoreButton();
     demoClass::ShowFullScreenAd();
-    setKeypadEnabled(true);
-    setTouchEnabled(true);
-    const DesignSpace ds = DesignSpace::read();
-    sx_ = ds.sx;
-    sy_ = ds.sy;
 
-    fw::Sprite* bg = fw::Sprite::create("Patient_Bg1.png");
-    bg->setPosition(ds.at(384, 512));
-    bg->setScale(sx_, sy_);
-    addChild(bg, 0);
+    fw::Sprite* bg = ds.place(this, fw::Sprite::create("Patient_Bg1.png"), 384, 512);
     bg->runAction(fw::repeatForever(fw::animate(fw::Animation::create(
         {"Patient_Bg1.png", "Patient_Bg2.png", "Patient_Bg2.png", "Patient_Bg2.png", "Patient_Bg2.png",
          "Patient_Bg2.png", "Patient_Bg1.png", "Patient_Bg2.png"},
@@ -46,15 +38,10 @@ bool Patient_Selection::init() {
     };
     for (int i = 0; i < 4; ++i) {
         patients_[i] = fw::MenuItemImage::create(rows[i].picture, rows[i].picture, this, rows[i].cb);
-        patients_[i]->setScale(sx_, sy_);
+        patients_[i]->setScale(ds.sx, ds.sy);
         addChild(singleButtonMenu(patients_[i], ds.at(rows[i].at.x, rows[i].at.y)), 0);
     }
-    auto* back = fw::MenuItemImage::create("Back_To_PlayArea.png", "Back_To_PlayArea.png", this,
-                                           &Patient_Selection::Back_LevelAction);
-    back->setScale(sx_, sy_);
-    backMenu_ = singleButtonMenu(back, ds.at(70, 1150));
-    addChild(backMenu_, 0);
-    backMenu_->runAction(dropInBounce(ds.at(70, 850), sy_));
+    backMenu_ = addDropInButton(this, &Patient_Selection::Back_LevelAction, ds, {70, 850}).menu;
     GoogleAnalytics::sendScreen("Quibbleton_Patient_Selection");
     return true;
 }
@@ -81,13 +68,9 @@ void Patient_Selection::Back_LevelAction() {
 
 void Patient_Selection::keyBackClicked() { fw::Director::shared().replaceScene(HelloWorld::scene()); }
 
-void Patient_Selection::touchesBegan(const fw::TouchSet& t) {
-    touchPoint_ = fw::Director::shared().convertToGL(t[0]->getLocationInView());
-}
-void Patient_Selection::touchesMoved(const fw::TouchSet& t) {
-    touchPoint_ = fw::Director::shared().convertToGL(t[0]->getLocationInView());
-}
+void Patient_Selection::touchesBegan(const fw::TouchSet& t) { touchPoint_ = t[0]->getLocation(); }
+void Patient_Selection::touchesMoved(const fw::TouchSet& t) { touchPoint_ = t[0]->getLocation(); }
 void Patient_Selection::touchesEnded(const fw::TouchSet& t) {
-    touchPoint_ = fw::Director::shared().convertToGL(t[0]->getLocationInView());
+    touchPoint_ = t[0]->getLocation();
     fw::log("--->  X : %3.0f  Y : %3.0f", touchPoint_.x, touchPoint_.y);
 }

@@ -31,5 +31,4 @@ private:
     std::array<fw::MenuItemImage*, 4> patients_{};
     fw::Menu* backMenu_ = nullptr;
     fw::Vec2 touchPoint_;
-    float sx_ = 1, sy_ = 1;
 };

@@ -17,34 +17,27 @@ bool SplashActivity::init() {
     if (!fw::Layer::init()) return false;
     setKeypadEnabled(true);
     setTouchEnabled(true);
-    win_ = fw::Director::shared().getWinSize();
+    space_ = DesignSpace::read();
     demoClass::ZylPromotion_HideMoreButton();
 
-    const float w = win_.width, h = win_.height;
-    if (h > w) {
-        sx_ = w / 768.0f;
-        sy_ = h * 0.0009765625f;
-        splash_ = fw::Sprite::create("splash_trevolo_portarit.png");
-        play_ = fw::Sprite::create("play_portrait.png");
-        play_->setPosition(sx_ * 398, sy_ * 236);
-    } else if (w > h) {
-        sx_ = w * 0.0009765625f;
-        sy_ = h / 768.0f;
+    const float w = space_.win.width, h = space_.win.height;
+    if (w > h) {
+        // A landscape window lays the landscape splash out in the design space turned on its side.
+        space_.sx = w / fw::kDesignSize.height;
+        space_.sy = h / fw::kDesignSize.width;
         splash_ = fw::Sprite::create("splash_trevolo_landscape.png");
         play_ = fw::Sprite::create("play_portrait.png");
-        play_->setPosition(sx_ * 538, sy_ * 203);
+        play_->setPosition(space_.at(kPlayLandscape));
     } else {
-        // A square window fits neither picture: show the portrait splash
+        // A square window fits neither picture: it shows the portrait splash
         // squeezed to the square, so the game still starts with a touch on Play.
-        sx_ = w / 768.0f;
-        sy_ = h * 0.0009765625f;
         splash_ = fw::Sprite::create("splash_trevolo_portarit.png");
         play_ = fw::Sprite::create("play_portrait.png");
-        play_->setPosition(sx_ * 398, sy_ * 236);
+        play_->setPosition(space_.at(kPlayPortrait));
     }
     splash_->setPosition(w / 2, h / 2);
-    splash_->setScale(sx_, sy_);
-    play_->setScale(sx_, sy_);
+    splash_->setScale(space_.sx, space_.sy);
+    play_->setScale(space_.sx, space_.sy);
     addChild(splash_, 0);
     addChild(play_, 0);
     schedule(&SplashActivity::preloadHome, 0.f);
@@ -61,8 +54,7 @@ void SplashActivity::preloadHome(float) {
 }
 
 fw::Vec2 SplashActivity::keepPoint(const fw::TouchSet& touches) {
-    const fw::Vec2 scenePoint = fw::Director::shared().convertToGL(touches[0]->getLocationInView());
-    touchPoint_ = convertToNodeSpace(scenePoint);
+    touchPoint_ = convertToNodeSpace(touches[0]->getLocation());
     return touchPoint_;
 }
 

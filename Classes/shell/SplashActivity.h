@@ -1,6 +1,7 @@
 // The first scene of every run: the publisher's splash with a play picture.
 #pragma once
 
+#include "common/SceneCommon.h"
 #include "fw/layer.h"
 #include "fw/sprite.h"
 
@@ -20,11 +21,13 @@ public:
 
     fw::Sprite* splashSprite() const { return splash_; }
     fw::Sprite* playSprite() const { return play_; }
+    // Where Play sits, in design points (the landscape layout is turned on its side).
+    static constexpr fw::Vec2 kPlayPortrait{398, 236};
+    static constexpr fw::Vec2 kPlayLandscape{538, 203};
 
 private:
     fw::Vec2 keepPoint(const fw::TouchSet& touches);
-    fw::Size win_;
-    float sx_ = 1, sy_ = 1;
+    DesignSpace space_;
     fw::Sprite* splash_ = nullptr;
     fw::Sprite* play_ = nullptr;
     fw::Vec2 touchPoint_;

@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "common/Globals.h"
+#include "shell/Banner.h"
 #include "shell/HostBridge.h"
 #include "fw/action.h"
-#include "fw/application.h"
 #include "fw/director.h"
 #include "fw/log.h"
 
@@ -27,9 +27,7 @@ void demoClass::ZylPromotion_ShowHomeScreenPopup(bool homeScreen) {
 void demoClass::ZylPromotion_ShowMoreButton() { mainActivityCall("showMore"); }
 void demoClass::ZylPromotion_HideMoreButton() { mainActivityCall("hideMore"); }
 
-void demoClass::ShowFullScreenAd() {
-    if (fw::Application* app = fw::Director::shared().application()) app->showInterstitialAd();
-}
+void demoClass::ShowFullScreenAd() { hostBridge().callStatic({"activity_base", "showInterstitialAd", "()V", {}}); }
 
 void demoClass::Open_Share_Sheet() {
     hostBridge().callStatic({"bridge", "SaveImageAndroidJNI", "(Ljava/lang/String;)V", {"Image_Save.png"}});
@@ -46,7 +44,7 @@ void demoClass::ScaleMyView_Global() {
     fw::Scene* scene = d.getRunningScene();
     if (!scene) return;
     float r;
-    if (d.store().getBool(fw::kKeyAdGravityBottom, false)) {
+    if (bannerAtBottom()) {
         scene->setAnchorPoint({0.5f, 1.0f});
         r = static_cast<float>(static_cast<double>(ScalePixels / 100.0f) + 0.01);
     } else {
@@ -56,25 +54,9 @@ void demoClass::ScaleMyView_Global() {
     }
     if (r != scene->getScaleY()) {
         scene->runAction(fw::scaleTo(0.5f, 1.0f, r));
-        d.store().setFloat(fw::kKeyScaleRatio, r);
+        d.store().setFloat(kKeyScaleRatio, r);
         d.store().flush();
     }
-}
-
-std::optional<int> bannerPercent(const std::string& text) {
-    auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-    std::size_t i = 0, end = text.size();
-    while (i < end && blank(text[i])) ++i;
-    while (end > i && blank(text[end - 1])) --end;
-    if (i == end) return std::nullopt;
-    int v = 0;
-    for (; i < end; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) return std::nullopt;
-        v = v * 10 + (text[i] - '0');
-        if (v > 100) return std::nullopt;
-    }
-    if (v < 1) return std::nullopt;
-    return v;
 }
 
 void nativeScaleMyView(const std::string& text) {

@@ -2,8 +2,9 @@
 // back key of the first screens, and the banner scaling the host asks for.
 #pragma once
 
-#include <optional>
 #include <string>
+
+#include "shell/BannerText.h"
 
 class demoClass {
 public:
@@ -23,6 +24,4 @@ void nativeSaveShareCallback();
 void nativeIsAdColonyAdAvailable();
 void nativeAdColonyVideoShown();
 
-// The banner's percentage: a text that is a whole number from 1 to 100
-// (spaces around it allowed), nothing for any other text.
-std::optional<int> bannerPercent(const std::string& text);
+

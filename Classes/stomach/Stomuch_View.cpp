@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "common/Globals.h"
+#include "common/Patients.h"
 #include "shell/GoogleAnalytics.h"
 #include "shell/Level_Selection.h"
 #include "common/SceneCommon.h"
@@ -12,7 +12,6 @@
 
 namespace {
 const bool registered = (SceneRegistry::shared().add("Stomuch_View", &Stomuch_View::scene), true);
-constexpr const char* kTitleFont = "Title_Font.ttf";
 }  // namespace
 
 const std::array<std::array<fw::Vec2, 8>, Stomuch_View::kLayouts> Stomuch_View::kCavityLayouts = {{
@@ -30,13 +29,8 @@ Stomuch_View* Stomuch_View::create() { return createLayer<Stomuch_View>(); }
 
 bool Stomuch_View::init() {
     if (!XTLayer::init()) return false;
-    demoClass::ZylPromotion_ShowHomeScreenPopup(false);
-    setKeypadEnabled(true);
-    setTouchEnabled(true);
-    const DesignSpace ds = DesignSpace::read();
-    winSize = ds.win;
-    xScale = ds.sx;
-    yScale = ds.sy;
+    space = beginScene(this);
+    const DesignSpace& ds = space;
     auto place = [&](fw::Node* n, float x, float y, int z) { ds.place(this, n, x, y, z); };
 
     background = fw::Sprite::create("Stomuch_Bg.png");
@@ -53,51 +47,31 @@ bool Stomuch_View::init() {
         char name[40];
         std::snprintf(name, sizeof name, "Stomuch_Cavities_%d.png", i + 1);
         cavities[i] = fw::Sprite::create(name);
-        cavities[i]->setPosition(10000, 10000);
-        cavities[i]->setScale(xScale, yScale);
+        cavities[i]->setPosition(kOffScreen);
+        cavities[i]->setScale(ds.sx, ds.sy);
         addChild(cavities[i], 0);
         cavityFound[i] = false;
-        cavities[i]->runAction(fw::repeatForever(fw::jumpBy(2.0f, {0, 0}, 10 * yScale, 1)));
+        cavities[i]->runAction(fw::repeatForever(fw::jumpBy(2.0f, {0, 0}, 10 * ds.sy, 1)));
     }
     layout_ = static_cast<int>(fw::Director::shared().random().next() % kLayouts);
     fw::log("Case : %d", layout_);
-    for (int i = 0; i < 8; ++i) cavities[i]->setPosition(ds.at(kCavityLayouts[layout_][i].x, kCavityLayouts[layout_][i].y));
+    for (int i = 0; i < 8; ++i) cavities[i]->setPosition(ds.at(kCavityLayouts[layout_][i]));
 
     finder = fw::Sprite::create("Stomuch_Cavities_Finder.png");
-    finder->setPosition(10000, 10000);
-    finder->setScale(xScale, yScale);
+    finder->setPosition(kOffScreen);
+    finder->setScale(ds.sx, ds.sy);
     addChild(finder, 0);
 
     blackHider = fw::Sprite::create("Stomuch_Black_Hider.png");
     place(blackHider, 384, 512, 5);
 
-    levelButton = fw::MenuItemImage::create("menu_level.png", "menu_level.png", this, &Stomuch_View::Back_LevelAction);
-    levelButton->setScale(xScale, yScale * 0.8f);
-    levelMenu = singleButtonMenu(levelButton, ds.at(70, 1150));
-    addChild(levelMenu, 100);
-    levelMenu->runAction(dropInBounce(ds.at(70, 850), yScale));
+    const DropInButton level = addDropInButton(this, &Stomuch_View::Back_LevelAction, ds, {70, 850}, 100,
+                                               "menu_level.png", kLevelButtonHeight);
+    levelButton = level.item;
+    levelMenu = level.menu;
 
-    goodJobBackground = fw::Sprite::create("Good_Job_Bg.png");
-    place(goodJobBackground, 384, 512, 40);
-    goodJobStripe = fw::Sprite::create("Good_Job_Stripe.png");
-    place(goodJobStripe, 384, 512, 40);
-    goodJobStripe->runAction(fw::repeatForever(fw::rotateBy(0.5f, 45.f)));
-    char patient[40];
-    std::snprintf(patient, sizeof patient, "Good_Job_Char%d.png", Patient_Selection_Global);
-    goodJobPatient = fw::Sprite::create(patient);
-    place(goodJobPatient, 384, 445, 40);
-    goodJobLabel = fw::Label::create("Good Job", kTitleFont, 150);
-    goodJobLabel->setColor(fw::kWhite);
-    place(goodJobLabel, 384, 850, 45);
-    goodJobBar = fw::Sprite::create("Good_Job_Plain.png");
-    place(goodJobBar, 384, 100, 40);
-    timeLabel = fw::Label::create("0", kTitleFont, 50);
-    timeLabel->setColor(fw::kWhite);
-    place(timeLabel, 384, 100, 45);
-    for (fw::Node* n : {static_cast<fw::Node*>(goodJobBackground), static_cast<fw::Node*>(goodJobStripe),
-                        static_cast<fw::Node*>(goodJobPatient), static_cast<fw::Node*>(goodJobLabel),
-                        static_cast<fw::Node*>(goodJobBar), static_cast<fw::Node*>(timeLabel)})
-        n->setVisible(false);
+    // The title is small enough to stay clear of the level button, which waits on its row at x 70.
+    goodJob = GoodJobPanel::build(this, ds, currentPatient(), {"Good Job", kTitleFont, 120, 45}, {"0", kTitleFont, 50, 45});
 
     elapsedSeconds = 0;
     schedule(&Stomuch_View::Timer_Count, 1.0f);
@@ -116,7 +90,7 @@ void Stomuch_View::keyBackClicked() { fw::Director::shared().replaceScene(Level_
 
 void Stomuch_View::keepPoint(const fw::TouchSet& touches) {
     // Window points, not layer space: the finder and hider live in the window.
-    touchPoint = fw::Director::shared().convertToGL(touches[0]->getLocationInView());
+    touchPoint = touches[0]->getLocation();
 }
 
 void Stomuch_View::touchesBegan(const fw::TouchSet& touches) { keepPoint(touches); }
@@ -131,18 +105,18 @@ void Stomuch_View::touchesMoved(const fw::TouchSet& touches) {
 void Stomuch_View::touchesEnded(const fw::TouchSet& touches) {
     keepPoint(touches);
     fw::log("--->  X : %3.0f  Y : %3.0f", touchPoint.x, touchPoint.y);
-    levelButton->setScale(xScale, yScale * 0.8f);
+    levelButton->setScale(space.sx, space.sy * kLevelButtonHeight);
     auto& audio = fw::Director::shared().audio();
     for (int i = 0; i < 8; ++i) {
         if (!cavities[i]->boundingBox().intersectsRect(finder->boundingBox())) continue;
         fw::ParticleSystem* burst = fw::ParticleSystem::create("Cavitiy_Find_Particals.plist");
-        burst->setScale(xScale, yScale);
+        burst->setScale(space.sx, space.sy);
         burst->setPosition(cavities[i]->getPosition());
         addChild(burst, 50);
         findBurst = fw::WeakRef<fw::ParticleSystem>(burst);
         cavities[i]->stopAllActions();
         cavityFound[i] = true;
-        cavities[i]->setPosition(10000, 10000);
+        cavities[i]->setPosition(kOffScreen);
         audio.stopAllEffects();
         audio.playEffect("Stomuch_Remove.mp3");
     }
@@ -153,17 +127,14 @@ void Stomuch_View::touchesEnded(const fw::TouchSet& touches) {
     unschedule(&Stomuch_View::Timer_Count);
     blackHider->setVisible(false);
     fw::ParticleSystem* confetti = fw::ParticleSystem::create("Stomuch_Level_Complete.plist");
-    confetti->setScale(xScale, yScale);
-    confetti->setPosition(384 * xScale, 544 * yScale);
+    confetti->setScale(space.sx, space.sy);
+    confetti->setPosition(space.at(384, 544));
     addChild(confetti, 100);
     completeBurst = fw::WeakRef<fw::ParticleSystem>(confetti);
-    for (fw::Node* n : {static_cast<fw::Node*>(goodJobBackground), static_cast<fw::Node*>(goodJobStripe),
-                        static_cast<fw::Node*>(goodJobLabel), static_cast<fw::Node*>(goodJobPatient),
-                        static_cast<fw::Node*>(goodJobBar), static_cast<fw::Node*>(timeLabel)})
-        n->setVisible(true);
+    goodJob.setVisible(true);
     char text[48];
     std::snprintf(text, sizeof text, "Time: %d Sec.", elapsedSeconds);
-    timeLabel->setString(text);
+    goodJob.plateText->setString(text);
     audio.stopAllEffects();
     audio.playEffect("GoodJob.mp3");
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "common/SceneCommon.h"
 #include "common/XTLayer.h"
 #include "fw/action.h"
 #include "fw/label.h"
@@ -32,8 +33,9 @@ public:
     bool found(int i) const { return cavityFound[i]; }
     fw::Sprite* finderSprite() const { return finder; }
     fw::Sprite* hider() const { return blackHider; }
-    fw::Label* timeText() const { return timeLabel; }
+    fw::Label* timeText() const { return goodJob.plateText; }
     fw::MenuItemImage* levelItem() const { return levelButton; }
+    fw::Label* goodJobTitle() const { return goodJob.title; }
     int layout() const { return layout_; }
     int seconds() const { return elapsedSeconds; }
 
@@ -41,8 +43,9 @@ private:
     void keepPoint(const fw::TouchSet& touches);
 
     fw::Vec2 touchPoint;
-    fw::Size winSize;
-    float xScale = 1, yScale = 1;
+    DesignSpace space;
+    // The level button is a little flatter than the design scale.
+    static constexpr float kLevelButtonHeight = 0.8f;
     fw::Sprite* background = nullptr;
     fw::MenuItemImage* levelButton = nullptr;
     fw::Menu* levelMenu = nullptr;
@@ -56,12 +59,7 @@ private:
     fw::Ref<fw::Animation> heartAnimation;
     fw::Ref<fw::Action> heartBeatOnce;
     fw::Ref<fw::Action> heartBeatForever;
-    fw::Label* goodJobLabel = nullptr;
-    fw::Sprite* goodJobBackground = nullptr;
-    fw::Sprite* goodJobBar = nullptr;
-    fw::Sprite* goodJobStripe = nullptr;
-    fw::Sprite* goodJobPatient = nullptr;
-    fw::Label* timeLabel = nullptr;
+    GoodJobPanel goodJob;
     int elapsedSeconds = 0;
     int layout_ = 0;
 };

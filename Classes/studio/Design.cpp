@@ -66,13 +66,8 @@ Design::~Design() {
 
 bool Design::init() {
     if (!fw::Layer::init()) return false;
-    demoClass::ZylPromotion_ShowHomeScreenPopup(false);
-    setKeypadEnabled(true);
-    setTouchEnabled(true);
-    const DesignSpace ds = DesignSpace::read();
-    winSize = ds.win;
-    sx = ds.sx;
-    sy = ds.sy;
+    space = beginScene(this);
+    const DesignSpace& ds = space;
     demoClass::ShowFullScreenAd();
 
     touchPoint = {0, 0};
@@ -86,19 +81,19 @@ bool Design::init() {
 
     buildBackground();
 
-    canvas = fw::RenderTexture::create(static_cast<int>(winSize.width), static_cast<int>(winSize.height));
+    canvas = fw::RenderTexture::create(static_cast<int>(space.win.width), static_cast<int>(space.win.height));
     canvas->setPosition(ds.at(384, 512));
     addChild(canvas);
 
     // Behind the background: it only ever shows through what it stamps.
     brush = fw::Sprite::create("Main_Brush_1.png");
-    brush->setScale(sx, sy);
+    brush->setScale(space.sx, space.sy);
     brush->setColor({255, 0, 0});
     brush->setBlendFunc(fw::kBlendNormal);
     addChild(brush, -1);
 
-    const float panelX = static_cast<float>(static_cast<double>(sx) + static_cast<double>(sx) * 0.2);
-    const float panelY = static_cast<float>(static_cast<double>(sy) + static_cast<double>(sy) * 0.15);
+    const float panelX = static_cast<float>(static_cast<double>(space.sx) + static_cast<double>(space.sx) * 0.2);
+    const float panelY = static_cast<float>(static_cast<double>(space.sy) + static_cast<double>(space.sy) * 0.15);
     Mainpanel = fw::Sprite::create("Mainpanel.png");
     Mainpanel->setPosition(ds.at(384, 64));
     Mainpanel->setScale(panelX, panelY);
@@ -110,8 +105,8 @@ bool Design::init() {
 
     const fw::Vec2 backAt = ds.at(680, 750);
     Back_Button = ZylImage::imageAdd(this, "Menu_Home.png", backAt.x, backAt.y);
-    Back_Button->applyScaleX(sx);
-    Back_Button->applyScaleY(sy * 0.8f);
+    Back_Button->applyScaleX(space.sx);
+    Back_Button->applyScaleY(space.sy * 0.8f);
     reorderChild(Back_Button, 10);
 
     // Pencils: the tinted bodies below, the outlines that fire above them.
@@ -143,7 +138,7 @@ bool Design::init() {
     }
     Tab_Menu = ZylScrollingMenu::createWithArray(tabs);
     if (Tab_Menu) {
-        Tab_Menu->alignItemsHorizontallyWithPadding(winSize.width * 35.f / 768.f);
+        Tab_Menu->alignItemsHorizontallyWithPadding(35.f * space.sx);
         Tab_Menu->setPosition(ds.at(384, 65));
         addChild(Tab_Menu);
     }
@@ -196,20 +191,20 @@ void Design::buildBackground() {
         fw::log("Design: no saved picture at %s; showing %s", path.c_str(), kDefaultBackground);
     }
     if (!background) background = fw::Sprite::create(kDefaultBackground);
-    background->setPosition(384 * sx, 512 * sy);
-    background->setScale(sx, sy * 1.2f);
+    background->setPosition(space.at(384, 512));
+    background->setScale(space.sx, space.sy * 1.2f);
     addChild(background);
 }
 
 fw::MenuItemImage* Design::item(const char* file, void (Design::*cb)(fw::Object*), int tag) {
     fw::MenuItemImage* it = cb ? fw::MenuItemImage::create(file, file, this, cb) : fw::MenuItemImage::create(file, file);
-    it->setScale(sx, sy);
+    it->setScale(space.sx, space.sy);
     if (tag > 0) it->setTag(tag);
     return it;
 }
 
 ZylScroll* Design::strip(const std::vector<fw::MenuItem*>& items) {
-    ZylScroll* s = ZylScroll::create(items, static_cast<int>(10 * winSize.width / 768.f), {100 * sx, 190 * sy},
+    ZylScroll* s = ZylScroll::create(items, static_cast<int>(10 * space.sx), space.at(100, 190),
                                      SlideDirection::Horizontal);
     if (s) addChild(s);
     else fw::log("Design: a tool strip could not be made");
@@ -260,7 +255,7 @@ void Design::Scrolling_Menu_Touch(fw::Object* sender) {
                 if (!s) continue;
                 // A sticker still gliding in would otherwise be carried back on screen.
                 s->stopAllActions();
-                s->setPosition(kStickerAwayX, kStickerAwayY);
+                s->setPosition(kOffScreen);
             }
             break;
         default:
@@ -271,7 +266,7 @@ void Design::Scrolling_Menu_Touch(fw::Object* sender) {
 
 void Design::hop(fw::Node* n) {
     if (!n) return;
-    n->runAction(fw::sequence({fw::jumpBy(0.15f, {0, 25 * sy}, 15 * sy, 1), fw::jumpBy(0.f, {0, -25 * sy}, 15 * sy, 1)}));
+    n->runAction(fw::sequence({fw::jumpBy(0.15f, {0, 25 * space.sy}, 15 * space.sy, 1), fw::jumpBy(0.f, {0, -25 * space.sy}, 15 * space.sy, 1)}));
 }
 
 void Design::Paint1_Menu_Touch(fw::Object* sender) {
@@ -319,9 +314,9 @@ void Design::dropSticker(const char* pattern, int k) {
     std::snprintf(file, sizeof file, pattern, k);
     fw::Sprite* s = fw::Sprite::create(file);
     s->setPosition(getposX, getposY);
-    s->setScale(sx, sy);
+    s->setScale(space.sx, space.sy);
     addChild(s, 0, kFirstStickerTag + Sticker_Count);
-    s->runAction(fw::moveTo(0.5f, {370 * sx, 450 * sy}));
+    s->runAction(fw::moveTo(0.5f, space.at(370, 450)));
     ++Sticker_Count;
 }
 
@@ -406,40 +401,71 @@ void Design::paintSegment(fw::Vec2 p, fw::Vec2 c) {
         fw::log("Design: a stroke with no finite length is not painted");
         return;
     }
-    // Stamps sit at c + (p - c) * i / d for i = n down to 0; only those the
-    // canvas can show are drawn, so a stroke costs what it covers on the
-    // canvas, never what the finger travelled off it. The part of the segment
-    // that lies in the canvas (grown by the brush) is the range [t0, t1].
+    // Stamps sit at c + (p - c) * i / d for i = n down to 0, one point apart,
+    // drawn from p's end to c.
     const double n = std::floor(static_cast<double>(d));
-    double t0 = 0, t1 = 1;
     const Reach r = brushReach();
-    const double from[2] = {c.x, c.y}, delta[2] = {static_cast<double>(p.x) - c.x, static_cast<double>(p.y) - c.y};
-    const double lo[2] = {r.x0, r.y0}, hi[2] = {r.x1, r.y1};
-    for (int axis = 0; axis < 2 && t0 <= t1; ++axis) {
-        if (delta[axis] == 0) {
-            if (from[axis] < lo[axis] || from[axis] > hi[axis]) t1 = -1;
-            continue;
+    auto gap = [&r](fw::Vec2 q) {
+        const double gx = std::max({r.x0 - q.x, 0.0, q.x - r.x1}), gy = std::max({r.y0 - q.y, 0.0, q.y - r.y1});
+        return std::hypot(gx, gy);
+    };
+    if (gap(p) == 0 && gap(c) == 0) {
+        // Both ends where the canvas shows them: n is at most its diagonal.
+        canvas->begin();
+        for (long i = static_cast<long>(n); i >= 0; --i) {
+            const float t = d > 0.f ? static_cast<float>(i) / d : 0.f;
+            stamp(c + (p - c) * t);
+            if (Multi_Color) Change_Color_Scheduler();
         }
-        double a = (lo[axis] - from[axis]) / delta[axis], b = (hi[axis] - from[axis]) / delta[axis];
-        if (a > b) std::swap(a, b);
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, b);
-    }
-    const double first = t0 <= t1 ? std::min(n, std::floor(t1 * d)) : -1;  // highest i drawn
-    const double last = t0 <= t1 ? std::max(0.0, std::ceil(t0 * d)) : 0;    // lowest i drawn
-    if (first < last) {
-        if (Multi_Color) advanceRainbow(n + 1);
+        canvas->end();
         return;
     }
-    if (Multi_Color) advanceRainbow(n - first);
+    // Off the canvas, only the stamps it can show are drawn, so a stroke costs
+    // what it covers on the canvas, never what the finger travelled off it.
+    // They are counted from the end nearer the canvas, where the numbers stay
+    // small enough to keep their precision: from c, stamp i lies i points
+    // away; from p, stamp n - k lies f + k points away, f = d - n.
+    const bool fromC = gap(c) <= gap(p);
+    const double ox = fromC ? c.x : p.x, oy = fromC ? c.y : p.y;
+    const double ux = ((fromC ? p.x : c.x) - ox) / d, uy = ((fromC ? p.y : c.y) - oy) / d;
+    const double f = fromC ? 0.0 : static_cast<double>(d) - n;
+    double s0 = 0, s1 = d;  // the distances from the origin that lie within reach
+    const double origin[2] = {ox, oy}, dir[2] = {ux, uy}, lo[2] = {r.x0, r.y0}, hi[2] = {r.x1, r.y1};
+    for (int axis = 0; axis < 2 && s0 <= s1; ++axis) {
+        if (dir[axis] == 0) {
+            if (origin[axis] < lo[axis] || origin[axis] > hi[axis]) s1 = -1;
+            continue;
+        }
+        double a = (lo[axis] - origin[axis]) / dir[axis], b = (hi[axis] - origin[axis]) / dir[axis];
+        if (a > b) std::swap(a, b);
+        s0 = std::max(s0, a);
+        s1 = std::min(s1, b);
+    }
+    // The rainbow goes round every 1530 steps, so its steps are counted modulo
+    // that: a stroke's n may be too large for n + 1 to be told from n.
+    auto cycle = [](double x) {
+        const double m = std::fmod(x, 1530.0);
+        return m < 0 ? m + 1530.0 : m;
+    };
+    const double first = std::max(0.0, std::ceil(s0 - f)), last = std::min(n, std::floor(s1 - f));
+    if (s0 > s1 || first > last) {
+        if (Multi_Color) advanceRainbow(cycle(n) + 1);
+        return;
+    }
+    // Never more than fit across the reach, whatever rounding did far away.
+    const double across = std::hypot(r.x1 - r.x0, r.y1 - r.y0) + 2;
+    const long count = static_cast<long>(std::min(last - first, across)) + 1;
+    // In drawing order: from c the offsets fall, from p they rise.
+    const double before = fromC ? cycle(cycle(n) - cycle(last)) : cycle(first);
+    if (Multi_Color) advanceRainbow(before);
     canvas->begin();
-    for (double i = first; i >= last; --i) {
-        const float t = d > 0.f ? static_cast<float>(i) / d : 0.f;
-        stamp(c + (p - c) * t);
+    for (long k = 0; k < count; ++k) {
+        const double offset = f + (fromC ? last - static_cast<double>(k) : first + static_cast<double>(k));
+        stamp({static_cast<float>(ox + ux * offset), static_cast<float>(oy + uy * offset)});
         if (Multi_Color) Change_Color_Scheduler();
     }
     canvas->end();
-    if (Multi_Color) advanceRainbow(last);
+    if (Multi_Color) advanceRainbow(cycle(cycle(n) + 1 - before - static_cast<double>(count)));
 }
 
 void Design::goToLevelSelection() { fw::Director::shared().replaceScene(Level_Selection::scene()); }
@@ -474,7 +500,7 @@ void Design::pinchSticker(fw::Sprite* s, const fw::TouchSet& touches) {
     const float now = distance(c1, c2), before = distance(p1, p2);
     const float r = (now == 0.f || before == 0.f) ? 1.f : now / before;
     const float s0 = s->getScale();
-    const double m = (static_cast<double>(winSize.width) / 768.0 + static_cast<double>(winSize.height) / 1024.0) / 2.0;
+    const double m = (static_cast<double>(space.sx) + static_cast<double>(space.sy)) / 2.0;
     const float scale = static_cast<float>(std::clamp(static_cast<double>(s0 * r), m, 3.0 * m));
     if (!std::isfinite(scale) || s0 == 0.f) {
         fw::log("Design: pinch ignored (scale %f)", s0);
@@ -505,7 +531,7 @@ void Design::touchesMoved(const fw::TouchSet& touches) {
         }
         if (Gesture_Mode == 1) {
             // Above the tool panel only; the sticker still turns with the finger.
-            if (touchPoint.y > winSize.height * 310.f / 1024.f) s->setPosition(touchPoint);
+            if (touchPoint.y > 310.f * space.sy) s->setPosition(touchPoint);
             s->setFlipX(lead->getLocation().x > lead->getPreviousLocation().x);
         }
         return;

@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "common/SceneCommon.h"
 #include "studio/ZylImage/ZylImage.h"
 #include "studio/ZylScrollview/ZylScroll.h"
 #include "studio/ZylScrollview/ZylScrollingMenu.h"
@@ -62,9 +63,6 @@ public:
     static constexpr int kBrushes = 12;
     static constexpr int kClipArts = 10;
     static constexpr int kTabs = 5;
-    // Where the wipe tab sends the stickers (screen points).
-    static constexpr float kStickerAwayX = 54665464.f;
-    static constexpr float kStickerAwayY = 6465465856.f;
 
     // ----- looking in (tests and tools) -----
     fw::Sprite* backgroundSprite() const { return background; }
@@ -113,8 +111,7 @@ private:
     void goToLevelSelection();
     fw::Vec2 layerPoint(const fw::Touch* t) const;
 
-    fw::Size winSize;
-    float sx = 1.f, sy = 1.f;
+    DesignSpace space;
     fw::Sprite* background = nullptr;
     fw::RenderTexture* canvas = nullptr;
     fw::Sprite* brush = nullptr;

@@ -291,6 +291,9 @@ class SoundFilesTest(unittest.TestCase):
         effects = sorted(v for n, v in levels.items() if n != MUSIC)
         median = effects[len(effects) // 2]
         self.assertAlmostEqual(median, -16.0, delta=1.5)
+        # Effects and voice lines follow one another in play: none may jump out.
+        self.assertLessEqual(effects[-1] - effects[0], 3.0,
+                             "effects and voice from %.1f to %.1f LUFS" % (effects[0], effects[-1]))
         for name, level in levels.items():
             with self.subTest(name, lufs=level):
                 if name == MUSIC:
@@ -322,6 +325,79 @@ class SoundFilesTest(unittest.TestCase):
                 # Trimmed: the first sound (a soft "th" counts) comes within 60 ms.
                 lead = next(i for i, f in enumerate(frames) if db(f) > -50.0)
                 self.assertLessEqual(lead * frame / SR, 0.06)
+
+
+def highpassed(x, cutoff, stages=3):
+    """x through `stages` second-order Butterworth high-pass filters."""
+    w = 2 * math.pi * cutoff / SR
+    alpha, c = math.sin(w) / math.sqrt(2.0), math.cos(w)
+    a0 = 1 + alpha
+    b0, b1, a1, a2 = (1 + c) / 2 / a0, -(1 + c) / a0, -2 * c / a0, (1 - alpha) / a0
+    for _ in range(stages):
+        y, x1, x2, y1, y2 = [], 0.0, 0.0, 0.0, 0.0
+        for v in x:
+            o = b0 * v + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2
+            x2, x1, y2, y1 = x1, v, y1, o
+            y.append(o)
+        x = y
+    return x
+
+
+def speech_module():
+    if ASSETS not in sys.path:
+        sys.path.insert(0, ASSETS)
+    from audio import speech
+    return speech
+
+
+class VoiceTest(unittest.TestCase):
+
+    def test_voice_lines_carry_the_high_band(self):
+        # The HTS voice's consonants reach well above 13 kHz (about -35 dB of
+        # the line); espeak-ng's voice stops at 11 kHz (about -65 dB there).
+        if speech_module().engine() != "festival":
+            self.skipTest("Festival's HTS voice is not installed: the lines come from espeak-ng")
+        for name, (_, _, play) in SOUNDS.items():
+            if play == "speech":
+                with self.subTest(name):
+                    x = decoded(name)
+                    self.assertGreater(db(rms(highpassed(x, 13000.0))) - db(rms(x)), -50.0)
+
+    def test_missing_tools_fall_back_with_a_log_line(self):
+        # (what is missing, the engine then used, what the log line names)
+        speech = speech_module()
+        if shutil.which("espeak-ng") is None or shutil.which("sox") is None:
+            self.skipTest("espeak-ng or sox is not installed")
+        import contextlib
+        import io
+        from unittest import mock
+        which = shutil.which
+        cases = [("the HTS voice", "espeak-ng", "festvox-us-slt-hts"),
+                 ("rubberband", "festival", "rubberband")]
+        for missing, expected, named in cases:
+            with self.subTest(missing=missing):
+                if expected == "festival" and speech.engine() != "festival":
+                    self.skipTest("Festival's HTS voice is not installed")
+                no_voice = os.path.join(tempfile.gettempdir(), "qc-no-such-voice")
+                hide = mock.patch.object(speech.shutil, "which", lambda t: None if t == "rubberband" else which(t))
+                err = io.StringIO()
+                speech.engine.cache_clear()
+                speech.can_lift.cache_clear()
+                try:
+                    with contextlib.ExitStack() as stack:
+                        if missing == "rubberband":
+                            stack.enter_context(hide)
+                        else:
+                            stack.enter_context(mock.patch.object(speech, "FESTIVAL_VOICE_DIR", no_voice))
+                        stack.enter_context(contextlib.redirect_stderr(err))
+                        self.assertEqual(speech.engine(), expected)
+                        line = speech.say("Ouch!")
+                finally:
+                    speech.engine.cache_clear()
+                    speech.can_lift.cache_clear()
+                self.assertIn(named, err.getvalue())
+                self.assertGreater(len(line), SR // 10)
+                self.assertGreater(max(abs(v) for v in line), 0.01)
 
 
 def read_bytes(file_path):

@@ -65,7 +65,7 @@ std::string encoded(const std::string& wav, const std::string& ext) {
 // Mixing one second of audio with 16 voices playing: the CPU share of one
 // core is the time this takes divided by the second it produces.
 void BM_Mix16VoicesOneSecond(benchmark::State& state) {
-    fw::MixerBackend mixer(false);
+    fw::MixerBackend mixer;
     for (int v = 0; v < 16; ++v) {
         // Different lengths, so that loops wrap at different places.
         mixer.playEffect(v + 1, toneWav("voice" + std::to_string(v) + ".wav", 220.0 + 40 * v, 0.3 + 0.1 * v), true);

@@ -27,8 +27,8 @@ protected:
         clearLogRecord();
         auto& d = Director::shared();
         d.reset();
-        d.setDesignResolution({768, 1024});
-        d.setFrameSize(768, 1024);
+        d.setDesignResolution(kDesignSize);
+        d.setFrameSize(static_cast<int>(kDesignSize.width), static_cast<int>(kDesignSize.height));
         clock_ = std::make_shared<ManualClock>();
         d.setClock(clock_);
         dataDir_ = std::filesystem::temp_directory_path() /
@@ -58,15 +58,10 @@ protected:
     void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
 
     // Touches in design points (origin bottom left); routed at once.
-    static Vec2 toView(Vec2 p) {
-        auto& d = Director::shared();
-        const Size win = d.getWinSize();
-        return {p.x * d.frameWidth() / win.width, (win.height - p.y) * d.frameHeight() / win.height};
+    void touches(TouchPhase phase, const std::vector<DesignTouch>& fingers) {
+        director().dispatchDesignTouches(phase, fingers);
     }
-    void touch(TouchPhase phase, Vec2 p, int id = 1) {
-        const Vec2 v = toView(p);
-        director().dispatchTouches(phase, {RawTouch{id, v.x, v.y}});
-    }
+    void touch(TouchPhase phase, Vec2 p, int id = 1) { touches(phase, {DesignTouch{id, p}}); }
     void down(Vec2 p, int id = 1) { touch(TouchPhase::Began, p, id); }
     void move(Vec2 p, int id = 1) { touch(TouchPhase::Moved, p, id); }
     void up(Vec2 p, int id = 1) { touch(TouchPhase::Ended, p, id); }

@@ -8,12 +8,12 @@
 #include "AppDelegate.h"
 #include "shell/HostBridge.h"
 #include "shell/demoClass.h"
-#include "fw/audio_backend.h"
 #include "fw/director.h"
 #include "fw/image.h"
 #include "fw/log.h"
 #include "fw/texture.h"
 #include "headless/runner.h"
+#include "desktop/sdl_audio.h"
 #include "desktop/sdl_window.h"
 
 namespace {
@@ -29,17 +29,18 @@ public:
 
 }  // namespace
 
-int runDesktop(const RunOptions& opt) {
+int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
+    std::string whyNot;
     auto window = DesktopWindow::open(opt.windowGiven ? opt.windowW : 0, opt.windowGiven ? opt.windowH : 0,
-                                      "Quibbleton Clinic");
+                                      "Quibbleton Clinic", &whyNot);
     if (!window) {
-        fw::log("no display: running headless instead");
-        return runHeadless(opt, {});
+        fw::log("desktop: %s, running headless", whyNot.c_str());
+        return runHeadless(opt, replay);
     }
     auto& d = fw::Director::shared();
     d.setClock(std::make_shared<fw::SystemClock>());
     d.setFrameSize(window->width(), window->height());
-    d.audio().setBackend(fw::makeMixerBackend(true));
+    d.audio().setBackend(makeSdlAudioBackend());
     setHostBridge(std::make_unique<DesktopHostBridge>());
 
     AppDelegate app(opt.scene);

@@ -5,7 +5,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
+
+// libdbus, which SDL's video start-up opens (even when no display answers),
+// keeps a read buffer for the life of the process that no shutdown call
+// releases; LeakSanitizer would report it in every program with a window.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
 
@@ -13,6 +20,17 @@ constexpr int kDesignWidth = 768;
 constexpr int kDesignHeight = 1024;
 // Room for the title bar, which the display's usable area still includes.
 constexpr int kDecorationAllowance = 40;
+
+const char* envOrNull(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+// Drivers that open without any screen: a window there is never seen, and
+// nothing would ever close it.
+bool invisibleDriver(const char* name) {
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0);
+}
 
 }  // namespace
 
@@ -26,10 +44,30 @@ void DesktopWindow::fitPortrait(int usableWidth, int usableHeight, int& width, i
     height = static_cast<int>(std::lround(kDesignHeight * scale));
 }
 
-std::unique_ptr<DesktopWindow> DesktopWindow::open(int w, int h, const char* title) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        SDL_Log("window: no display (%s)", SDL_GetError());
+std::unique_ptr<DesktopWindow> DesktopWindow::open(int w, int h, const char* title, std::string* whyNot) {
+    auto fail = [whyNot](const std::string& why) -> std::unique_ptr<DesktopWindow> {
+        if (whyNot) *whyNot = why;
+        else SDL_Log("window: %s", why.c_str());
         return nullptr;
+    };
+    // A driver the user names is theirs to choose, invisible or not. Otherwise
+    // only the drivers of the displays the environment names are tried.
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool driverChosen = chosen && *chosen;
+    const char* x11 = envOrNull("DISPLAY");
+    const char* wayland = envOrNull("WAYLAND_DISPLAY");
+    if (!driverChosen && !x11 && !wayland) return fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    const std::string display = x11 ? std::string("DISPLAY=") + x11 : std::string("WAYLAND_DISPLAY=") + wayland;
+    if (!driverChosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!driverChosen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!started) {
+        if (driverChosen) return fail(std::string("no display (") + SDL_GetError() + ")");
+        return fail("no display: " + display + " cannot be opened (" + SDL_GetError() + ")");
+    }
+    if (!driverChosen && invisibleDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return fail("no display: " + display + " cannot be opened");
     }
     if (w <= 0 || h <= 0) {
         SDL_Rect usable{};

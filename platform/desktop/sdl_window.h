@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "fw/image.h"
@@ -38,9 +39,11 @@ struct WindowEvent {
 class DesktopWindow {
 public:
     // Opens a resizable portrait window. With w or h 0 the size is 768 x 1024
-    // scaled down to fit the display's usable area. Null (and a log line) when
-    // there is no display.
-    static std::unique_ptr<DesktopWindow> open(int w, int h, const char* title);
+    // scaled down to fit the display's usable area. Null when there is no
+    // usable display: the reason goes to *whyNot, or to SDL's log without one.
+    // SDL's invisible drivers (offscreen, dummy) count as no display unless
+    // SDL_VIDEODRIVER names them.
+    static std::unique_ptr<DesktopWindow> open(int w, int h, const char* title, std::string* whyNot = nullptr);
 
     // The default window size for a display with this usable area.
     static void fitPortrait(int usableWidth, int usableHeight, int& width, int& height);

@@ -6,6 +6,7 @@
 #include "common/Globals.h"
 #include "shell/HostBridge.h"
 #include "fw/director.h"
+#include "fw/file_io.h"
 #include "fw/image.h"
 #include "fw/log.h"
 #include "fw/label.h"

@@ -82,16 +82,13 @@ int runHeadless(const RunOptions& opt, InputSource& input) {
         if (!input.frame(frame, start, batch)) break;
         // Events due by the start of this frame go in, each as its own event.
         for (const ReplayEvent& e : batch) {
-            std::vector<fw::RawTouch> raw;
-            for (const auto& f : e.fingers) {
-                const float px = f.x * d.frameWidth() / d.getWinSize().width;
-                const float py = (d.getWinSize().height - f.y) * d.frameHeight() / d.getWinSize().height;
-                raw.push_back({f.id, px, py});
-            }
+            // Replays are written in design points: they go in as they are.
+            std::vector<fw::DesignTouch> fingers;
+            for (const auto& f : e.fingers) fingers.push_back({f.id, {f.x, f.y}});
             switch (e.kind) {
-                case ReplayEvent::Kind::Down: d.queueTouches(fw::TouchPhase::Began, raw); break;
-                case ReplayEvent::Kind::Move: d.queueTouches(fw::TouchPhase::Moved, raw); break;
-                case ReplayEvent::Kind::Up: d.queueTouches(fw::TouchPhase::Ended, raw); break;
+                case ReplayEvent::Kind::Down: d.queueDesignTouches(fw::TouchPhase::Began, fingers); break;
+                case ReplayEvent::Kind::Move: d.queueDesignTouches(fw::TouchPhase::Moved, fingers); break;
+                case ReplayEvent::Kind::Up: d.queueDesignTouches(fw::TouchPhase::Ended, fingers); break;
                 case ReplayEvent::Kind::Back: d.queueBackKey(); break;
                 case ReplayEvent::Kind::Background: app.applicationDidEnterBackground(); break;
                 case ReplayEvent::Kind::Foreground: app.applicationWillEnterForeground(); break;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fw/types.h"
 #include "replay.h"
 
 struct RunOptions {
@@ -12,7 +13,7 @@ struct RunOptions {
     std::string replayFile;
     std::string scene;           // empty: the first scene
     double until = -1;           // seconds; -1: last replay event + 1 s, or 5 s without a replay
-    int windowW = 768, windowH = 1024;
+    int windowW = static_cast<int>(fw::kDesignSize.width), windowH = static_cast<int>(fw::kDesignSize.height);
     bool windowGiven = false;
     std::string dataDir;
     std::string resourceDir;

@@ -1,17 +1,11 @@
-// The application object of the Android build: the game's own, plus the
-// full-screen advertisement, which lives on the host's activity base class.
+// The application object of the Android build: the game's own. The full-screen
+// advertisement is a bridge call like every other (demoClass::ShowFullScreenAd).
 #pragma once
 
 #include "AppDelegate.h"
-#include "shell/HostBridge.h"
 
 namespace qcjni {
 
-class JniAppDelegate : public AppDelegate {
-public:
-    void showInterstitialAd() override {
-        hostBridge().callStatic({"activity_base", "showInterstitialAd", "()V", {}});
-    }
-};
+class JniAppDelegate : public AppDelegate {};
 
 }  // namespace qcjni

@@ -26,3 +26,6 @@ foreach(name waiting pumping panel)
     message(FATAL_ERROR "picture blood_pressure_${name}.png is missing")
   endif()
 endforeach()
+
+include(${SRC}/tests/replays/digest.cmake)
+check_replay_digest(blood_pressure_pump ${dump})

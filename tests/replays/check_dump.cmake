@@ -29,3 +29,6 @@ endif()
 if(nscenes LESS 1 OR muted LESS 0 OR calls LESS 1 OR NOT first STREQUAL "setTrackerWithTrackingId")
   message(FATAL_ERROR "dump misses scenes, the background volumes or the host calls: ${json}")
 endif()
+
+include(${SRC}/tests/replays/digest.cmake)
+check_replay_digest(basic ${dump})

@@ -23,3 +23,6 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${dump} ${dump}.first 
 if(NOT rc EQUAL 0 OR NOT differ EQUAL 0)
   message(FATAL_ERROR "a second run of the same replay differs from the first")
 endif()
+
+include(${SRC}/tests/replays/digest.cmake)
+check_replay_digest(splash_to_levels ${dump})

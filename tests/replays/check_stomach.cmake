@@ -21,3 +21,6 @@ endif()
 if(NOT EXISTS ${OUT}/stomach_search.png OR NOT EXISTS ${OUT}/stomach_panel.png)
   message(FATAL_ERROR "pictures of the search and of the panel are missing")
 endif()
+
+include(${SRC}/tests/replays/digest.cmake)
+check_replay_digest(stomach_all_found ${dump})

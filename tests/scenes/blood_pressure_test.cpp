@@ -88,7 +88,9 @@ TEST_F(BloodPressureTest, AnUnknownPatientFallsBackToTheFirstWithALogLine) {
     Patient_Selection_Global = 9;
     view = open();
     EXPECT_NE(spriteWithPicture("Blood_Pressure_Char1_Hand.png"), nullptr);
-    EXPECT_TRUE(logContains("patient 9 out of range"));
+    const auto lines = std::count_if(logRecord().begin(), logRecord().end(),
+                                     [](const std::string& l) { return l.find("patient 9") != std::string::npos; });
+    EXPECT_EQ(lines, 1);  // one line for the scene, though two pictures depend on it
 }
 
 TEST_F(BloodPressureTest, EachPressLiftsTheNeedleFiftyAndWidensTheCuff) {
@@ -300,6 +302,8 @@ TEST_F(BloodPressureTest, TheEndPopsBackToAnUntouchedSceneWithTouchCheckSet) {
     const double took = runUntil([&] { return running() == room; }, 4.0);
     EXPECT_NEAR(took, 3.0, 0.05);
     EXPECT_EQ(TouchCheck, 1);
+    EXPECT_TRUE(takeExamTouchesBackRequest());  // once per request
+    EXPECT_FALSE(takeExamTouchesBackRequest());
     EXPECT_EQ(soundsPlayed().back(), "BtnpressSound.mp3");
     EXPECT_EQ(director().sceneStackSize(), 1u);
     EXPECT_EQ(under->getChildrenCount(), 1u);

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <limits>
 
+#include "shell/Banner.h"
 #include "studio/Design.h"
-#include "fw/application.h"
 #include "fw/image.h"
 #include "game_fixture.h"
 
@@ -44,8 +44,7 @@ protected:
     }
     // Both fingers in one event, as a device reports a two-finger move.
     void both(TouchPhase phase, Vec2 a, Vec2 b) {
-        const Vec2 va = toView(a), vb = toView(b);
-        director().dispatchTouches(phase, {RawTouch{1, va.x, va.y}, RawTouch{2, vb.x, vb.y}});
+        touches(phase, {{1, a}, {2, b}});
     }
     void writeSnapshot(Color4B c) {
         Image img(768, 1024);
@@ -78,13 +77,6 @@ protected:
     Design* studio = nullptr;
 };
 
-// An application object that only counts the advertisements asked for.
-struct AdCounter : Application {
-    int ads = 0;
-    bool applicationDidFinishLaunching() override { return true; }
-    void showInterstitialAd() override { ++ads; }
-};
-
 bool isColour(Color4B px, Design::RGB c) { return px.r == c.r && px.g == c.g && px.b == c.b && px.a == 255; }
 
 // The rainbow after k steps from red, read off the corners of its six phases.
@@ -103,10 +95,8 @@ Design::RGB rainbowAfter(long long k) {
 }  // namespace
 
 TEST_F(DesignTest, OpensOnTheColoursTabOverTheSavedPictureReadAfresh) {
-    AdCounter app;
-    director().setApplication(&app);
     open();
-    EXPECT_EQ(app.ads, 1);
+    EXPECT_EQ(hostCalls("showInterstitialAd"), 1);
     EXPECT_EQ(studio->backgroundSprite()->getTextureFile(), "Background_Drawing.png");
     EXPECT_TRUE(logContains("no saved picture"));
     EXPECT_EQ(shownStrips(), (std::vector<ZylScroll*>{Paint1_Button_Panel_Menu, Paint2_Button_Panel_Menu}));
@@ -207,7 +197,7 @@ TEST_F(DesignTest, APencilPaintsItsColourTheEraserRevealsAndTheWipeTabClears) {
     const Sprite* s = dropClipArt();
     tapItem(studio->tabItem(5));
     EXPECT_EQ(paintedPixels(), 0);
-    EXPECT_EQ(s->getPosition(), Vec2(Design::kStickerAwayX, Design::kStickerAwayY));
+    EXPECT_EQ(s->getPosition(), kOffScreen);
     EXPECT_EQ(shownStrips(), std::vector<ZylScroll*>{Buttons_Button_Panel_Menu});
 }
 
@@ -303,9 +293,9 @@ TEST_F(DesignTest, AStickerLandsAtTheTapGlidesInAndIsDraggedAboveThePanel) {
 
     // Wiped away, and the next one numbers on.
     tapItem(studio->tabItem(5));
-    EXPECT_EQ(second->getPosition(), Vec2(Design::kStickerAwayX, Design::kStickerAwayY));  // mid-glide too
+    EXPECT_EQ(second->getPosition(), kOffScreen);  // mid-glide too
     seconds(0.6);
-    EXPECT_EQ(second->getPosition(), Vec2(Design::kStickerAwayX, Design::kStickerAwayY));
+    EXPECT_EQ(second->getPosition(), kOffScreen);
     tapItem(studio->clipArtBItem(1));
     EXPECT_EQ(studio->sticker(2)->getTag(), 1000001);
     EXPECT_EQ(studio->stickerCount(), 3);
@@ -403,7 +393,8 @@ TEST_F(DesignTest, ItemsWithUnknownTagsOnlyClick) {
 }
 
 TEST_F(DesignTest, UnderABannerThePaintStillLandsUnderTheFinger) {
-    director().store().setFloat("Scale_Ratio", 0.9f);
+    installBannerPolicy();
+    director().store().setFloat(kKeyScaleRatio, 0.9f);
     open();
     open();  // the ratio comes with a replacement
     ASSERT_FLOAT_EQ(running()->getScaleY(), 0.9f);
@@ -451,6 +442,8 @@ TEST_F(DesignTest, StrokesPaintOnlyWhatTheCanvasShowsWhereverTheFingerGoes) {
         {"out to the far right", {300, 600}, {far, 600}, 1.f, {{300, 600}, {767, 600}}},
         {"in from far away", {-1e9f, -1e9f}, {400, 400}, 1.f, {{400, 400}, {1, 1}}},
         {"right across from far to far", {far, 610}, {-far, 610}, 1.f, {{0, 610}, {384, 610}, {767, 610}}},
+        {"out to the edge of float", {492, 839}, {1e-42f, 3e38f}, 1.f, {{492, 840}, {492, 1023}}},
+        {"in from the edge of float", {-3e38f, 500}, {100, 500}, 1.f, {{100, 500}, {0, 500}}},
         {"entirely off the canvas", {far, far}, {far + 5000, far}, 1.f, {}},
         // An ordinary drag in a scene squeezed almost flat lands far above the canvas.
         {"in a squeezed scene", {300, 600}, {300, 620}, 2e-10f, {}},
@@ -461,7 +454,8 @@ TEST_F(DesignTest, StrokesPaintOnlyWhatTheCanvasShowsWhereverTheFingerGoes) {
         tapItem(studio->colourPickItem(2));
         running()->setScaleY(c.squeeze);
         const Vec2 p = studio->convertToNodeSpace(c.from), q = studio->convertToNodeSpace(c.to);
-        const long long stamps = static_cast<long long>(std::hypot(q.x - p.x, q.y - p.y)) + 1;
+        // n + 1 stamps for a stroke of length d, n its whole part; the rainbow only minds them modulo 1530.
+        const long long stamps = static_cast<long long>(std::fmod(std::floor(std::hypot(q.x - p.x, q.y - p.y)), 1530.0)) + 1;
         down(c.from);
         const int dot = paintedPixels();
         move(c.to);

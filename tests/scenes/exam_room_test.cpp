@@ -12,23 +12,13 @@
 #include "shell/MenuPanel.h"
 #include "common/SceneRegistry.h"
 #include "fw/particle_system.h"
-#include "game_fixture.h"
+#include "exam_fixture.h"
 
 using namespace fw;
 
 namespace {
-class ExamRoomTest : public GameFixture {
+class ExamRoomTest : public ExamFixture {
 protected:
-    Play_Area* open(int patient = 1, std::uint64_t seed = 1) {
-        Patient_Selection_Global = patient;
-        director().random().seed(seed);
-        static fw::Scene* (*const kRooms[])() = {&Char1_Play_Area::scene, &Char2_Play_Area::scene,
-                                                  &Char3_Play_Area::scene, &Char4_Play_Area::scene};
-        show(kRooms[patient - 1]());
-        room = dynamic_cast<Play_Area*>(running()->getChildren()[0].get());
-        return room;
-    }
-    bool ticked(int mark) const { return room->noteMarks[mark]->getTextureFile() == "Patient_Desies_Mark.png"; }
     std::vector<std::string> audioSince(std::size_t from) {
         std::vector<std::string> out;
         const auto& ev = director().audio().events();
@@ -42,7 +32,6 @@ protected:
         room->addChild(b, 30, tag);
         return b;
     }
-    Play_Area* room = nullptr;
 };
 
 struct PatientCase {
@@ -131,7 +120,7 @@ TEST_F(ExamRoomTest, PagingDimsTheEndsAndSwapsTheTray) {
     auto slotsShown = [&] {
         std::vector<int> shown;
         for (int i = 0; i < Play_Area::kToolCount; ++i)
-            if (room->toolPanels[i]->getPosition() != Play_Area::kParked) shown.push_back(i);
+            if (room->toolPanels[i]->getPosition() != kOffScreen) shown.push_back(i);
         return shown;
     };
     EXPECT_EQ(slotsShown(), (std::vector<int>{0, 1, 2, 3}));
@@ -141,15 +130,15 @@ TEST_F(ExamRoomTest, PagingDimsTheEndsAndSwapsTheTray) {
     EXPECT_EQ(room->Tray_Page, 1);
     EXPECT_TRUE(near(room->plate->getPosition(), {1000, 285}));
 
-    room->Tool_Flags[4] = true;
+    room->Tool_Flags[Tool::Drip] = true;
     room->markers[kMarkFever]->setVisible(true);
     tap({140, 240});
     EXPECT_EQ(room->Tray_Page, 2);
-    EXPECT_FALSE(room->Tool_Flags[4]);
+    EXPECT_FALSE(room->Tool_Flags[Tool::Drip]);
     EXPECT_FALSE(room->markers[kMarkFever]->isVisible());
     EXPECT_EQ(slotsShown(), (std::vector<int>{4, 5, 6, 7}));
     EXPECT_TRUE(near(room->toolPanels[5]->getPosition(), {285, 90}));
-    EXPECT_EQ(room->plate->getPosition(), Play_Area::kParked);
+    EXPECT_EQ(room->plate->getPosition(), kOffScreen);
     EXPECT_TRUE(near(room->xrayViewer->getPosition(), {670, 210}));
     EXPECT_TRUE(near(room->xrayLens->getPosition(), {660, 315}));
     EXPECT_EQ(room->previousPageItem->getOpacity(), 255);
@@ -173,11 +162,10 @@ TEST_F(ExamRoomTest, PagingDimsTheEndsAndSwapsTheTray) {
     EXPECT_EQ(presses, 4);
 }
 
-TEST_F(ExamRoomTest, ToolButtonsOnlyAnswerUntilTheToolsArrive) {
+TEST_F(ExamRoomTest, DisabledToolButtonsTakeNoTouch) {
     open(1);
     tap({90, 93});
     EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"BtnpressSound.mp3"});
-    EXPECT_TRUE(logContains("tool not in this build"));
     room->Enable_Disable_Button(false);
     for (MenuPanel* p : room->toolPanels) EXPECT_FALSE(p->isEnabled());
     EXPECT_FALSE(room->noteMenu->isEnabled());
@@ -262,7 +250,7 @@ TEST_F(ExamRoomTest, OneBandaidFadesItsWoundAndPulsesOnTheEighthTick) {
     seconds(0.3);
     EXPECT_NEAR(bandaid->getScaleX(), 1.3f, 0.02f);
 
-    bandaid->setPosition(Play_Area::kParked);  // lifted: the fading stops where it is
+    bandaid->setPosition(kOffScreen);  // lifted: the fading stops where it is
     room->Injury_Remover_Counter();
     EXPECT_EQ(room->Wound_Counter[0], 8);
 }
@@ -279,7 +267,7 @@ TEST_F(ExamRoomTest, BandaidsCountOncePerWoundTheyCover) {
     EXPECT_EQ(room->wounds[0]->getOpacity(), 125);
     EXPECT_FALSE(ticked(kNoteHealedWounds));
     for (int tag : {Play_Area::kBandaidFirstTag, Play_Area::kBandaidFirstTag + 1})
-        room->getChildByTag(tag)->setPosition(Play_Area::kParked);
+        room->getChildByTag(tag)->setPosition(kOffScreen);
     for (Sprite* w : room->wounds) w->setOpacity(0);
     room->Injury_Remover_Counter();
     EXPECT_TRUE(ticked(kNoteHealedWounds));
@@ -375,7 +363,7 @@ TEST_F(ExamRoomTest, OpeningTheNoteRemovesTheHintArrowForGood) {
     EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"BtnpressSound.mp3"});
     seconds(0.6);
     EXPECT_FALSE(room->hintArrow->isVisible());
-    EXPECT_EQ(room->hintArrow->getPosition(), Play_Area::kParked);
+    EXPECT_EQ(room->hintArrow->getPosition(), kOffScreen);
     EXPECT_FLOAT_EQ(room->noteSheet->getScaleX(), 1.f);
     EXPECT_FLOAT_EQ(room->noteCloseItem->getScaleX(), 1.f);
     for (Sprite* m : room->noteMarks) EXPECT_FLOAT_EQ(m->getScaleY(), 1.f);
@@ -390,12 +378,12 @@ TEST_F(ExamRoomTest, OpeningTheNoteRemovesTheHintArrowForGood) {
     room->Patient_Desies_Note_Action();
     seconds(2.5);
     EXPECT_FALSE(room->hintArrow->isVisible());
-    EXPECT_EQ(room->hintArrow->getPosition(), Play_Area::kParked);
+    EXPECT_EQ(room->hintArrow->getPosition(), kOffScreen);
 }
 
 TEST_F(ExamRoomTest, ArmedSoundsPlayInFlagOrder) {
     open(1);
-    for (int f : {13, 0, 6, 1, 7}) room->Sound_Flags[f] = true;
+    for (int f : {Sound::Plaster, Sound::Splinter_Crack, Sound::Splinter_Ouch, Sound::Heartbeat, Sound::Cleaning}) room->Sound_Flags[f] = true;
     const auto from = director().audio().events().size();
     room->Sound_Effect_Play_Action();
     const auto& ev = director().audio().events();
@@ -435,13 +423,13 @@ TEST_F(ExamRoomTest, HeartRateCountsSixNumbersThenCelebrates) {
 TEST_F(ExamRoomTest, BloodPressureCheckComesBackAtTheNextPoll) {
     open(1);
     fw::Scene* roomScene = running();
-    room->Tool_Flags[1] = true;
+    room->Tool_Flags[Tool::Xray_Grabbed] = true;
     room->Enable_Disable_Button(false);
     room->Blood_Pressure_View();
     frames(2);
     EXPECT_EQ(runningLayerClass(), "Blood_Pressure");
     EXPECT_TRUE(ticked(kNoteBloodPressure));
-    EXPECT_FALSE(room->Tool_Flags[1]);
+    EXPECT_FALSE(room->Tool_Flags[Tool::Xray_Grabbed]);
     EXPECT_TRUE(room->toolPanels[0]->isEnabled());
     EXPECT_FALSE(room->isTouchEnabled());
     for (MenuPanel* p : room->toolPanels) EXPECT_FALSE(p->isTouchEnabled());
@@ -459,8 +447,9 @@ TEST_F(ExamRoomTest, BloodPressureCheckComesBackAtTheNextPoll) {
     EXPECT_TRUE(room->isTouchEnabled());
     EXPECT_TRUE(room->noteMenu->isTouchEnabled());
     for (MenuPanel* p : room->toolPanels) EXPECT_TRUE(p->isTouchEnabled());
+    const auto before = soundsPlayed().size();
     tap({90, 93});
-    EXPECT_TRUE(logContains("tool not in this build"));
+    EXPECT_EQ(soundsPlayed().size(), before + 1);  // the stethoscope button answers again
 }
 
 TEST_F(ExamRoomTest, LevelButtonStopsEffectsBeforeItsSound) {
@@ -545,7 +534,7 @@ TEST_F(ExamRoomTest, BuildsInTheOrderThatDecidesWhatCoversWhat) {
         for (std::size_t i = 0; i < count; ++i) {
             EXPECT_EQ(picker->thumbs[i]->getTag(), firstTag + static_cast<int>(i));
             EXPECT_EQ(picker->thumbs[i]->getScaleX(), 0.f);
-            EXPECT_EQ(picker->thumbPanels[i]->getPosition(), Play_Area::kParked);
+            EXPECT_EQ(picker->thumbPanels[i]->getPosition(), kOffScreen);
             EXPECT_EQ(picker->thumbPanels[i]->getZOrder(), 200);
         }
         EXPECT_EQ(picker->close->getScaleX(), 0.f);
@@ -555,7 +544,7 @@ TEST_F(ExamRoomTest, BuildsInTheOrderThatDecidesWhatCoversWhat) {
     EXPECT_EQ(room->xrayLens->getBlendFunc(), kBlendInvert);
     EXPECT_TRUE(near(room->xrayViewer->getAnchorPoint(), {0.4f, 0.f}));
     EXPECT_TRUE(room->plate->isFlipX());
-    EXPECT_EQ(room->light->getPosition(), Play_Area::kParked);
+    EXPECT_EQ(room->light->getPosition(), kOffScreen);
     EXPECT_TRUE(near(room->stethoscope->getAnchorPoint(), {0.85f, 0.9f}));
     EXPECT_EQ(room->armCast->getTextureFile(), "Monster1_Hand_Plaster.png");
 }

@@ -16,7 +16,10 @@ struct Recorder : XTLayer {
     void xtTouchesBegan(Vec2) override { events.push_back("began"); }
     void xtTouchesMoved(Vec2) override { events.push_back("moved"); }
     void xtTouchesEnded(Vec2) override { events.push_back("ended"); }
-    void xtTapGesture(Vec2) override { events.push_back("tap"); }
+    void xtTapGesture(Vec2 p) override {
+        events.push_back("tap");
+        lastTap = p;
+    }
     void xtDoubleTapGesture(Vec2) override { events.push_back("double"); }
     void xtLongTapGesture(Vec2) override { events.push_back("long"); }
     void xtSwipeGesture(XTTouchDirection d, float distance, float speed) override {
@@ -25,6 +28,7 @@ struct Recorder : XTLayer {
         lastSpeed = speed;
     }
     float lastDistance = 0, lastSpeed = 0;
+    Vec2 lastTap;
 };
 
 class GestureTest : public SceneFixture {
@@ -114,11 +118,13 @@ TEST_F(GestureTest, DoubleAndTripleTaps) {
 }
 
 TEST_F(GestureTest, OnlyTheFirstTouchOfASetCounts) {
-    const Vec2 a = toView({100, 100}), b = toView({500, 500});
-    director().dispatchTouches(TouchPhase::Began, {{1, a.x, a.y}, {2, b.x, b.y}});
-    director().dispatchTouches(TouchPhase::Ended, {{1, a.x, a.y}, {2, b.x, b.y}});
+    // The first finger taps; the second sweeps down the screen. Reading the
+    // second finger at either end turns the tap into a swipe.
+    touches(TouchPhase::Began, {{1, {100, 100}}, {2, {500, 900}}});
+    touches(TouchPhase::Ended, {{1, {100, 100}}, {2, {500, 100}}});
     seconds(0.3);
     EXPECT_EQ(gestures(), std::vector<std::string>{"tap"});
+    EXPECT_EQ(layer->lastTap, Vec2(100, 100));
 }
 
 TEST_F(GestureTest, MenuPanelLetsTheTouchReachTheLayerAnOrdinaryMenuDoesNot) {

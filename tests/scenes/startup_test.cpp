@@ -1,3 +1,4 @@
+#include "shell/Banner.h"
 #include "shell/SplashActivity.h"
 #include "shell/demoClass.h"
 #include "fw/action.h"
@@ -42,6 +43,56 @@ TEST_F(StartupTest, BannerCallbackScalesAboutTheBottomEdgeOnce) {
     frames(1);
     EXPECT_EQ(director().store().flushCount(), flushes);
     EXPECT_EQ(s->numberOfRunningActions(), 0u);
+}
+
+namespace {
+Scene* newScene() {
+    Scene* s = Scene::create();
+    s->init();
+    return s;
+}
+}  // namespace
+
+TEST_F(StartupTest, ScenesShownPivotAtTheEdgeAwayFromTheBanner) {
+    launch();
+    EXPECT_EQ(running()->getAnchorPoint(), Vec2(0.5f, 0.f));
+    director().store().setBool(kKeyAdGravityBottom, true);
+    director().replaceScene(newScene());
+    frames(1);
+    EXPECT_EQ(running()->getAnchorPoint(), Vec2(0.5f, 1.f));
+}
+
+TEST_F(StartupTest, ReplaceAndPushApplyTheStoredRatioPopDoesNot) {
+    launch();
+    director().store().setFloat(kKeyScaleRatio, 0.9f);
+    Scene* first = running();
+    first->runAction(scaleTo(0.5f, 1.0f, 0.9f));  // a banner animation under way
+    frames(10);
+    Scene* second = newScene();
+    director().replaceScene(second);
+    EXPECT_EQ(first->getScaleY(), 1.0f);
+    EXPECT_EQ(first->numberOfRunningActions(), 0u);
+    EXPECT_EQ(second->getScaleY(), 0.9f);
+    frames(1);
+
+    Scene* pushed = newScene();
+    director().pushScene(pushed);
+    frames(1);
+    EXPECT_EQ(pushed->getScaleY(), 0.9f);
+    EXPECT_EQ(second->getScaleY(), 1.0f);
+    director().popScene();
+    frames(1);
+    EXPECT_EQ(running(), second);
+    EXPECT_EQ(second->getScaleY(), 1.0f);
+
+    // A transition takes the ratio, then its target when it ends.
+    Scene* target = newScene();
+    auto* t = TransitionScene::create(TransitionScene::Kind::PageTurn, 0.5f, target);
+    director().replaceScene(t);
+    EXPECT_EQ(t->getScaleY(), 0.9f);
+    seconds(0.6);
+    EXPECT_EQ(running(), target);
+    EXPECT_EQ(target->getScaleY(), 0.9f);
 }
 
 TEST_F(StartupTest, OnlyAWholePercentageFrom1To100ScalesTheView) {

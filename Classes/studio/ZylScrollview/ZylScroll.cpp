@@ -1,5 +1,6 @@
 #include "studio/ZylScrollview/ZylScroll.h"
 
+#include "common/SceneCommon.h"
 #include "fw/director.h"
 #include "fw/log.h"
 
@@ -22,8 +23,8 @@ bool ZylScroll::init(const std::vector<fw::MenuItem*>& items, int spacingPoints,
         fw::log("ZylScroll: only horizontal strips are supported; laying the items out in a row");
     spacing = static_cast<float>(spacingPoints);
 
-    const fw::Size win = fw::Director::shared().getWinSize();
-    winWidth = win.width;
+    const DesignSpace ds = DesignSpace::read();
+    winWidth = ds.win.width;
     std::vector<fw::MenuItem*> row;
     row.reserve(items.size());
     for (fw::MenuItem* item : items) {
@@ -31,8 +32,8 @@ bool ZylScroll::init(const std::vector<fw::MenuItem*>& items, int spacingPoints,
             fw::log("ZylScroll: skipping an empty item");
             continue;
         }
-        itemWidth = win.width / 768.f * item->getContentSize().width;
-        itemHeight = win.height / 1024.f * item->getContentSize().height;
+        itemWidth = ds.sx * item->getContentSize().width;
+        itemHeight = ds.sy * item->getContentSize().height;
         row.push_back(item);
     }
     itemCount = static_cast<float>(row.size());

@@ -16,8 +16,8 @@ enum class SlideDirection : int { Vertical = 0, Horizontal = 1 };
 
 class ZylScroll : public fw::Layer {
 public:
-    // Items are expected to share one size and to be scaled by W/768, H/1024
-    // by their owner. Null when the layer cannot be built.
+    // Items are expected to share one size and to be scaled by the design
+    // factors (DesignSpace) by their owner. Null when the layer cannot be built.
     static ZylScroll* create(const std::vector<fw::MenuItem*>& items, int spacing, fw::Vec2 position,
                              SlideDirection direction = SlideDirection::Horizontal);
     bool init(const std::vector<fw::MenuItem*>& items, int spacing, fw::Vec2 position, SlideDirection direction);

@@ -10,8 +10,6 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() {}
     virtual void applicationWillEnterForeground() {}
-    // The host's full-screen advertisement; a host without one does nothing.
-    virtual void showInterstitialAd() {}
 };
 
 }  // namespace fw

@@ -41,6 +41,13 @@ public:
     void setBackgroundMusicVolume(float volume);
     float getBackgroundMusicVolume() const { return musicVolume_; }
 
+    // A looping effect belongs to the owner named when it starts (the director
+    // names the running scene) and stops when that owner goes; one-shots play out.
+    void setLoopOwner(const void* owner) { loopOwner_ = owner; }
+    void stopLoopsOf(const void* owner);
+    // Ids of the looping effects still playing, oldest first.
+    std::vector<int> playingLoops() const;
+
     const std::vector<AudioEvent>& events() const { return events_; }
     void clearEvents() { events_.clear(); }
     void reset();
@@ -51,6 +58,12 @@ private:
     void record(AudioEvent e);
     std::unique_ptr<AudioBackend> backend_;
     std::vector<AudioEvent> events_;
+    struct Loop {
+        int id;
+        const void* owner;
+    };
+    std::vector<Loop> loops_;
+    const void* loopOwner_ = nullptr;
     int nextId_ = 1;
     float effectsVolume_ = 10.f;
     float musicVolume_ = 10.f;

@@ -25,10 +25,16 @@ public:
     virtual void setMusicVolume(float volume) = 0;
 };
 
-// Decodes with FFmpeg (once per file), mixes in software and, when `withDevice`
-// is set, plays through the SDL2 audio device. With no device (or when opening
-// it fails, which is logged once) it mixes nothing and stays silent.
-std::unique_ptr<AudioBackend> makeMixerBackend(bool withDevice);
+// Decodes with FFmpeg (once per file) and mixes in software. Without a sound
+// device (a host's AudioOutput, see MixerBackend::setOutput) it stays silent.
+std::unique_ptr<AudioBackend> makeMixerBackend();
+
+// A host's sound device: it pulls frames from a MixerBackend (mix()) on a
+// thread of its own. Its destructor returns only once the pulling has stopped.
+class AudioOutput {
+public:
+    virtual ~AudioOutput() = default;
+};
 
 // The one format every sound is decoded to and mixed in.
 inline constexpr int kMixRate = 44100;
@@ -49,7 +55,7 @@ std::shared_ptr<const PcmSound> decodeAudioFile(const std::string& path, std::st
 // mixing happens on the device's thread, or on the caller's through mix().
 class MixerBackend final : public AudioBackend {
 public:
-    explicit MixerBackend(bool withDevice);
+    MixerBackend();
     ~MixerBackend() override;
     MixerBackend(const MixerBackend&) = delete;
     MixerBackend& operator=(const MixerBackend&) = delete;
@@ -69,7 +75,10 @@ public:
     // recording); with a device open it steals those frames from it.
     void mix(float* out, int frames);
 
-    // True when an output device is open and pulling.
+    // Hands the mixer the device that pulls from it (null: none). The mixer
+    // keeps it and closes it before anything of its own goes.
+    void setOutput(std::unique_ptr<AudioOutput> output);
+    // True when an output device is attached and pulling.
     bool hasDevice() const;
     // Sounds decoded so far (each file is decoded once).
     std::size_t cachedSounds() const;

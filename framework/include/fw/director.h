@@ -1,3 +1,6 @@
+// The scene module: nodes, sprites, actions, touch routing, menus, labels, particle nodes, canvases, the director.
+// Depends on: core, store, render and media.
+
 // The director runs scenes and frames: input, timers, actions, scene changes
 // and drawing, in that order, once per frame.
 #pragma once
@@ -27,9 +30,16 @@ struct RawTouch {
     float x = 0, y = 0;
 };
 
-// Store keys the scene changes read (the banner state).
-inline constexpr const char* kKeyScaleRatio = "Scale_Ratio";
-inline constexpr const char* kKeyAdGravityBottom = "Ad_Gravity_Bottom";
+// One touch in design points (origin bottom left), as replays and tests give them.
+struct DesignTouch {
+    int id = 0;
+    Vec2 at;
+};
+
+// Runs whenever a scene is about to be shown by run, replace or push (never by
+// a pop): the incoming scene, and the running one it covers or replaces (null
+// for the first). Where a game puts its policy for every new scene.
+using SceneEnterHook = std::function<void(Scene* incoming, Scene* outgoing)>;
 
 class Director {
 public:
@@ -40,6 +50,7 @@ public:
     // ----- view -----
     // The design space every layout is written in, stretched to the frame.
     void setDesignResolution(Size points) { design_ = points; }
+    Size getDesignResolution() const { return design_; }
     Size getWinSize() const { return design_; }
     void setFrameSize(int widthPx, int heightPx);
     int frameWidth() const { return frameW_; }
@@ -58,10 +69,14 @@ public:
     void replaceScene(Scene* scene);
     void pushScene(Scene* scene);
     void popScene();
+    // Discards every scene on the stack, the covered ones too, and shows
+    // `scene` alone (as a replace does).
+    void replaceAllScenes(Scene* scene);
     Scene* getRunningScene() const { return running_.get(); }
     std::size_t sceneStackSize() const { return stack_.size(); }
     const std::vector<Ref<Scene>>& sceneStack() const { return stack_; }
     bool isInTransition() const;
+    void setSceneEnterHook(SceneEnterHook hook) { enterHook_ = std::move(hook); }
 
     // ----- frames -----
     // One frame of dt seconds: input, timers, actions, particles, scene change.
@@ -80,11 +95,16 @@ public:
     double timeSeconds() const { return time_; }
 
     // ----- input (queued; routed at the start of the next frame) -----
+    // Hosts give frame pixels; the director turns them into design points once,
+    // and every handler reads Touch::getLocation().
     void queueTouches(TouchPhase phase, const std::vector<RawTouch>& touches);
+    // Replays and tests give design points directly.
+    void queueDesignTouches(TouchPhase phase, const std::vector<DesignTouch>& touches);
     void queueBackKey();
     void queueAcceleration(const Acceleration& a);
-    // Routed at once (also used by the queue).
+    // Routed at once.
     void dispatchTouches(TouchPhase phase, const std::vector<RawTouch>& touches);
+    void dispatchDesignTouches(TouchPhase phase, const std::vector<DesignTouch>& touches);
     void dispatchBackKey();
     void dispatchAcceleration(const Acceleration& a);
 
@@ -106,18 +126,28 @@ public:
 private:
     Director();
     void applySceneChange();
-    void applyBannerRatio(Scene* incoming);
+    void enter(Scene* incoming);
     void drainInput();
+
+    // A touch with both of its places: where the host saw it and the design point.
+    struct PlacedTouch {
+        int id = 0;
+        Vec2 view, location;
+    };
+    PlacedTouch fromPixels(const RawTouch& r) const;
+    PlacedTouch fromDesignPoint(const DesignTouch& t) const;
+    void routeTouches(TouchPhase phase, const std::vector<PlacedTouch>& touches);
+    void queuePlaced(TouchPhase phase, std::vector<PlacedTouch> touches);
 
     struct QueuedInput {
         enum Kind { Touches, Back, Accel } kind;
         TouchPhase phase = TouchPhase::Began;
-        std::vector<RawTouch> touches;
+        std::vector<PlacedTouch> touches;
         Acceleration accel;
     };
 
-    Size design_{768, 1024};
-    int frameW_ = 768, frameH_ = 1024;
+    Size design_ = kDesignSize;
+    int frameW_ = static_cast<int>(kDesignSize.width), frameH_ = static_cast<int>(kDesignSize.height);
     double interval_ = 1.0 / 60.0;
     bool stats_ = false;
     bool animating_ = true;
@@ -126,6 +156,7 @@ private:
 
     Ref<Scene> running_;
     Ref<Scene> next_;
+    SceneEnterHook enterHook_;
     bool cleanupOutgoing_ = true;
     std::vector<Ref<Scene>> stack_;
 

@@ -7,8 +7,8 @@ namespace fw {
 
 class Scene : public Node {
 public:
-    // New scenes pivot their scaling about the bottom (or, with the banner at
-    // the bottom, the top) centre, so a banner can shrink them towards one edge.
+    // New scenes pivot their scaling about their centre; a game that scales
+    // its scenes towards an edge sets the pivot in the director's enter hook.
     static Scene* create();
     Scene();
     bool init() override;

@@ -1,3 +1,6 @@
+// The store module: a key-value store of the game's settings, kept in one file.
+// Depends on: core (the log, atomic whole-file writes).
+
 // A small key-value store (floats, integers, booleans under string keys) kept
 // in one file in the writable folder. Flushing writes the whole file
 // atomically, so a crash leaves either the old or the new content.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fw/file_io.h"
 #include "fw/image.h"
 #include "fw/object.h"
 
@@ -25,25 +26,6 @@ public:
 private:
     Image image_;
     std::string name_;
-};
-
-// Where files are found: resource folders for the game's assets, and one
-// writable folder for what the game saves.
-class FileUtils {
-public:
-    static FileUtils& shared();
-    void setSearchPaths(std::vector<std::string> dirs) { search_ = std::move(dirs); }
-    const std::vector<std::string>& searchPaths() const { return search_; }
-    void setWritablePath(std::string dir);
-    const std::string& writablePath() const { return writable_; }
-    // Full path of a resource, or empty when no folder has it. Names that try
-    // to leave the resource folders ("..", absolute paths) are never found.
-    std::string fullPathFor(const std::string& name) const;
-    std::string writableFile(const std::string& name) const;
-
-private:
-    std::vector<std::string> search_;
-    std::string writable_ = ".";
 };
 
 class TextureCache {

@@ -30,6 +30,10 @@ struct Size {
     constexpr bool operator==(const Size&) const = default;
 };
 
+// The portrait space every layout of the game is written in, in points; the
+// director stretches it to whatever frame the host has.
+inline constexpr Size kDesignSize{768.f, 1024.f};
+
 struct Rect {
     Vec2 origin;
     Size size;

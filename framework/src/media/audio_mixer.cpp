@@ -1,12 +1,10 @@
-// The software mixer and its SDL2 output.
+// The software mixer. The sound device that plays it belongs to the host.
 //
 // Two threads meet here. The game thread decodes (once per file, into the
-// cache it alone touches) and queues small commands; the consumer (SDL's audio
-// callback, or whoever calls mix() when there is no device) swaps the queue out
+// cache it alone touches) and queues small commands; the consumer (the host's
+// audio thread, or whoever calls mix() when there is no device) swaps the queue out
 // under a short lock and owns the voices. Decoded buffers live in the cache
 // until the mixer dies, so a voice ending on the audio thread never frees one.
-#include <SDL.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -126,8 +124,9 @@ struct MixerBackend::Impl {
     std::array<float, kChunk> effectsGainBuf{}, musicGainBuf{};
     std::atomic<int> droppedVoices{0};
 
-    SDL_AudioDeviceID device = 0;
-    bool sdlAudioInit = false;
+    // The device pulling from us, if any; set and cleared on the game thread.
+    std::unique_ptr<AudioOutput> output;
+    std::atomic<bool> pulled{false};
 
     const PcmSound* sound(const std::string& path) {
         auto it = cache.find(path);
@@ -145,7 +144,7 @@ struct MixerBackend::Impl {
         {
             std::lock_guard lock(queueMutex);
             pending.push_back(c);
-            drainHere = device == 0 && pending.size() > kMaxQueuedWithoutDevice;
+            drainHere = !pulled.load() && pending.size() > kMaxQueuedWithoutDevice;
         }
         if (drainHere) {
             std::lock_guard lock(mixMutex);
@@ -254,58 +253,23 @@ struct MixerBackend::Impl {
             frames -= n;
         }
     }
-
-    static void callback(void* user, Uint8* stream, int len) {
-        auto* self = static_cast<Impl*>(user);
-        self->mix(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float) * kMixChannels));
-    }
-
-    void openDevice() {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            logOnce("audio-no-device", "audio: no audio output (%s), running silent", SDL_GetError());
-            return;
-        }
-        sdlAudioInit = true;
-        SDL_AudioSpec want{};
-        want.freq = kMixRate;
-        want.format = AUDIO_F32SYS;
-        want.channels = kMixChannels;
-        want.samples = 1024;
-        want.callback = &Impl::callback;
-        want.userdata = this;
-        SDL_AudioSpec have{};
-        // No changes allowed: SDL converts to whatever the hardware wants, so
-        // the callback always sees our own format.
-        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (device == 0) {
-            logOnce("audio-no-device", "audio: cannot open the audio device (%s), running silent", SDL_GetError());
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            sdlAudioInit = false;
-            return;
-        }
-        SDL_PauseAudioDevice(device, 0);
-    }
-
-    void closeDevice() {
-        if (device != 0) {
-            SDL_CloseAudioDevice(device);  // waits for a running callback
-            device = 0;
-        }
-        if (sdlAudioInit) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            sdlAudioInit = false;
-        }
-    }
 };
 
-MixerBackend::MixerBackend(bool withDevice) : impl_(std::make_unique<Impl>()) {
+MixerBackend::MixerBackend() : impl_(std::make_unique<Impl>()) {
     impl_->pending.reserve(64);
     impl_->inbox.reserve(64);
     impl_->effects.reserve(kMaxVoices);
-    if (withDevice) impl_->openDevice();
 }
 
-MixerBackend::~MixerBackend() { impl_->closeDevice(); }
+// The device goes first: it may be inside mix() on its own thread.
+MixerBackend::~MixerBackend() { setOutput(nullptr); }
+
+void MixerBackend::setOutput(std::unique_ptr<AudioOutput> output) {
+    impl_->pulled = false;
+    impl_->output.reset();
+    impl_->output = std::move(output);
+    impl_->pulled = impl_->output != nullptr;
+}
 
 void MixerBackend::playEffect(int id, const std::string& path, bool loop) {
     const PcmSound* s = impl_->sound(path);
@@ -343,9 +307,9 @@ void MixerBackend::mix(float* out, int frames) {
     impl_->mix(out, frames);
 }
 
-bool MixerBackend::hasDevice() const { return impl_->device != 0; }
+bool MixerBackend::hasDevice() const { return impl_->output != nullptr; }
 std::size_t MixerBackend::cachedSounds() const { return impl_->cache.size(); }
 
-std::unique_ptr<AudioBackend> makeMixerBackend(bool withDevice) { return std::make_unique<MixerBackend>(withDevice); }
+std::unique_ptr<AudioBackend> makeMixerBackend() { return std::make_unique<MixerBackend>(); }
 
 }  // namespace fw

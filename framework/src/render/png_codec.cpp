@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "fw/file_io.h"
 #include "fw/image.h"
 #include "fw/log.h"
 #include "span_ops.h"

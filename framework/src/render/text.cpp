@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "fw/file_io.h"
 #include "fw/font.h"
 #include "fw/log.h"
 #include "utf8.h"

@@ -40,6 +40,7 @@ void Director::reset() {
     audio_.reset();
     random_.seed(0x9E3779B97F4A7C15ull);
     app_ = nullptr;
+    enterHook_ = nullptr;
 }
 
 // ----- view -----
@@ -71,20 +72,17 @@ void Director::runWithScene(Scene* scene) {
         replaceScene(scene);
         return;
     }
+    enter(scene);
     stack_.emplace_back(scene);
     next_ = scene;
     cleanupOutgoing_ = true;
     applySceneChange();
 }
 
-void Director::applyBannerRatio(Scene* incoming) {
-    // The banner's room: whatever scene shows next starts at the stored ratio at once.
-    if (running_) {
-        running_->stopAllActions();
-        running_->setScaleY(1.0f);
-    }
-    incoming->setScaleY(1.0f);
-    incoming->setScaleY(store_.getFloat(kKeyScaleRatio, 1.0f));
+void Director::enter(Scene* incoming) {
+    if (!enterHook_) return;
+    Ref<Scene> keep(incoming);
+    enterHook_(incoming, running_.get());
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -96,7 +94,7 @@ void Director::replaceScene(Scene* scene) {
         runWithScene(scene);
         return;
     }
-    applyBannerRatio(scene);
+    enter(scene);
     stack_.back() = scene;
     next_ = scene;
     cleanupOutgoing_ = true;
@@ -107,7 +105,7 @@ void Director::pushScene(Scene* scene) {
         log("pushScene: no scene");
         return;
     }
-    applyBannerRatio(scene);
+    enter(scene);
     stack_.emplace_back(scene);
     next_ = scene;
     cleanupOutgoing_ = false;
@@ -123,6 +121,20 @@ void Director::popScene() {
     cleanupOutgoing_ = true;
 }
 
+void Director::replaceAllScenes(Scene* scene) {
+    if (!scene) {
+        log("replaceAllScenes: no scene");
+        return;
+    }
+    if (stack_.size() > 1) {
+        // The covered scenes are asleep already; they stop for good here.
+        std::vector<Ref<Scene>> covered(stack_.begin(), stack_.end() - 1);
+        stack_.erase(stack_.begin(), stack_.end() - 1);
+        for (auto& s : covered) s->cleanup();
+    }
+    replaceScene(scene);
+}
+
 bool Director::isInTransition() const { return dynamic_cast<TransitionScene*>(running_.get()) != nullptr; }
 
 void Director::applySceneChange() {
@@ -135,11 +147,16 @@ void Director::applySceneChange() {
     if (transition && old) transition->setOutScene(old.get());
     if (old) {
         if (old->isRunning()) old->onExit();
+        // A loop would otherwise play on over whatever comes next, however the
+        // scene was left (replaced, popped or covered by a push).
+        audio_.stopLoopsOf(old.get());
         // A pushed-over scene keeps its state; a replaced one stops for good.
         // A transition takes care of its own target (see TransitionScene).
         if (cleanupOutgoing_) old->cleanup();
     }
     running_ = next;
+    // Loops started during a transition belong to the scene it brings in.
+    audio_.setLoopOwner(transition && transition->getInScene() ? transition->getInScene() : running_.get());
     if (!running_->isRunning()) running_->onEnter();
 }
 
@@ -204,11 +221,45 @@ void Director::drawScene(RenderBackend& backend, Image& frame) {
 
 // ----- input -----
 
-void Director::queueTouches(TouchPhase phase, const std::vector<RawTouch>& touches) {
+Director::PlacedTouch Director::fromPixels(const RawTouch& r) const {
+    const Vec2 view{r.x, r.y};
+    return {r.id, view, convertToGL(view)};
+}
+
+Director::PlacedTouch Director::fromDesignPoint(const DesignTouch& t) const {
+    // Only for the record: the view place is where the frame shows the point.
+    return {t.id, viewTransform().apply(t.at), t.at};
+}
+
+void Director::queuePlaced(TouchPhase phase, std::vector<PlacedTouch> touches) {
     QueuedInput q{QueuedInput::Touches};
     q.phase = phase;
-    q.touches = touches;
+    q.touches = std::move(touches);
     queue_.push_back(std::move(q));
+}
+
+void Director::queueTouches(TouchPhase phase, const std::vector<RawTouch>& touches) {
+    std::vector<PlacedTouch> placed;
+    for (const RawTouch& r : touches) placed.push_back(fromPixels(r));
+    queuePlaced(phase, std::move(placed));
+}
+
+void Director::queueDesignTouches(TouchPhase phase, const std::vector<DesignTouch>& touches) {
+    std::vector<PlacedTouch> placed;
+    for (const DesignTouch& t : touches) placed.push_back(fromDesignPoint(t));
+    queuePlaced(phase, std::move(placed));
+}
+
+void Director::dispatchTouches(TouchPhase phase, const std::vector<RawTouch>& touches) {
+    std::vector<PlacedTouch> placed;
+    for (const RawTouch& r : touches) placed.push_back(fromPixels(r));
+    routeTouches(phase, placed);
+}
+
+void Director::dispatchDesignTouches(TouchPhase phase, const std::vector<DesignTouch>& touches) {
+    std::vector<PlacedTouch> placed;
+    for (const DesignTouch& t : touches) placed.push_back(fromDesignPoint(t));
+    routeTouches(phase, placed);
 }
 
 void Director::queueBackKey() { queue_.push_back(QueuedInput{QueuedInput::Back}); }
@@ -225,7 +276,7 @@ void Director::drainInput() {
     queue_.clear();
     for (auto& q : queued) {
         switch (q.kind) {
-            case QueuedInput::Touches: dispatchTouches(q.phase, q.touches); break;
+            case QueuedInput::Touches: routeTouches(q.phase, q.touches); break;
             case QueuedInput::Back: dispatchBackKey(); break;
             case QueuedInput::Accel: dispatchAcceleration(q.accel); break;
         }
@@ -235,10 +286,9 @@ void Director::drainInput() {
     }
 }
 
-void Director::dispatchTouches(TouchPhase phase, const std::vector<RawTouch>& raw) {
+void Director::routeTouches(TouchPhase phase, const std::vector<PlacedTouch>& placed) {
     TouchSet set;
-    for (const RawTouch& r : raw) {
-        const Vec2 view{r.x, r.y};
+    for (const PlacedTouch& r : placed) {
         auto it = std::find_if(liveTouches_.begin(), liveTouches_.end(), [&](auto& p) { return p.first == r.id; });
         if (phase == TouchPhase::Began) {
             if (it != liveTouches_.end()) {
@@ -246,7 +296,7 @@ void Director::dispatchTouches(TouchPhase phase, const std::vector<RawTouch>& ra
                 liveTouches_.erase(it);
             }
             Ref<Touch> t = Ref<Touch>::adopt(new Touch());
-            t->set(r.id, view, convertToGL(view));
+            t->set(r.id, r.view, r.location);
             liveTouches_.emplace_back(r.id, t);
             set.push_back(t);
         } else {
@@ -254,7 +304,7 @@ void Director::dispatchTouches(TouchPhase phase, const std::vector<RawTouch>& ra
                 log("touch %d moved or ended without beginning; ignored", r.id);
                 continue;
             }
-            it->second->set(r.id, view, convertToGL(view));
+            it->second->set(r.id, r.view, r.location);
             set.push_back(it->second);
             if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) liveTouches_.erase(it);
         }

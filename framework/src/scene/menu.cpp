@@ -127,7 +127,11 @@ MenuItem* Menu::itemForTouch(Touch* touch) {
     const auto& kids = sortedChildren();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* item = dynamic_cast<MenuItem*>(it->get());
-        if (item && item->isVisible() && item->isEnabled() && item->rect().containsPoint(local)) return item;
+        if (!item || !item->isVisible() || !item->isEnabled()) continue;
+        // A box with no area (an item scaled to 0) is nothing to press, even
+        // though a rectangle contains its own edges.
+        const Rect r = item->rect();
+        if (r.size.width > 0.f && r.size.height > 0.f && r.containsPoint(local)) return item;
     }
     return nullptr;
 }

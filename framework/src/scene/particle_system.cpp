@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "fw/director.h"
+#include "fw/file_io.h"
 #include "fw/image.h"
 #include "fw/log.h"
 #include "fw/render_backend.h"

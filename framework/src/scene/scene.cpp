@@ -11,9 +11,9 @@ namespace fw {
 Scene* Scene::create() { return makeAutoreleased<Scene>(); }
 
 Scene::Scene() {
+    // The anchor only pivots scaling; the scene always covers the window from its origin.
     ignoreAnchor_ = true;
-    const bool bannerAtBottom = Director::shared().store().getBool(kKeyAdGravityBottom, false);
-    anchor_ = bannerAtBottom ? Vec2{0.5f, 1.0f} : Vec2{0.5f, 0.0f};
+    anchor_ = {0.5f, 0.5f};
 }
 
 bool Scene::init() {

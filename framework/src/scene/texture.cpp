@@ -1,9 +1,5 @@
 #include "fw/texture.h"
 
-#include <filesystem>
-#include <sys/stat.h>
-
-#include "fw/image.h"
 #include "fw/log.h"
 
 namespace fw {
@@ -17,46 +13,6 @@ bool Texture::init(Image image, std::string name) {
     name_ = std::move(name);
     return true;
 }
-
-FileUtils& FileUtils::shared() {
-    static FileUtils instance;
-    return instance;
-}
-
-void FileUtils::setWritablePath(std::string dir) {
-    if (dir.empty()) dir.push_back('.');
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    // Set once at start-up: the moment to sweep away what interrupted saves left.
-    removeStaleTemporaries(dir);
-    writable_ = std::move(dir);
-}
-
-namespace {
-bool safeRelativeName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos) return false;
-    for (const auto& part : std::filesystem::path(name)) {
-        if (part == "..") return false;
-    }
-    return true;
-}
-bool isRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-}  // namespace
-
-std::string FileUtils::fullPathFor(const std::string& name) const {
-    // Callers log the miss with the name, so a refused name needs no line of its own.
-    if (!safeRelativeName(name)) return {};
-    for (const auto& dir : search_) {
-        std::string p = dir.empty() ? name : dir + "/" + name;
-        if (isRegularFile(p)) return p;
-    }
-    return {};
-}
-
-std::string FileUtils::writableFile(const std::string& name) const { return writable_ + "/" + name; }
 
 TextureCache& TextureCache::shared() {
     static TextureCache instance;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "fw/image.h"
+#include "fw/file_io.h"
 #include "fw/log.h"
 
 namespace fw {

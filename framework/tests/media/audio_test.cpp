@@ -16,36 +16,13 @@
 
 #include "fw/audio_backend.h"
 #include "fw/log.h"
+#include "wav_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kRamp = 128;  // the mixer's declick length in frames, with margin below
-
-// 16-bit PCM WAV; samples interleaved with `channels` per frame.
-void writeWav(const std::string& path, const std::vector<float>& samples, int channels, int rate) {
-    std::ofstream f(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    const auto bytes = static_cast<std::uint32_t>(samples.size() * 2);
-    f.write("RIFF", 4);
-    u32(36 + bytes);
-    f.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(static_cast<std::uint16_t>(channels));
-    u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate * channels * 2));
-    u16(static_cast<std::uint16_t>(channels * 2));
-    u16(16);
-    f.write("data", 4);
-    u32(bytes);
-    for (float s : samples) {
-        const auto v = static_cast<std::int16_t>(std::clamp(std::lround(s * 32768.f), -32768l, 32767l));
-        f.write(reinterpret_cast<const char*>(&v), 2);
-    }
-}
 
 std::vector<float> stereo(std::size_t frames, float left, float right) {
     std::vector<float> s(frames * 2);
@@ -81,7 +58,7 @@ protected:
 
     std::string wav(const std::string& name, const std::vector<float>& samples, int channels = 2, int rate = 44100) {
         const std::string p = (dir_ / name).string();
-        writeWav(p, samples, channels, rate);
+        fw::testing::writeWav(p, samples, channels, rate);
         return p;
     }
 
@@ -97,7 +74,7 @@ protected:
 };
 
 TEST_F(Audio, MixesVoicesAndAppliesEachBusVolume) {
-    fw::MixerBackend m(false);
+    fw::MixerBackend m;
     const auto a = wav("a.wav", stereo(44100, 0.25f, 0.25f));
     const auto b = wav("b.wav", stereo(44100, 0.125f, 0.125f));
     m.playEffect(1, a, false);
@@ -121,7 +98,7 @@ TEST_F(Audio, MixesVoicesAndAppliesEachBusVolume) {
 }
 
 TEST_F(Audio, StopOneThenAllFadesOutWithoutAClick) {
-    fw::MixerBackend m(false);
+    fw::MixerBackend m;
     m.playEffect(1, wav("l.wav", stereo(44100, 0.25f, 0.f)), true);
     m.playEffect(2, wav("r.wav", stereo(44100, 0.f, 0.125f)), true);
     auto out = pull(m, 64);
@@ -147,7 +124,7 @@ TEST_F(Audio, StopOneThenAllFadesOutWithoutAClick) {
 }
 
 TEST_F(Audio, LoopWrapsExactlyAndOneShotEnds) {
-    fw::MixerBackend m(false);
+    fw::MixerBackend m;
     auto value = [](std::size_t i) { return static_cast<float>(i + 1) / 256.f; };  // exact in 16 bits
     const auto ramp = wav("ramp.wav", shaped(100, value));
     m.playEffect(1, ramp, true);
@@ -163,7 +140,7 @@ TEST_F(Audio, LoopWrapsExactlyAndOneShotEnds) {
 }
 
 TEST_F(Audio, MusicPausesInPlaceAndResumes) {
-    fw::MixerBackend m(false);
+    fw::MixerBackend m;
     auto value = [](std::size_t i) { return static_cast<float>(i) / 32768.f; };  // exact in 16 bits
     m.playMusic(wav("music.wav", shaped(20000, value)), false);
     auto out = pull(m, 1000);
@@ -195,7 +172,7 @@ TEST_F(Audio, MusicPausesInPlaceAndResumes) {
 }
 
 TEST_F(Audio, LoudMixesAreSoftClipped) {
-    fw::MixerBackend m(false);
+    fw::MixerBackend m;
     const auto loud = wav("loud.wav", stereo(44100, 0.25f, -0.25f));
     auto level = [&](int voices) {
         m.stopAllEffects();
@@ -250,7 +227,7 @@ TEST_F(Audio, CompressedFilesDecodeToTheirTrueLengthAndLoopSeamlessly) {
         ASSERT_TRUE(relabelled) << err;
         EXPECT_EQ(relabelled->frames(), s->frames());
 
-        fw::MixerBackend m(false);
+        fw::MixerBackend m;
         m.playEffect(1, path, true);
         auto out = pull(m, 44100 * 3);
         const std::size_t frames = s->frames();
@@ -266,7 +243,7 @@ TEST_F(Audio, CompressedFilesDecodeToTheirTrueLengthAndLoopSeamlessly) {
 }
 
 TEST_F(Audio, MissingOrBrokenFilePlaysNothingAndLogsOnce) {
-    fw::MixerBackend m(false);
+    fw::MixerBackend m;
     const std::string missing = (dir_ / "nowhere.mp3").string();
     const std::string broken = (dir_ / "broken.mp3").string();
     std::ofstream(broken, std::ios::binary) << std::string(5000, '\x5a');
@@ -291,7 +268,7 @@ TEST_F(Audio, MissingOrBrokenFilePlaysNothingAndLogsOnce) {
 }
 
 TEST_F(Audio, GameThreadAndMixingThreadRunTogether) {
-    fw::MixerBackend m(false);
+    fw::MixerBackend m;
     const auto a = wav("a.wav", stereo(2000, 0.1f, 0.1f));
     const auto b = wav("b.wav", stereo(300, -0.1f, 0.2f));
     std::atomic<bool> done{false};
@@ -323,29 +300,8 @@ TEST_F(Audio, GameThreadAndMixingThreadRunTogether) {
     EXPECT_FLOAT_EQ(out.back(), 0.f);
 }
 
-TEST_F(Audio, PlayedEffectReachesTheSdlDevice) {
-    const std::string raw = (dir_ / "device.raw").string();
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    {
-        auto m = std::make_unique<fw::MixerBackend>(true);
-        ASSERT_TRUE(m->hasDevice()) << "SDL's disk driver should open";
-        m->playEffect(1, wav("beep.wav", stereo(44100, 0.25f, 0.25f)), true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
-    std::ifstream f(raw, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 4096u);
-    // The device was opened as 32-bit float stereo: look for our level.
-    std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-    EXPECT_GT(std::count(samples.begin(), samples.end(), 0.25f), 1000);
-}
-
 TEST_F(Audio, WithoutADeviceTheBackendIsSilentButWorks) {
-    auto backend = fw::makeMixerBackend(false);
+    auto backend = fw::makeMixerBackend();
     auto* m = dynamic_cast<fw::MixerBackend*>(backend.get());
     ASSERT_NE(m, nullptr);
     EXPECT_FALSE(m->hasDevice());

@@ -2,13 +2,17 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <csetjmp>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "fw/image.h"
+#include "fw/log.h"
 
 namespace {
 
@@ -342,6 +346,32 @@ TEST(PngEncode, RefusesPicturesWithoutPixels) {
     fw::Image lying(4, 4);
     lying.pixels.resize(8);
     EXPECT_FALSE(fw::encodePng(lying, true, bytes));
+}
+
+TEST(PngFile, SavedPicturesLoadBack) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("fw_png_file_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto path = [&](const char* name) { return (dir / name).string(); };
+    fw::setLogQuiet(true);
+    fw::Image img(5, 4);
+    for (std::size_t i = 0; i < img.pixels.size(); i += 4) {
+        img.pixels[i] = static_cast<std::uint8_t>(i);
+        img.pixels[i + 1] = 7;
+        img.pixels[i + 2] = 200;
+        img.pixels[i + 3] = 255;
+    }
+    const std::string p = path("Image_Save.png");
+    ASSERT_TRUE(fw::savePngFile(p, img, true));
+    const auto back = fw::loadPngFile(p);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->pixels, img.pixels);
+    std::string error;
+    EXPECT_FALSE(fw::loadPngFile(path("absent.png"), &error));
+    EXPECT_NE(error.find("absent.png"), std::string::npos);
+    EXPECT_FALSE(fw::savePngFile(path("no/such/folder.png"), img, true));
+    fw::setLogQuiet(false);
+    fs::remove_all(dir);
 }
 
 }  // namespace

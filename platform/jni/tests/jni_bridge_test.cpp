@@ -14,7 +14,7 @@
 
 #include "fw/log.h"
 #include "host_messages.h"
-#include "jni_app_delegate.h"
+#include "shell/demoClass.h"
 #include "jni_host_bridge.h"
 #include "jni_text.h"
 
@@ -228,19 +228,17 @@ TEST_F(JniBridgeTest, MessageBoxGoesToTheBridgeClassOrOnlyToTheLog) {
     EXPECT_TRUE(logged("jni: no host message box; \"Title\": Text"));
 }
 
-TEST_F(JniBridgeTest, TheApplicationAsksTheActivityBaseClassForTheAdvertisement) {
+TEST_F(JniBridgeTest, TheFullScreenAdGoesToTheActivityBaseClass) {
     clearHostCallRecord();
     setHostBridge(std::make_unique<qcjni::JniHostBridge>(qcjni::ClassPaths{{"activity_base", kProbe}}));
-    qcjni::JniAppDelegate app;
-    fw::Application& asApplication = app;
-    asApplication.showInterstitialAd();
+    demoClass::ShowFullScreenAd();
     EXPECT_EQ(takeCalls(), "showInterstitialAd");
     ASSERT_EQ(hostCallRecord().size(), 1u);
     EXPECT_EQ(hostCallRecord()[0].signature, "()V");
 
     // A host without the method: nothing happens, nothing is pending.
     setHostBridge(std::make_unique<qcjni::JniHostBridge>(qcjni::ClassPaths{{"activity_base", kAbsent}}));
-    asApplication.showInterstitialAd();
+    demoClass::ShowFullScreenAd();
     EXPECT_FALSE(env->ExceptionCheck());
     EXPECT_EQ(takeCalls(), "");
     setHostBridge(nullptr);

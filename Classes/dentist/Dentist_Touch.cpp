@@ -1,0 +1,257 @@
+// One touch is one job: it picks a tool up in the tray, drags it over the
+// mouth and drops it back when the finger lifts. The cutter's pick outlives
+// its touch and opens the replacement chooser.
+#include <cmath>
+#include <cstdio>
+
+#include "common/SceneCommon.h"
+#include "dentist/Dentist_View.h"
+#include "fw/director.h"
+
+namespace {
+bool overlaps(fw::Node* a, fw::Node* b) { return a->boundingBox().intersectsRect(b->boundingBox()); }
+bool under(fw::Node* n, fw::Vec2 p) { return n->boundingBox().containsPoint(p); }
+
+std::string replacementPicture(int k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Extra_Teeth%d.png", k);
+    return name;
+}
+}  // namespace
+
+float Dentist_View::changingAngleAccordingToCoordinateSystem(fw::Vec2, fw::Vec2, float angle) {
+    return (angle >= -180.f && angle < 0.f) ? angle + 360.f : angle;
+}
+
+void Dentist_View::readTouch(const fw::TouchSet& touches) {
+    if (touches.empty()) return;
+    touchPoint = fw::Director::shared().convertToGL(touches[0]->getLocationInView());
+}
+
+void Dentist_View::hideLevelButton() { levelMenu->setPosition(kOutOfSight); }
+
+void Dentist_View::hideChooser() {
+    for (int k = 1; k <= 8; ++k) {
+        replacementChoices[k]->setVisible(false);
+        replacementChoices[k]->setPosition(kOffScreen);
+    }
+    replacementBackground->setVisible(false);
+}
+
+void Dentist_View::openChooser() {
+    for (int k = 1; k <= 8; ++k) {
+        replacementChoices[k]->setVisible(true);
+        replacementChoices[k]->setPosition(at(kChooserSlots[k].x, kChooserSlots[k].y));
+    }
+    replacementBackground->setVisible(true);
+}
+
+void Dentist_View::xtTouchesBegan(const fw::TouchSet& touches, XTTouchEvent*) {
+    readTouch(touches);
+    for (int n = kToothBrush; n <= kEyeDrops; ++n) {
+        if (under(toolIcon[n], touchPoint)) {
+            hideChooser();
+            selectedTool = n;
+        }
+    }
+    if (under(showerGrip, touchPoint)) selectedTool = kWaterShower;
+    if (under(saverGrip, touchPoint)) selectedTool = kWaterSaver;
+    if (cutLowerTooth == 0 && cutUpperTooth != 0) {
+        for (int k = 1; k <= 8; ++k)
+            if (under(replacementChoices[k], touchPoint)) Replace_Tooth(true, cutUpperTooth, k);
+    }
+    if (cutUpperTooth == 0 && cutLowerTooth != 0) {
+        for (int k = 1; k <= 8; ++k)
+            if (under(replacementChoices[k], touchPoint)) Replace_Tooth(false, cutLowerTooth, k);
+    }
+    if (under(xrayLens, touchPoint)) xrayGrabbed = 1;
+}
+
+void Dentist_View::Replace_Tooth(bool upper, int tooth, int choice) {
+    if (tooth < 1 || tooth > 9) return;
+    replacementPoint = white(upper, tooth)->getPosition();
+    const float d = upper ? kUpperHalfSize[tooth] : kLowerHalfSize[tooth];
+    const float hx = d * xScale, hy = d * yScale;
+    auto inside = [&](fw::Node* n) {
+        const fw::Vec2 p = n->getPosition();
+        return p.x > replacementPoint.x - hx && p.x < replacementPoint.x + hx && p.y > replacementPoint.y - hy &&
+               p.y < replacementPoint.y + hy;
+    };
+    auto clear = [&](fw::Sprite* s) {
+        if (inside(s)) s->setPosition(kOffScreen);
+    };
+    for (int i = 1; i <= 5; ++i) clear(greenMarks[i]);
+    for (int i = 1; i <= 4; ++i) clear(yellowMarks[i]);
+    for (int i = 1; i <= 5; ++i) clear(blackMarks[i]);
+    for (int i = 1; i <= 6; ++i) clear(germs[i]);
+    // The broken tooth pulled out takes its outline with it, even when the
+    // joiner has already traced past point 4: mending would paint the old
+    // tooth's pictures over the new one.
+    const BrokenToothLayout& broken = kBrokenLayouts[brokenLayout_];
+    const bool brokenOne = broken.upper == upper && broken.tooth == tooth;
+    if (inside(brokenOutline[4]) || brokenOne)
+        for (int i = 1; i <= 6; ++i) brokenOutline[i]->setPosition(kOffScreen);
+
+    fw::Sprite*& slot = upper ? grayUpper[tooth] : grayLower[tooth];
+    const int z = white(upper, tooth)->getZOrder();
+    white(upper, tooth)->setVisible(false);
+    (upper ? brownUpper[tooth] : brownLower[tooth])->setVisible(false);
+    slot->removeFromParent();
+
+    fw::Sprite* fresh = fw::Sprite::create(replacementPicture(choice));
+    fresh->setPosition(replacementPoint);
+    fresh->setScale(xScale, yScale);
+    fresh->setFlipY(!upper);
+    addChild(fresh, z);
+    slot = fresh;
+    fresh->setScale(kReplacementScale[tooth] * avgScale());
+
+    hideChooser();
+    cutUpperTooth = 0;
+    cutLowerTooth = 0;
+}
+
+void Dentist_View::Eyes_Follow() {
+    if (!patientData_) return;
+    eyes.eyeballLeft->setAnchorPoint(patientData_->followAnchorLeft);
+    eyes.eyeballRight->setAnchorPoint(patientData_->followAnchorRight);
+    for (fw::Sprite* eye : {eyes.eyeballLeft, eyes.eyeballRight}) {
+        const fw::Vec2 d = touchPoint - eye->getPosition();
+        const float a = std::atan2(d.y, d.x) * 57.29578f;
+        eye->setRotation(10.f - changingAngleAccordingToCoordinateSystem(touchPoint, eye->getPosition(), a));
+    }
+}
+
+void Dentist_View::xtTouchesMoved(const fw::TouchSet& touches, XTTouchEvent*) {
+    readTouch(touches);
+    hint();
+    Play_My_All_Sounds();
+    Eyes_Follow();
+
+    const bool aboveTray = touchPoint.y > 150 * yScale;
+    if (aboveTray) {
+        hideLevelButton();
+        if (selectedTool != kNoTool) {
+            toolIcon[selectedTool]->setVisible(false);
+            toolDragged[selectedTool]->setVisible(true);
+            if (selectedTool != kWaterShower && selectedTool != kWaterSaver)
+                toolDragged[selectedTool]->setPosition(touchPoint);
+        }
+        if (selectedTool == kYellowMarkRemover || selectedTool == kBlackMarkDrill || selectedTool == kToothJoiner)
+            toolDragged[selectedTool]->setRotation(-45.f);
+        if (selectedTool == kEyeDrops) {
+            toolIcon[kEyeDrops]->setVisible(true);
+            swapPicture(toolIcon[kEyeDrops], "Blood_Bottle2.png");
+        }
+    }
+
+    if (selectedTool != kNoTool) hideLevelButton();
+    switch (selectedTool) {
+        case kWaterShower: Water_Shower_Move(); break;
+        case kWaterSaver: Water_Saver_Move(); break;
+        case kToothBrush: Tooth_Brush_Move(); break;
+        case kGermsRemover: Germs_Remover_Move(); break;
+        case kGreenMarkBrush: Green_Brush_Move(); break;
+        case kToothCutter: Tooth_Cutter_Move(); break;
+        case kYellowMarkRemover: Yellow_Remover_Move(); break;
+        case kBlackMarkDrill: Black_Drill_Move(); break;
+        case kToothJoiner: Tooth_Joiner_Move(); break;
+        case kEyeDrops: Eye_Drops_Move(); break;
+        default: break;
+    }
+
+    if (xrayGrabbed == 1) {
+        hideLevelButton();
+        if (touchPoint.y > 410 * yScale) {
+            xrayLens->setPosition(touchPoint);
+            xrayFrame->setPosition(touchPoint);
+        }
+    }
+}
+
+void Dentist_View::startCrying() {
+    if (eyeState == 1 && touchPoint.y > 300 * yScale) {
+        Character_Eye_Animation_2();
+        unschedule(&Dentist_View::Character_Eye_Animation);
+        eyeState = 2;
+    }
+}
+
+void Dentist_View::Tooth_Cutter_Move() {
+    fw::Sprite* cutter = toolDragged[kToothCutter];
+    cutterTip->setPosition(touchPoint.x, touchPoint.y + 130 * yScale);
+    cutUpperTooth = 0;
+    cutLowerTooth = 0;
+    startCrying();
+    auto snapTo = [&](fw::Sprite* marker) {
+        cutterParked = true;
+        cutter->setPosition(marker->getPositionX(), marker->getPositionY() - 120 * yScale);
+        cutter->stopAllActions();
+        swapPicture(cutter, "Tooth_Cutter1.png");
+    };
+    for (int i = 1; i <= 9; ++i) {
+        if (overlaps(cutterTip, upperMarkers[i])) {
+            snapTo(upperMarkers[i]);
+            cutLowerTooth = 0;
+            cutUpperTooth = i;
+        } else if (overlaps(cutterTip, lowerMarkers[i])) {
+            snapTo(lowerMarkers[i]);
+            cutUpperTooth = 0;
+            cutLowerTooth = i;
+        } else if (cutterParked) {
+            // The scan goes on past a hit, so a miss on the next tooth starts
+            // the cutter again where it snapped.
+            cutter->runAction(fw::repeatForever(
+                fw::animate(fw::Animation::create({"Tooth_Cutter1.png", "Tooth_Cutter2.png"}, 0.3f))));
+            cutterParked = false;
+        }
+    }
+}
+
+void Dentist_View::xtTouchesEnded(const fw::TouchSet& touches, XTTouchEvent*) {
+    readTouch(touches);
+    levelMenu->setPosition(at(90, 800));
+    for (fw::Sprite* s : {xrayLens, xrayFrame}) {
+        s->stopAllActions();
+        s->runAction(fw::moveTo(0.5f, at(680, 750)));
+    }
+    if ((cutUpperTooth != 0) != (cutLowerTooth != 0)) openChooser();
+
+    // Every tool still out goes back, not only this touch's: a touch the
+    // system cancelled leaves its tool in the mouth until now.
+    for (int n = 1; n <= kToolCount; ++n) {
+        if (n != selectedTool && !toolDragged[n]->isVisible()) continue;
+        toolIcon[n]->setVisible(true);
+        toolDragged[n]->setVisible(false);
+        toolDragged[n]->setPosition(kToolParked);
+    }
+    waterSpray->setPosition(kOffScreen);
+    swapPicture(toolIcon[kEyeDrops], "Blood_Bottle1.png");
+    selectedTool = kNoTool;
+
+    unschedule(&Dentist_View::Get_Water_In_Mouth);
+    unschedule(&Dentist_View::Water_Out_From_Mouth);
+
+    eyeState = 1;
+    schedule(&Dentist_View::Character_Eye_Animation, kBlinkPeriodAfterTouch);
+    if (patientData_) {
+        eyes.blinkSprite->stopAllActions();
+        swapPicture(eyes.blinkSprite, patientData_->blink);
+        for (fw::Sprite* s : {eyes.eyeballLeft, eyes.eyeballRight, eyes.openEye, eyes.redPatchLeft, eyes.redPatchRight})
+            s->setVisible(true);
+    }
+
+    xrayGrabbed = 0;
+    hintReady = true;
+    hintImage->setVisible(false);
+
+    fw::Director::shared().audio().stopAllEffects();
+    soundReady = true;
+
+    if (patientData_) {
+        for (fw::Sprite* eye : {eyes.eyeballLeft, eyes.eyeballRight}) {
+            eye->setAnchorPoint({0.5f, 0.5f});
+            eye->setRotation(0.f);
+        }
+    }
+}

@@ -1,0 +1,183 @@
+// The dentist's chair: a close-up of the patient's open mouth with eighteen
+// teeth in random states, stains, germs and a broken tooth, and ten tools in
+// a tray that the finger drags over the mouth. Free play, no score, no end.
+// One behaviour for the four patients; what differs is in Dentist_View_Data.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "common/XTLayer.h"
+#include "dentist/Dentist_View_Data.h"
+#include "fw/action.h"
+#include "fw/menu.h"
+#include "fw/particle_system.h"
+#include "fw/sprite.h"
+
+class Dentist_View : public XTLayer {
+public:
+    static fw::Scene* scene();
+    static Dentist_View* create();
+    bool init() override;
+
+    // Timers of the tools
+    virtual void Get_Water_In_Mouth();
+    virtual void Water_Out_From_Mouth();
+    virtual void Remove_Black_Mark();
+    // Hints and sounds
+    virtual void hint();
+    virtual void Play_My_All_Sounds();
+    // Blink once; start crying
+    virtual void Character_Eye_Animation();
+    virtual void Character_Eye_Animation_2();
+    void tounge_animation();
+
+    void xtTouchesBegan(const fw::TouchSet& touches, XTTouchEvent* event) override;
+    void xtTouchesMoved(const fw::TouchSet& touches, XTTouchEvent* event) override;
+    void xtTouchesEnded(const fw::TouchSet& touches, XTTouchEvent* event) override;
+    void xtDoubleTapGesture(fw::Vec2) override {}
+    using XTLayer::xtTouchesBegan;
+    using XTLayer::xtTouchesMoved;
+    using XTLayer::xtTouchesEnded;
+
+    void keyBackClicked() override;
+    void didAccelerate(const fw::Acceleration& a) override;
+    void method_one();
+    void method_paint();
+
+    static float changingAngleAccordingToCoordinateSystem(fw::Vec2, fw::Vec2, float angle);
+
+    static constexpr int kLevelButtonTag = 1001;
+    static const fw::Vec2 kToolParked;   // where a dropped tool's dragged sprite waits
+    static const fw::Vec2 kOutOfSight;   // where the buttons hide during a drag
+    static const fw::Vec2 kStainGone;    // where a burst yellow stain goes
+    static constexpr float kBlinkPeriod = 3.f;
+    static constexpr float kBlinkPeriodAfterTouch = 5.f;
+
+    // The patient's eyes: only the selected patient's group is filled.
+    struct EyeGroup {
+        fw::Sprite* blinkSprite = nullptr;
+        fw::Sprite* eyeballLeft = nullptr;
+        fw::Sprite* eyeballRight = nullptr;
+        fw::Sprite* openEye = nullptr;
+        fw::Sprite* redPatchLeft = nullptr;
+        fw::Sprite* redPatchRight = nullptr;
+    };
+
+    const DentistPatient* patientData() const { return patientData_; }
+    int greenLayout() const { return greenLayout_; }
+    int yellowLayout() const { return yellowLayout_; }
+    int blackLayout() const { return blackLayout_; }
+    int brokenLayout() const { return brokenLayout_; }
+
+    // ----- scene (fields in the order the chair keeps them) -----
+    fw::Size winSize;
+    fw::Vec2 touchPoint;
+    float xScale = 1, yScale = 1;
+    fw::Sprite* background = nullptr;
+    fw::Sprite* toolPanel = nullptr;
+    int patient = 1;
+    fw::Sprite* body = nullptr;
+    fw::Sprite* tongue = nullptr;
+    fw::Sprite* teethFrame = nullptr;
+    fw::Sprite* tongueLoop = nullptr;
+    fw::Sprite* water = nullptr;
+    int waterLevel = 1;
+    EyeGroup eyes;
+    fw::Sprite* hair = nullptr;
+    fw::Sprite* eyeDrop = nullptr;
+
+    // ----- teeth, tools, stains, germs, chooser (1-based; index 0 unused) -----
+    std::array<fw::Sprite*, 10> brownUpper{}, brownLower{};
+    std::array<fw::Sprite*, 10> grayUpper{}, grayLower{};
+    std::array<fw::Sprite*, 10> whiteUpper{}, whiteLower{};
+    std::array<fw::Sprite*, kToolCount + 1> toolIcon{};
+    std::array<fw::Sprite*, kToolCount + 1> toolDragged{};
+    fw::Sprite* greenTip = nullptr;
+    fw::Sprite* cutterTip = nullptr;
+    fw::Sprite* drillTip = nullptr;
+    fw::Sprite* joinerTip = nullptr;
+    fw::Sprite* yellowTip = nullptr;
+    fw::Sprite* brushTip = nullptr;
+    fw::Sprite* showerTip = nullptr;
+    fw::Sprite* saverTip = nullptr;
+    fw::Sprite* germsTip = nullptr;
+    fw::Sprite* dropTip = nullptr;
+    int selectedTool = kNoTool;
+    std::array<fw::Sprite*, 5> yellowMarks{};
+    std::array<fw::Sprite*, 6> yellowChips{};
+    std::array<fw::Sprite*, 6> greenMarks{};
+    std::array<fw::Sprite*, 7> blackMarks{};
+    int drilledMark = 1;
+    std::array<fw::Sprite*, 7> brokenOutline{};
+    int joinerStep = 1;
+    int brokenTooth = 1;
+    fw::Sprite* replacementBackground = nullptr;
+    std::array<fw::Sprite*, 9> replacementChoices{};
+    fw::Vec2 replacementPoint;
+    fw::ParticleSystem* waterSpray = nullptr;
+    fw::Sprite* showerGrip = nullptr;
+    fw::Sprite* saverGrip = nullptr;
+    std::array<fw::Sprite*, 10> upperMarkers{}, lowerMarkers{};
+    int cutUpperTooth = 0;
+    int cutLowerTooth = 0;
+    bool cutterParked = true;
+    std::array<fw::Sprite*, 7> germs{};
+
+    int eyeState = 1;  // 1 normal (blinking), 2 crying
+    fw::Sprite* hintImage = nullptr;
+    bool hintReady = true;
+    fw::Sprite* xrayLens = nullptr;
+    fw::Sprite* xrayFrame = nullptr;
+    int xrayGrabbed = 0;
+    fw::MenuItemImage* paintButton = nullptr;
+    fw::Menu* paintMenu = nullptr;
+    bool soundReady = true;
+    fw::MenuItemImage* levelButton = nullptr;
+    fw::Menu* levelMenu = nullptr;
+
+private:
+    // Set-up, by concern
+    void Create_Patient();
+    void Create_Teeth_And_Tools();
+    void Create_Tool(int tool, fw::Sprite*& tip);
+    void Place_Marks(const MarkLayout& layout, fw::Sprite* const* marks);
+    void Break_Tooth();
+    void Place_Germs();
+    fw::Sprite* addSprite(const char* file, fw::Vec2 design, int z);
+    fw::Sprite* addParked(const char* file, int z);
+    // Gives a sprite another cached picture; a missing file changes nothing.
+    static void swapPicture(fw::Sprite* sprite, const std::string& file);
+
+    // Touch handling
+    void readTouch(const fw::TouchSet& touches);
+    void hideChooser();
+    void openChooser();
+    void Replace_Tooth(bool upper, int tooth, int choice);
+    void Eyes_Follow();
+    void Tooth_Cutter_Move();
+    void startCrying();
+    void hideLevelButton();
+
+    // Tool effects
+    void Water_Shower_Move();
+    void Water_Saver_Move();
+    void Tooth_Brush_Move();
+    void Germs_Remover_Move();
+    void Green_Brush_Move();
+    void Yellow_Remover_Move();
+    void Black_Drill_Move();
+    void Tooth_Joiner_Move();
+    void Eye_Drops_Move();
+    void Mend_Broken_Tooth();
+    void showWaterLevel();
+    void moveTip(fw::Sprite* tip, fw::Vec2 offset);
+
+    fw::Vec2 at(float x, float y) const { return {x * xScale, y * yScale}; }
+    float avgScale() const { return (xScale + yScale) / 2.f; }
+    // A sprite of a row: the upper or lower one of index i.
+    fw::Sprite* white(bool upper, int i) const { return upper ? whiteUpper[i] : whiteLower[i]; }
+
+    const DentistPatient* patientData_ = nullptr;
+    int greenLayout_ = 0, yellowLayout_ = 0, blackLayout_ = 0, brokenLayout_ = 0;
+};

@@ -1,0 +1,95 @@
+// The dentist's chair as data: the four patients' faces, the tooth places, the
+// ten tools and the random layouts of stains, cavities and the broken tooth.
+// Positions are design points.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "fw/types.h"
+
+struct DentistPatient {
+    const char* body;
+    const char* openEye;
+    fw::Vec2 openEyeAt;
+    fw::Vec2 redPatchLeftAt, redPatchRightAt;
+    const char* eyeball;
+    fw::Vec2 eyeballLeftAt, eyeballRightAt;
+    const char* blink;  // lashes or eye shade: plays blinks and crying
+    fw::Vec2 blinkAt;
+    const char* hair;  // nullptr: no hair sprite
+    fw::Vec2 hairAt;
+    std::array<const char*, 2> blinkFrames;
+    std::array<const char*, 2> cryFrames;
+    float cryDelay;
+    fw::Vec2 followAnchorLeft, followAnchorRight;
+    const char* dropsLashes;  // what the lashes show while the eye drops are dragged
+};
+
+// Patients 1 to 4; anything else has no face at all (nullptr).
+const DentistPatient* dentistPatient(int patient);
+
+enum DentistTool : int {
+    kNoTool = 0,
+    kToothBrush = 1,
+    kGermsRemover,
+    kGreenMarkBrush,
+    kToothCutter,
+    kYellowMarkRemover,
+    kBlackMarkDrill,
+    kToothJoiner,
+    kEyeDrops,
+    kWaterShower,
+    kWaterSaver,
+};
+inline constexpr int kToolCount = 10;
+
+struct DentistToolRow {
+    const char* icon;
+    fw::Vec2 iconAt;
+    float iconRotation;
+    const char* dragged;
+    fw::Vec2 draggedAnchor;
+    float draggedRotation;
+    // Tip scale: uniform multiple of the mean factor, or the plain factors when 0.
+    float tipScale;
+    fw::Vec2 tipOffset;     // from the finger, design units
+    const char* hint;       // nullptr: none
+    const char* workSound;  // looping while dragged; nullptr: none
+};
+// Indexed by tool number; row 0 is empty.
+extern const std::array<DentistToolRow, kToolCount + 1> kDentistTools;
+
+// Tooth places 1..9 (index 0 unused).
+extern const std::array<fw::Vec2, 10> kUpperTeeth;
+extern const std::array<fw::Vec2, 10> kLowerTeeth;
+// Half size of the clearing rectangle of a replaced tooth, and the replacement's scale.
+extern const std::array<float, 10> kUpperHalfSize;
+extern const std::array<float, 10> kLowerHalfSize;
+extern const std::array<float, 10> kReplacementScale;
+// Chooser slots 1..8.
+extern const std::array<fw::Vec2, 9> kChooserSlots;
+
+struct MarkPlacement {
+    int mark;  // 1-based mark number
+    fw::Vec2 at;
+};
+using MarkLayout = std::vector<MarkPlacement>;
+// Indexed by the drawn number; an empty row places nothing.
+extern const std::array<MarkLayout, 8> kGreenLayouts;   // random AND 7
+extern const std::array<MarkLayout, 8> kYellowLayouts;  // random AND 7
+extern const std::array<MarkLayout, 7> kBlackLayouts;   // random mod 7
+
+struct BrokenToothLayout {
+    bool upper;
+    int tooth;  // 4..6
+    int brokenTooth;
+    std::array<fw::Vec2, 7> outline;  // points 1..6
+};
+extern const std::array<BrokenToothLayout, 6> kBrokenLayouts;  // random mod 6
+
+inline constexpr float kGreenMarkScales[6] = {0, 0.8f, 0.6f, 0.6f, 0.4f, 0.3f};
+inline constexpr const char* kGermFrames[7] = {nullptr, "greengerms (%d).png", nullptr, nullptr,
+                                                nullptr, "bluegerms (%d).png", "pinkgerms (%d).png"};
+// Germs that come into the mouth, in placement order.
+inline constexpr int kPlacedGerms[3] = {1, 5, 6};

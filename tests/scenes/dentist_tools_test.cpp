@@ -1,0 +1,536 @@
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "common/SceneCommon.h"
+#include "dentist_fixture.h"
+#include "fw/image.h"
+#include "fw/texture.h"
+
+using namespace fw;
+
+namespace {
+// A clear spot on the face, away from every stain, tooth and eye, where a
+// test puts the one sprite a tool is to work on.
+constexpr Vec2 kClearSpot{600, 780};
+
+class DentistToolsTest : public DentistFixture {
+protected:
+    int audioEvents(const std::string& what, const std::string& file = "") {
+        int n = 0;
+        for (const auto& e : director().audio().events()) n += e.what == what && (file.empty() || e.file == file);
+        return n;
+    }
+    bool scheduled(void (Dentist_View::*timer)()) const { return view->isScheduled(timer); }
+};
+}  // namespace
+
+TEST_F(DentistToolsTest, RubbingFadesOrBrightensOneStepPerMoveEventToItsEnd) {
+    using Target = std::function<Sprite*(Dentist_View*)>;
+    const Target tooth = [](Dentist_View* v) { return v->whiteUpper[5]; };
+    const Target germ = [](Dentist_View* v) { return v->germs[1]; };
+    const Target green = [](Dentist_View* v) { return v->greenMarks[1]; };
+    const Target yellow = [](Dentist_View* v) { return v->yellowMarks[1]; };
+    struct Case {
+        const char* what;
+        int tool;
+        Target target;
+        std::uint8_t start;
+        int events;
+        std::uint8_t want;
+        bool burst;
+        const char* sound;
+        int sounds;
+    };
+    const Case cases[] = {
+        {"brush whitens by five", kToothBrush, tooth, 0, 50, 250, false, nullptr, 0},
+        {"brush ends exactly white", kToothBrush, tooth, 0, 53, 255, false, nullptr, 0},
+        {"germ fades by two", kGermsRemover, germ, 255, 127, 1, false, nullptr, 0},
+        {"germ below three clears", kGermsRemover, germ, 255, 128, 0, false, nullptr, 0},
+        {"green fades by five, a sound each", kGreenMarkBrush, green, 255, 2, 245, false, "Green_Brush.m4a", 2},
+        {"green at five clears with one more sound", kGreenMarkBrush, green, 5, 3, 0, false, "Green_Brush.m4a", 1},
+        {"yellow holds out 53 events", kYellowMarkRemover, yellow, 255, 53, 149, false, "Button_Sound].mp3", 53},
+        {"yellow bursts at the 54th", kYellowMarkRemover, yellow, 255, 54, 149, true, "Button_Sound].mp3", 54},
+        {"yellow at 151 bursts on the next", kYellowMarkRemover, yellow, 151, 2, 149, true, "Button_Sound].mp3", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open(1, 8);
+        Sprite* s = c.target(view);
+        s->setPosition(kClearSpot);
+        s->setOpacity(c.start);
+        director().audio().clearEvents();
+        pickUp(c.tool);
+        rub(c.tool, kClearSpot, c.events);
+        EXPECT_EQ(s->getOpacity(), c.want);
+        EXPECT_EQ(s->getPosition(), c.burst ? Dentist_View::kStainGone : kClearSpot);
+        if (c.sound) EXPECT_EQ(played(c.sound), c.sounds);
+        up(fingerFor(c.tool, kClearSpot));
+    }
+}
+
+TEST_F(DentistToolsTest, ABurstStainThrowsFiveChipsOffTheBottom) {
+    open(1, 8);
+    Sprite* stain = view->yellowMarks[2];
+    stain->setPosition(kClearSpot);
+    stain->setOpacity(150);
+    pickUp(kYellowMarkRemover);
+    rub(kYellowMarkRemover, kClearSpot);
+    up(fingerFor(kYellowMarkRemover, kClearSpot));
+    for (int c = 1; c <= 5; ++c) EXPECT_EQ(view->yellowChips[c]->numberOfRunningActions(), 1u);
+    seconds(1.6);
+    for (int c = 1; c <= 5; ++c) {
+        EXPECT_EQ(view->yellowChips[c]->getPositionY(), -200.f);
+        EXPECT_GE(view->yellowChips[c]->getPositionX(), 0.f);
+        EXPECT_LT(view->yellowChips[c]->getPositionX(), 768.f);
+    }
+}
+
+TEST_F(DentistToolsTest, TheBrushShieldsTheLowerToothBehindTheUpperOne) {
+    open(1, 8);
+    view->whiteUpper[3]->setPosition(kClearSpot);
+    view->whiteLower[3]->setPosition(kClearSpot);
+    view->whiteUpper[3]->setOpacity(0);
+    view->whiteLower[3]->setOpacity(0);
+    pickUp(kToothBrush);
+    rub(kToothBrush, kClearSpot, 4);
+    EXPECT_EQ(view->whiteUpper[3]->getOpacity(), 20);
+    EXPECT_EQ(view->whiteLower[3]->getOpacity(), 0);
+}
+
+TEST_F(DentistToolsTest, TheDrillWorksOnTheHigherMarkAndGoesOnAfterTheLift) {
+    open(1, 8);
+    view->blackMarks[1]->setPosition(kClearSpot);
+    view->blackMarks[2]->setPosition(kClearSpot);
+    pickUp(kBlackMarkDrill);
+    rub(kBlackMarkDrill, kClearSpot, 3);
+    EXPECT_EQ(view->drilledMark, 2);
+    EXPECT_EQ(audioEvents("play_effect", "drill1.m4a"), 1);
+    EXPECT_EQ(view->eyeState, 2);  // the drill frightens
+    EXPECT_FALSE(view->eyes.eyeballLeft->isVisible());
+    up(fingerFor(kBlackMarkDrill, kClearSpot));
+    EXPECT_EQ(view->eyeState, 1);
+    EXPECT_TRUE(view->eyes.eyeballLeft->isVisible());
+    EXPECT_TRUE(scheduled(&Dentist_View::Remove_Black_Mark));
+    seconds(1.0);
+    EXPECT_LT(view->blackMarks[2]->getOpacity(), 255);
+    seconds(2.0);
+    EXPECT_EQ(view->blackMarks[2]->getOpacity(), 0);
+    EXPECT_EQ(view->blackMarks[2]->getPosition(), kOffScreen);
+    EXPECT_FALSE(scheduled(&Dentist_View::Remove_Black_Mark));
+    EXPECT_EQ(view->blackMarks[1]->getOpacity(), 255);
+    EXPECT_TRUE(view->soundReady);
+}
+
+TEST_F(DentistToolsTest, TheJoinerMustTraceTheOutlineInOrderAndMendsOnce) {
+    open(1, 8);
+    const BrokenToothLayout& b = kBrokenLayouts[view->brokenLayout()];
+    const int t = b.tooth;
+    Sprite* brown = b.upper ? view->brownUpper[t] : view->brownLower[t];
+    Sprite* dark = b.upper ? view->grayUpper[t] : view->grayLower[t];
+    auto point = [&](int k) { return view->brokenOutline[k]->getPosition(); };
+    // The outline points lie a few points apart; spread them so one tip touches one point.
+    for (int k = 1; k <= 6; ++k) view->brokenOutline[k]->setPosition(Vec2{100.f + 90.f * k, 760.f});
+    pickUp(kToothJoiner);
+    rub(kToothJoiner, point(3));
+    EXPECT_EQ(view->joinerStep, 1);
+    EXPECT_EQ(point(3), Vec2(370, 760));
+    for (int k = 1; k <= 6; ++k) {
+        rub(kToothJoiner, Vec2{100.f + 90.f * k, 760.f});
+        EXPECT_EQ(view->brokenOutline[k]->getPosition(), kOffScreen);
+        if (k < 6) EXPECT_TRUE(view->brokenOutline[k + 1]->isVisible());
+    }
+    EXPECT_EQ(view->joinerStep, 6);
+    EXPECT_EQ(brown->getTextureFile(), "Brown_Teeth" + std::to_string(t) + ".png");
+    EXPECT_EQ(dark->getTextureFile(), "Grayscale_Teeth" + std::to_string(t) + ".png");
+    EXPECT_EQ(audioEvents("play_effect", "cutting teeth joiner machien.mp3"), 1);
+}
+
+TEST_F(DentistToolsTest, TheShowerAndSaverWorkByWhereTheFingerIs) {
+    struct Case {
+        Vec2 finger;
+        bool moves, fills, sprays;
+    };
+    const Case cases[] = {
+        {{250, 400}, true, true, true},   {{100, 500}, true, true, false},  {{450, 300}, true, false, false},
+        {{650, 400}, false, false, false}, {{300, 560}, false, false, false},
+    };
+    open(1, 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.finger.x) + "," + std::to_string(c.finger.y));
+        Sprite* shower = view->toolDragged[kWaterShower];
+        pickUp(kWaterShower);
+        move({200, 380});
+        const Vec2 before = shower->getPosition();
+        move(c.finger);
+        EXPECT_EQ(shower->getPosition(), c.moves ? c.finger : before);
+        EXPECT_EQ(scheduled(&Dentist_View::Get_Water_In_Mouth), c.fills);
+        if (c.moves) EXPECT_EQ(view->waterSpray->isVisible(), c.sprays);
+        up(c.finger);
+        EXPECT_FALSE(scheduled(&Dentist_View::Get_Water_In_Mouth));
+    }
+}
+
+TEST_F(DentistToolsTest, WaterRisesToTwentySixAndFallsToOneWhileTheFingerRests) {
+    open(1, 8);
+    view->waterLevel = 24;
+    pickUp(kWaterShower);
+    move({250, 400});
+    seconds(0.25);
+    EXPECT_EQ(view->waterLevel, 25);
+    seconds(0.5);
+    EXPECT_EQ(view->waterLevel, 26);
+    EXPECT_EQ(view->water->getTextureFile(), "water_ani26.png");
+    EXPECT_FALSE(scheduled(&Dentist_View::Get_Water_In_Mouth));  // full: the timer stopped itself
+    up({250, 400});
+
+    view->waterLevel = 2;
+    pickUp(kWaterSaver);
+    move({450, 500});
+    seconds(1.0);
+    EXPECT_EQ(view->waterLevel, 1);
+    EXPECT_EQ(view->water->getTextureFile(), "water_ani1.png");
+    EXPECT_TRUE(scheduled(&Dentist_View::Water_Out_From_Mouth));  // at the bottom it keeps running
+    move({450, 600});
+    EXPECT_FALSE(scheduled(&Dentist_View::Water_Out_From_Mouth));
+    up({450, 600});
+}
+
+TEST_F(DentistToolsTest, TheEyeDropsPutADropInAndThePatchGoesTwoSecondsLater) {
+    for (int patient = 1; patient <= 4; ++patient) {
+        SCOPED_TRACE(patient);
+        open(patient, 8);
+        const DentistPatient& p = *dentistPatient(patient);
+        Sprite* patch = view->eyes.redPatchRight;
+        pickUp(kEyeDrops);
+        rub(kEyeDrops, patch->getPosition());
+        EXPECT_EQ(view->eyes.blinkSprite->getTextureFile(), p.dropsLashes);
+        EXPECT_EQ(view->toolIcon[kEyeDrops]->getTextureFile(), "Blood_Bottle2.png");
+        EXPECT_EQ(view->eyeDrop->numberOfRunningActions(), 1u);
+        up(fingerFor(kEyeDrops, patch->getPosition()));
+        EXPECT_EQ(view->eyes.blinkSprite->getTextureFile(), p.blink);
+        EXPECT_EQ(view->toolIcon[kEyeDrops]->getTextureFile(), "Blood_Bottle1.png");
+        seconds(1.9);
+        EXPECT_EQ(patch->getPosition(), p.redPatchRightAt);
+        seconds(0.2);
+        EXPECT_EQ(patch->getPosition(), kOffScreen);
+        EXPECT_EQ(view->eyes.redPatchLeft->getPosition(), p.redPatchLeftAt);
+        const std::string lashes = view->eyes.blinkSprite->getTextureFile();
+        EXPECT_TRUE(lashes == p.blinkFrames[0] || lashes == p.blinkFrames[1]) << lashes;  // a blink after the drop
+    }
+}
+
+TEST_F(DentistToolsTest, FrighteningToolsMakeThePatientCryHighUpOnly) {
+    struct Case {
+        int tool;
+        float y;
+        bool cries;
+    };
+    const Case cases[] = {{kToothCutter, 350, true}, {kBlackMarkDrill, 350, true}, {kToothJoiner, 350, true},
+                          {kToothJoiner, 290, false}, {kToothBrush, 350, false}, {kGermsRemover, 600, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        open(3, 8);
+        pickUp(c.tool);
+        move({600, c.y});
+        EXPECT_EQ(view->eyeState, c.cries ? 2 : 1);
+        EXPECT_EQ(view->eyes.openEye->isVisible(), !c.cries);
+        EXPECT_EQ(scheduled(&Dentist_View::Character_Eye_Animation), !c.cries);
+        up({600, c.y});
+        EXPECT_EQ(view->eyeState, 1);
+        EXPECT_TRUE(view->eyes.openEye->isVisible());
+        EXPECT_TRUE(scheduled(&Dentist_View::Character_Eye_Animation));
+    }
+}
+
+TEST_F(DentistToolsTest, TheEyesFollowTheFingerAndComeBackStraight) {
+    open(1, 8);
+    Sprite* left = view->eyes.eyeballLeft;
+    const Vec2 eye = left->getPosition();
+    down({700, 900});
+    move(eye + Vec2{100, 0});
+    EXPECT_FLOAT_EQ(left->getRotation(), 10.f);
+    EXPECT_EQ(left->getAnchorPoint(), Vec2(0.28f, 0.28f));
+    move(eye + Vec2{0, -100});
+    EXPECT_NEAR(left->getRotation(), 10.f - 270.f, 1e-3);
+    up(eye);
+    EXPECT_EQ(left->getRotation(), 0.f);
+    EXPECT_EQ(left->getAnchorPoint(), Vec2(0.5f, 0.5f));
+    EXPECT_EQ(Dentist_View::changingAngleAccordingToCoordinateSystem({}, {}, -180.f), 180.f);
+    EXPECT_EQ(Dentist_View::changingAngleAccordingToCoordinateSystem({}, {}, 180.f), 180.f);
+}
+
+TEST_F(DentistToolsTest, TheCutterSnapsToTheLastToothItTouchesAndOpensTheChooser) {
+    open(1, 8);
+    Sprite* cutter = view->toolDragged[kToothCutter];
+    const Vec2 upper4 = kUpperTeeth[4], lower9 = kLowerTeeth[9];
+    pickUp(kToothCutter);
+    move(fingerFor(kToothCutter, upper4));
+    EXPECT_EQ(view->cutUpperTooth, 4);
+    EXPECT_EQ(cutter->getPosition(), (Vec2{upper4.x, upper4.y - 120}));
+    // The scan goes on to tooth 5, misses it and starts the cutter again.
+    EXPECT_FALSE(view->cutterParked);
+    EXPECT_EQ(cutter->numberOfRunningActions(), 1u);
+    move(fingerFor(kToothCutter, lower9));
+    EXPECT_EQ(view->cutUpperTooth, 0);
+    EXPECT_EQ(view->cutLowerTooth, 9);
+    EXPECT_TRUE(view->cutterParked);  // the last tooth: nothing after it restarts the cutter
+    EXPECT_EQ(cutter->numberOfRunningActions(), 0u);
+    EXPECT_EQ(cutter->getTextureFile(), "Tooth_Cutter1.png");
+    up(fingerFor(kToothCutter, lower9));
+    for (int k = 1; k <= 8; ++k) {
+        EXPECT_TRUE(view->replacementChoices[k]->isVisible());
+        EXPECT_EQ(view->replacementChoices[k]->getPosition(), kChooserSlots[k]);
+    }
+    EXPECT_TRUE(view->replacementBackground->isVisible());
+
+    // Tapping a tool closes it for that touch; the pick still stands, so it opens again.
+    down(pickUpPoint(kToothBrush));
+    EXPECT_FALSE(view->replacementBackground->isVisible());
+    EXPECT_EQ(view->replacementChoices[1]->getPosition(), kOffScreen);
+    up(pickUpPoint(kToothBrush));
+    EXPECT_TRUE(view->replacementBackground->isVisible());
+
+    // Dragged again and lifted away from every tooth: no pick, no chooser.
+    tap(kChooserSlots[8] + Vec2{300, 0});
+    view->replacementBackground->setVisible(false);
+    drag(kToothCutter, {{600, 800}});
+    EXPECT_EQ(view->cutLowerTooth, 0);
+    EXPECT_FALSE(view->replacementBackground->isVisible());
+}
+
+TEST_F(DentistToolsTest, ReplacingAToothClearsWhatLiesStrictlyInsideAndReplacesAnEarlierReplacement) {
+    open(1, 8);
+    const Vec2 at = kLowerTeeth[4];  // half size 26
+    view->greenMarks[1]->setPosition(at + Vec2{25, -25});
+    view->greenMarks[2]->setPosition(at + Vec2{26, 0});  // on the edge: stays
+    view->germs[1]->setPosition(at);
+    view->blackMarks[6]->setPosition(at);  // mark 6 is never cleared
+    auto cutAndChoose = [&](int choice) {
+        drag(kToothCutter, {fingerFor(kToothCutter, at)});
+        ASSERT_EQ(view->cutLowerTooth, 4);
+        tap(kChooserSlots[choice]);
+    };
+    cutAndChoose(3);
+    EXPECT_EQ(view->greenMarks[1]->getPosition(), kOffScreen);
+    EXPECT_EQ(view->greenMarks[2]->getPosition(), (at + Vec2{26, 0}));
+    EXPECT_EQ(view->germs[1]->getPosition(), kOffScreen);
+    EXPECT_EQ(view->blackMarks[6]->getPosition(), at);
+    Sprite* fresh = view->grayLower[4];
+    EXPECT_EQ(fresh->getTextureFile(), "Extra_Teeth3.png");
+    EXPECT_TRUE(fresh->isFlipY());
+    EXPECT_FLOAT_EQ(fresh->getScaleX(), 0.95f);
+    EXPECT_EQ(fresh->getZOrder(), 10);
+    EXPECT_FALSE(view->whiteLower[4]->isVisible());
+    EXPECT_FALSE(view->brownLower[4]->isVisible());
+    EXPECT_EQ(view->cutLowerTooth, 0);
+    EXPECT_FALSE(view->replacementBackground->isVisible());
+
+    cutAndChoose(5);
+    EXPECT_EQ(view->grayLower[4]->getTextureFile(), "Extra_Teeth5.png");
+    EXPECT_EQ(spriteWithPicture("Extra_Teeth3.png"), nullptr);
+    EXPECT_EQ(nodesWhere([](Node* n) { return n->getPosition() == kLowerTeeth[4] && n->getZOrder() == 10; }).size(),
+              3u);  // brown, white and the one replacement
+}
+
+TEST_F(DentistToolsTest, PullingTheBrokenToothTakesItsOutlineEvenWhenHalfTraced) {
+    open(1, 8);
+    const BrokenToothLayout& b = kBrokenLayouts[view->brokenLayout()];
+    // Trace past point 4, so its own position no longer lies on the tooth.
+    for (int k = 1; k <= 4; ++k) view->brokenOutline[k]->setPosition(kOffScreen);
+    view->joinerStep = 5;
+    const Vec2 at = b.upper ? kUpperTeeth[b.tooth] : kLowerTeeth[b.tooth];
+    drag(kToothCutter, {fingerFor(kToothCutter, at)});
+    tap(kChooserSlots[1]);
+    EXPECT_EQ(view->brokenOutline[5]->getPosition(), kOffScreen);
+    EXPECT_EQ(view->brokenOutline[6]->getPosition(), kOffScreen);
+    Sprite* fresh = b.upper ? view->grayUpper[b.tooth] : view->grayLower[b.tooth];
+    EXPECT_EQ(fresh->getTextureFile(), "Extra_Teeth1.png");
+}
+
+TEST_F(DentistToolsTest, TheXrayLensFollowsAboveTheMouthAndGlidesHome) {
+    open(1, 8);
+    down({100, 900});
+    move({500, 600});
+    EXPECT_EQ(view->xrayLens->getPosition(), Vec2(680, 750));  // not grabbed
+    up({500, 600});
+    down({680, 750});
+    move({500, 600});
+    EXPECT_EQ(view->xrayLens->getPosition(), Vec2(500, 600));
+    EXPECT_EQ(view->xrayFrame->getPosition(), Vec2(500, 600));
+    move({400, 300});
+    EXPECT_EQ(view->xrayLens->getPosition(), Vec2(500, 600));
+    EXPECT_EQ(view->levelMenu->getPosition(), Dentist_View::kOutOfSight);
+    up({400, 300});
+    EXPECT_EQ(view->levelMenu->getPosition(), Vec2(90, 800));
+    seconds(0.55);
+    EXPECT_EQ(view->xrayLens->getPosition(), Vec2(680, 750));
+}
+
+TEST_F(DentistToolsTest, TheHintShowsOncePerDragAboveTwoHundred) {
+    struct Case {
+        int tool;
+        float y;
+        const char* hint;  // nullptr: none shows
+    };
+    const Case cases[] = {{kToothBrush, 250, "hint8.png"},   {kToothBrush, 190, nullptr},
+                          {kEyeDrops, 600, "hint7.png"},      {kWaterShower, 400, nullptr},
+                          {kWaterSaver, 500, nullptr},        {kToothCutter, 800, "Hint_Image2.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        open(1, 8);
+        pickUp(c.tool);
+        move({300, c.y});
+        EXPECT_EQ(view->hintImage->isVisible(), c.hint != nullptr);
+        if (c.hint) {
+            EXPECT_EQ(view->hintImage->getTextureFile(), c.hint);
+            EXPECT_FALSE(view->hintReady);
+            view->hintImage->setTextureFile("shown");
+            move({310, c.y});
+            EXPECT_EQ(view->hintImage->getTextureFile(), "shown");  // once per drag
+        }
+        up({300, c.y});
+        EXPECT_FALSE(view->hintImage->isVisible());
+        EXPECT_TRUE(view->hintReady);
+    }
+}
+
+TEST_F(DentistToolsTest, WorkSoundsLoopFromTheFirstMoveAndStopAtTheLift) {
+    struct Case {
+        int tool;
+        const char* sound;
+    };
+    const Case cases[] = {{kToothBrush, "Tooth Brush.m4a"},
+                          {kGermsRemover, "geams cleaner.mp3"},
+                          {kToothJoiner, "cutting teeth joiner machien.mp3"},
+                          {kWaterShower, "Water_Shower.m4a"},
+                          {kWaterSaver, "Water Saver New.m4a"},
+                          {kEyeDrops, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        open(1, 8);
+        director().audio().clearEvents();
+        pickUp(c.tool);
+        const Vec2 overTray = pickUpPoint(c.tool) + Vec2{5, 5};
+        for (int i = 0; i < 5; ++i) move(overTray);
+        int loops = 0;
+        for (const auto& e : director().audio().events()) loops += e.what == "play_effect" && e.loop;
+        EXPECT_EQ(loops, c.sound ? 1 : 0);
+        if (c.sound) EXPECT_EQ(played(c.sound), 1);
+        up(overTray);
+        EXPECT_EQ(director().audio().events().back().what, "stop_all_effects");
+        EXPECT_TRUE(view->soundReady);
+    }
+}
+
+TEST_F(DentistToolsTest, ADraggedToolLeavesTheTrayOnlyAboveItAndComesBack) {
+    open(1, 8);
+    pickUp(kToothBrush);
+    move({300, 140});
+    EXPECT_TRUE(view->toolIcon[kToothBrush]->isVisible());
+    EXPECT_FALSE(view->toolDragged[kToothBrush]->isVisible());
+    EXPECT_EQ(view->levelMenu->getPosition(), Dentist_View::kOutOfSight);  // any dragged tool hides it
+    move({300, 400});
+    EXPECT_FALSE(view->toolIcon[kToothBrush]->isVisible());
+    EXPECT_TRUE(view->toolDragged[kToothBrush]->isVisible());
+    EXPECT_EQ(view->toolDragged[kToothBrush]->getPosition(), Vec2(300, 400));
+    up({300, 400});
+    EXPECT_TRUE(view->toolIcon[kToothBrush]->isVisible());
+    EXPECT_FALSE(view->toolDragged[kToothBrush]->isVisible());
+    EXPECT_EQ(view->toolDragged[kToothBrush]->getPosition(), Dentist_View::kToolParked);
+    EXPECT_EQ(view->selectedTool, kNoTool);
+
+    // A tap alone never shows the tool out of the tray.
+    tap(pickUpPoint(kBlackMarkDrill));
+    EXPECT_TRUE(view->toolIcon[kBlackMarkDrill]->isVisible());
+    EXPECT_FALSE(view->toolDragged[kBlackMarkDrill]->isVisible());
+}
+
+TEST_F(DentistToolsTest, ACancelledTouchLeavesTheToolOutUntilTheNextTouchEndsWhicheverToolThatIs) {
+    open(1, 8);
+    pickUp(kToothBrush);
+    move({300, 400});
+    touch(TouchPhase::Cancelled, {300, 400});
+    EXPECT_TRUE(view->toolDragged[kToothBrush]->isVisible());
+    EXPECT_TRUE(view->hintImage->isVisible());
+    drag(kGermsRemover, {{400, 500}});
+    EXPECT_FALSE(view->toolDragged[kToothBrush]->isVisible());
+    EXPECT_TRUE(view->toolIcon[kToothBrush]->isVisible());
+    EXPECT_FALSE(view->toolDragged[kGermsRemover]->isVisible());
+    EXPECT_FALSE(view->hintImage->isVisible());
+}
+
+TEST_F(DentistToolsTest, BadInputNeverBreaksTheChair) {
+    open(2, 8);
+    up({300, 400});  // a lift without a down
+    EXPECT_EQ(view->selectedTool, kNoTool);
+    // Two fingers at once: one of them is read, both lifts end the job.
+    director().dispatchTouches(TouchPhase::Began, {RawTouch{1, 89, 1024 - 154}, RawTouch{2, 600, 100}});
+    director().dispatchTouches(TouchPhase::Moved, {RawTouch{1, 300, 600}, RawTouch{2, 620, 120}});
+    director().dispatchTouches(TouchPhase::Ended, {RawTouch{2, 620, 120}});
+    director().dispatchTouches(TouchPhase::Ended, {RawTouch{1, 300, 600}});
+    frames(2);
+    EXPECT_EQ(view->selectedTool, kNoTool);
+    for (int n = 1; n <= kToolCount; ++n) EXPECT_TRUE(view->toolIcon[n]->isVisible());
+
+    // The back key mid-drag, with the drill timer running: the chair goes and takes its sounds along.
+    view->blackMarks[1]->setPosition(kClearSpot);
+    pickUp(kBlackMarkDrill);
+    rub(kBlackMarkDrill, kClearSpot);
+    ASSERT_TRUE(scheduled(&Dentist_View::Remove_Black_Mark));
+    director().dispatchBackKey();
+    director().dispatchBackKey();
+    frames(1);
+    EXPECT_EQ(runningLayerClass(), "Level_Selection");
+    EXPECT_EQ(director().audio().events().back().what, "stop_all_effects");
+    up(fingerFor(kBlackMarkDrill, kClearSpot));
+    seconds(3.0);
+    EXPECT_EQ(runningLayerClass(), "Level_Selection");
+}
+
+TEST_F(DentistToolsTest, TheLevelButtonLeavesForLevelSelection) {
+    open(4, 8);
+    tap({90, 800});
+    EXPECT_FALSE(view->levelButton->isEnabled());
+    EXPECT_FALSE(view->isTouchEnabled());
+    EXPECT_EQ(played("other button.mp3"), 1);
+    frames(1);
+    EXPECT_EQ(runningLayerClass(), "Level_Selection");
+}
+
+TEST_F(DentistToolsTest, ThePaintButtonHandsTheStudioAPictureWithoutTheButtons) {
+    open(3, 8);
+    drag(kToothBrush, {fingerFor(kToothBrush, kUpperTeeth[5]), fingerFor(kToothBrush, kUpperTeeth[6])});
+    // What the snapshot must show: the scene as it is, buttons out of the picture.
+    const Vec2 level = view->levelMenu->getPosition(), paint = view->paintMenu->getPosition();
+    view->levelMenu->setPosition(Dentist_View::kOutOfSight);
+    view->paintMenu->setPosition(Dentist_View::kOutOfSight);
+    Image expected(768, 1024);
+    director().drawScene(expected);
+    view->levelMenu->setPosition(level);
+    view->paintMenu->setPosition(paint);
+
+    tap({100, 640});
+    frames(1);
+    EXPECT_EQ(runningLayerClass(), "Design");
+    const auto saved = loadPngFile((dataDir_ / "Image_Save.png").string());
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(saved->width, 768);
+    ASSERT_EQ(saved->height, 1024);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < expected.pixels.size(); i += 4)
+        for (int c = 0; c < 3; ++c) differing += saved->pixels[i + c] != expected.pixels[i + c];
+    EXPECT_EQ(differing, 0u);
+}
+
+TEST_F(DentistToolsTest, ThePaintButtonWithAnUnwritableFolderStillOpensTheStudio) {
+    open(1, 8);
+    // A folder that cannot be made: its parent is a plain file.
+    { std::FILE* f = std::fopen((dataDir_ / "plain").c_str(), "w"); std::fclose(f); }
+    FileUtils::shared().setWritablePath((dataDir_ / "plain" / "data").string());
+    clearLogRecord();
+    tap({100, 640});
+    frames(1);
+    EXPECT_EQ(runningLayerClass(), "Design");
+    EXPECT_TRUE(logContains("could not save"));
+}
