@@ -425,6 +425,11 @@ void Design::paintSegment(fw::Vec2 p, fw::Vec2 c) {
     // They are counted from the end nearer the canvas, where the numbers stay
     // small enough to keep their precision: from c, stamp i lies i points
     // away; from p, stamp n - k lies f + k points away, f = d - n.
+    if (d == 0.f) {
+        // The finger stayed put where the canvas does not reach: one stamp, unseen.
+        if (Multi_Color) Change_Color_Scheduler();
+        return;
+    }
     const bool fromC = gap(c) <= gap(p);
     const double ox = fromC ? c.x : p.x, oy = fromC ? c.y : p.y;
     const double ux = ((fromC ? p.x : c.x) - ox) / d, uy = ((fromC ? p.y : c.y) - oy) / d;

@@ -445,6 +445,7 @@ TEST_F(DesignTest, StrokesPaintOnlyWhatTheCanvasShowsWhereverTheFingerGoes) {
         {"out to the edge of float", {492, 839}, {1e-42f, 3e38f}, 1.f, {{492, 840}, {492, 1023}}},
         {"in from the edge of float", {-3e38f, 500}, {100, 500}, 1.f, {{100, 500}, {0, 500}}},
         {"entirely off the canvas", {far, far}, {far + 5000, far}, 1.f, {}},
+        {"staying put off the canvas", {3e38f, -1e9f}, {3e38f, -1e9f}, 1.f, {}},
         // An ordinary drag in a scene squeezed almost flat lands far above the canvas.
         {"in a squeezed scene", {300, 600}, {300, 620}, 2e-10f, {}},
     };
