@@ -18,7 +18,6 @@ constexpr float kHelpCardStay = 5.f;
 
 // A band-aid let go this low lands on the tray and is thrown away.
 constexpr float kBandaidTrayTop = 195;
-constexpr float kDesignHeight = 1024;
 constexpr fw::Vec2 kLeftRotateAt{625, 420};
 constexpr fw::Vec2 kRightRotateAt{730, 420};
 constexpr fw::Vec2 kRotateAway{1000, 420};
@@ -143,7 +142,7 @@ bool Play_Area::endBandaid() {
     }
     if (Bandaid_Current_Tag < Bandaid_Next_Tag) {
         const float y = Current_Bandaid ? designY(Current_Bandaid->getPositionY()) : 0.f;
-        if (y > kBandaidTrayTop && y < kDesignHeight) {
+        if (y > kBandaidTrayTop && y < fw::kDesignSize.height) {
             stopHealingTick();
             BandaidColorDisplay();
             Picker_Open = true;

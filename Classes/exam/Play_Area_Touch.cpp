@@ -13,8 +13,6 @@
 using exam::overlaps;
 
 namespace {
-// Navigation buttons leave the window entirely while something is dragged.
-const fw::Vec2 kNavigationAway{100000000.f, 100000000.f};
 constexpr fw::Vec2 kLevelButtonAt{90, 800};
 constexpr fw::Vec2 kNextRoomButtonAt{90, 700};
 constexpr fw::Vec2 kXrayHome{670, 210};
@@ -213,8 +211,8 @@ void Play_Area::putPlateAway() {
 // ----- shared steps -----
 
 void Play_Area::hideNavigation() {
-    levelMenu->setPosition(kNavigationAway);
-    nextRoomMenu->setPosition(kNavigationAway);
+    levelMenu->setPosition(kFarOffScreen);
+    nextRoomMenu->setPosition(kFarOffScreen);
 }
 
 void Play_Area::showNavigation() {

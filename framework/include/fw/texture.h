@@ -1,6 +1,7 @@
 // Textures and the image cache: every picture file is decoded once and shared.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,11 +21,20 @@ public:
     int pixelsHigh() const { return image_.height; }
     Size contentSize() const { return {static_cast<float>(image_.width), static_cast<float>(image_.height)}; }
     const Image& image() const { return image_; }
-    Image& mutableImage() { return image_; }
+    // Every write to the texels goes through here, which counts as a change.
+    Image& mutableImage() {
+        version_ = freshVersion();
+        return image_;
+    }
     const std::string& name() const { return name_; }
+    // Changes whenever the texels may have. Never reused across textures, so a
+    // new texture at a freed one's address still tells itself apart.
+    std::uint64_t version() const { return version_; }
 
 private:
+    static std::uint64_t freshVersion();
     Image image_;
+    std::uint64_t version_ = freshVersion();
     std::string name_;
 };
 

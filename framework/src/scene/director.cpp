@@ -41,6 +41,8 @@ void Director::reset() {
     random_.seed(0x9E3779B97F4A7C15ull);
     app_ = nullptr;
     enterHook_ = nullptr;
+    lastQuads_.clear();
+    lastTarget_ = nullptr;
 }
 
 // ----- view -----
@@ -207,9 +209,55 @@ RenderBackend& Director::renderer() {
     return *renderer_;
 }
 
-void Director::setRenderer(std::unique_ptr<RenderBackend> r) { renderer_ = std::move(r); }
+void Director::setRenderer(std::unique_ptr<RenderBackend> r) {
+    renderer_ = std::move(r);
+    lastTarget_ = nullptr;
+}
+
+namespace {
+
+// Two quads draw the same pixels when every input of the renderer matches; a
+// picture counts only with a known version, since its texels may have moved.
+bool sameQuad(const DrawQuad& a, const DrawQuad& b) {
+    if (a.image != b.image) return false;
+    if (a.image && (a.imageVersion == 0 || a.imageVersion != b.imageVersion)) return false;
+    return a.src == b.src && a.dest == b.dest && a.flipX == b.flipX && a.flipY == b.flipY &&
+           a.toTarget == b.toTarget && a.color == b.color && a.blend == b.blend;
+}
+
+// Quads wholly outside the frame change no pixel: scenes park pictures and
+// keep emitters running far off screen, which must not count as a change.
+// A pixel of margin covers the soft edge of a rotated quad.
+bool offFrame(const DrawQuad& q, float w, float h) {
+    const Rect r = q.toTarget.applyToRect(q.dest);
+    return r.maxX() < -1.f || r.minX() > w + 1.f || r.maxY() < -1.f || r.minY() > h + 1.f;
+}
+
+}  // namespace
+
+bool Director::drawSceneIfChanged(Image& frame) {
+    std::vector<DrawQuad> quads;
+    if (running_) {
+        DrawContext ctx{&quads};
+        running_->visit(ctx, viewTransform(), 1.f);
+    }
+    const float w = static_cast<float>(frameW_), h = static_cast<float>(frameH_);
+    std::erase_if(quads, [w, h](const DrawQuad& q) { return offFrame(q, w, h); });
+    const bool sameFrame = lastTarget_ && frame.width == frameW_ && frame.height == frameH_ &&
+                           frame.pixels.data() == lastTarget_;
+    if (sameFrame && std::equal(quads.begin(), quads.end(), lastQuads_.begin(), lastQuads_.end(), sameQuad))
+        return false;
+    if (frame.width != frameW_ || frame.height != frameH_) frame = Image(frameW_, frameH_);
+    RenderBackend& backend = renderer();
+    backend.clear(frame, Color4B{0, 0, 0, 255});
+    backend.draw(quads, frame);
+    lastQuads_ = std::move(quads);
+    lastTarget_ = frame.pixels.data();
+    return true;
+}
 
 void Director::drawScene(RenderBackend& backend, Image& frame) {
+    lastTarget_ = nullptr;
     if (frame.width != frameW_ || frame.height != frameH_) frame = Image(frameW_, frameH_);
     backend.clear(frame, Color4B{0, 0, 0, 255});
     if (!running_) return;

@@ -99,6 +99,7 @@ void Sprite::drawPart(DrawContext& ctx, const Affine& toTarget, float opacity, c
     }
     DrawQuad q;
     q.image = &img;
+    q.imageVersion = texture_->version();
     q.src = src;
     q.dest = dest;
     q.flipX = flipX_;

@@ -1,8 +1,15 @@
 #include "fw/texture.h"
 
+#include <atomic>
+
 #include "fw/log.h"
 
 namespace fw {
+
+std::uint64_t Texture::freshVersion() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Texture* Texture::createWithImage(Image image, std::string name) {
     return makeAutoreleased<Texture>(std::move(image), std::move(name));
@@ -11,6 +18,7 @@ Texture* Texture::createWithImage(Image image, std::string name) {
 bool Texture::init(Image image, std::string name) {
     image_ = std::move(image);
     name_ = std::move(name);
+    version_ = freshVersion();
     return true;
 }
 
