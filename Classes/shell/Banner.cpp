@@ -18,7 +18,6 @@ void applyBannerToIncomingScene(fw::Scene* incoming, fw::Scene* outgoing) {
 void installBannerPolicy() {
     auto& d = fw::Director::shared();
     d.store().setFloat(kKeyScaleRatio, 1.0f);
-    d.store().flush();
     d.store().setBool(kKeyAdGravityBottom, false);
     d.store().flush();
     d.setSceneEnterHook(&applyBannerToIncomingScene);
