@@ -26,7 +26,6 @@ constexpr int kCottonStep = 3;
 
 constexpr fw::Vec2 kGrabBelowFinger{0, -200};
 constexpr fw::Vec2 kPlateOut{675, 285};
-constexpr fw::Vec2 kPlateAway{1000, 285};
 constexpr fw::Vec2 kSplinterOffPlate{800, 285};
 
 constexpr fw::Vec2 kDropperTip{-115, -145};
@@ -226,7 +225,7 @@ bool Play_Area::dragTweezers() {
         swapImage(tweezers, "Plucker_Craker_Remover1.png");
         placeAt(held, kPlateOut);
         moveTo(held, data_.splinterFlight, kSplinterOffPlate);
-        moveTo(plate, 1.f, kPlateAway);
+        moveTo(plate, 1.f, exam::kPlateAway);
         Splinter_Removed[Splinter_Grabbed - 1] = true;
         Splinter_Grabbed = 0;
         return true;
@@ -240,7 +239,7 @@ void Play_Area::endTweezers() {
     tweezers->setPosition(kOffScreen);
     if (Splinter_Grabbed == 0) return;
     // Lifting the finger pulls the splinter out all the same.
-    moveTo(splinters[Splinter_Grabbed - 1], 1.f, kPlateAway);
+    moveTo(splinters[Splinter_Grabbed - 1], 1.f, exam::kPlateAway);
     Splinter_Removed[Splinter_Grabbed - 1] = true;
     Splinter_Grabbed = 0;
     swapImage(tweezers, "Plucker_Craker_Remover1.png");

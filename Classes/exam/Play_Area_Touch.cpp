@@ -17,7 +17,6 @@ constexpr fw::Vec2 kXrayHome{670, 210};
 constexpr fw::Vec2 kXrayLensHome{660, 315};
 constexpr fw::Vec2 kXrayLensOffset{-10, 105};
 constexpr float kXrayLowestY = 150;
-constexpr fw::Vec2 kPlateAway{1000, 285};
 constexpr fw::Vec2 kRotateAway{1000, 420};
 constexpr float kRadToDeg = 57.29578f;
 
@@ -190,18 +189,18 @@ void Play_Area::xtTouchesEnded(const fw::TouchSet& touches, XTTouchEvent*) {
 }
 
 void Play_Area::putPlateAway() {
-    moveTo(plate, 0.1f, kPlateAway);
+    moveTo(plate, 0.1f, exam::kPlateAway);
     Laser_Active = false;
     Eye_Drop_Given = {false, false};
     laser->stopAllActions();
     laserTip->stopAllActions();
     if (fw::ParticleSystem* beam = laserBeam.get()) {
         beam->setVisible(false);
-        moveTo(beam, 0.1f, kPlateAway);
+        moveTo(beam, 0.1f, exam::kPlateAway);
     }
-    moveTo(laser, 0.1f, kPlateAway);
-    moveTo(laserTip, 0.1f, kPlateAway);
-    if (!overlaps(dripBandaid, dripNeedle)) moveTo(dripBandaid, 0.1f, kPlateAway);
+    moveTo(laser, 0.1f, exam::kPlateAway);
+    moveTo(laserTip, 0.1f, exam::kPlateAway);
+    if (!overlaps(dripBandaid, dripNeedle)) moveTo(dripBandaid, 0.1f, exam::kPlateAway);
 }
 
 // ----- shared steps -----
