@@ -1,8 +1,7 @@
 #include "common/Patients.h"
 
-#include <cstdio>
-
 #include "common/Globals.h"
+#include "common/SceneCommon.h"
 #include "fw/log.h"
 
 namespace {
@@ -27,7 +26,5 @@ int currentPatient() {
 }
 
 std::string patientPicture(const char* pattern, int patient) {
-    char name[64];
-    std::snprintf(name, sizeof name, pattern, patientInfo(patient).number);
-    return name;
+    return numberedName(pattern, patientInfo(patient).number);
 }

@@ -1,10 +1,17 @@
 #include "common/SceneCommon.h"
 
+#include <cstdio>
 #include <initializer_list>
 
 #include "common/Patients.h"
 #include "fw/action.h"
 #include "shell/demoClass.h"
+
+std::string numberedName(const char* pattern, int n) {
+    char name[64];
+    std::snprintf(name, sizeof name, pattern, n);
+    return name;
+}
 
 fw::Menu* singleButtonMenu(fw::MenuItemImage* item, fw::Vec2 at, int z) {
     fw::Menu* menu = fw::Menu::createWithItem(item);

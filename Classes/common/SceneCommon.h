@@ -27,6 +27,9 @@ inline bool contains(const fw::Node* n, fw::Vec2 p) { return n && n->boundingBox
 
 inline void playEffect(const char* file, bool loop = false) { fw::Director::shared().audio().playEffect(file, loop); }
 
+// A picture's name from a pattern with one number in it ("Germs_ipad%d.png").
+std::string numberedName(const char* pattern, int n);
+
 // Window size and the two design factors, read once when a scene is built.
 // The window the game reads is always the design space, so the factors are 1;
 // they stay so that every layout reads as design points times the factors.

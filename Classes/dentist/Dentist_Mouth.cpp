@@ -1,6 +1,5 @@
 // The mouth and the tray: teeth in their random states, the ten tools, the
 // cutter targets, the replacement chooser, stains, germs and the broken tooth.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,12 +12,6 @@ namespace {
 constexpr fw::Color3B kDecayTint{65, 55, 54};
 
 std::uint32_t randomDraw() { return fw::Director::shared().random().next(); }
-
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 }  // namespace
 
 void Dentist_View::swapPicture(fw::Sprite* sprite, const std::string& file) {
@@ -63,11 +56,11 @@ void Dentist_View::Create_Teeth_And_Tools() {
     auto row = [&](std::array<fw::Sprite*, 10>& upper, std::array<fw::Sprite*, 10>& lower, const char* format,
                    std::uint8_t opacity) {
         for (int i = 1; i <= 9; ++i) {
-            upper[i] = addSprite(numbered(format, i).c_str(), kUpperTeeth[i], 10);
+            upper[i] = addSprite(numberedName(format, i).c_str(), kUpperTeeth[i], 10);
             upper[i]->setOpacity(opacity);
         }
         for (int i = 1; i <= 9; ++i) {
-            lower[i] = addSprite(numbered(format, i).c_str(), kLowerTeeth[i], 10);
+            lower[i] = addSprite(numberedName(format, i).c_str(), kLowerTeeth[i], 10);
             lower[i]->setFlipY(true);
             lower[i]->setOpacity(opacity);
         }
@@ -93,7 +86,7 @@ void Dentist_View::Create_Teeth_And_Tools() {
     Create_Tool(kGreenMarkBrush, greenTip);
 
     for (int i = 1; i <= 5; ++i) {
-        greenMarks[i] = addParked(numbered("Extra_Green_Mark%d.png", i).c_str(), 11);
+        greenMarks[i] = addParked(numberedName("Extra_Green_Mark%d.png", i).c_str(), 11);
         greenMarks[i]->setScale(kGreenMarkScales[i] * avg);
     }
     greenLayout_ = static_cast<int>(randomDraw() & 7u);
@@ -116,13 +109,13 @@ void Dentist_View::Create_Teeth_And_Tools() {
     replacementBackground = addSprite("Extra_Teeth_Display_Background.png", {384, 512}, 28);
     replacementBackground->setVisible(false);
     for (int k = 1; k <= 8; ++k) {
-        replacementChoices[k] = addParked(numbered("Extra_Teeth_Display%d.png", k).c_str(), 30);
+        replacementChoices[k] = addParked(numberedName("Extra_Teeth_Display%d.png", k).c_str(), 30);
         replacementChoices[k]->setVisible(false);
     }
 
     Create_Tool(kYellowMarkRemover, yellowTip);
     for (int i = 1; i <= 4; ++i) {
-        yellowMarks[i] = addParked(numbered("Extra_Yellow_Mark%d.png", i).c_str(), 13);
+        yellowMarks[i] = addParked(numberedName("Extra_Yellow_Mark%d.png", i).c_str(), 13);
         yellowMarks[i]->setScale(0.9f * avg);
     }
     yellowLayout_ = static_cast<int>(randomDraw() & 7u);
@@ -130,7 +123,7 @@ void Dentist_View::Create_Teeth_And_Tools() {
     for (int c = 1; c <= 5; ++c) yellowChips[c] = addParked("Extra_Yellow_Mark4.png", 50);
 
     Create_Tool(kBlackMarkDrill, drillTip);
-    for (int i = 1; i <= 6; ++i) blackMarks[i] = addParked(numbered("extra_blackmark%d.png", i).c_str(), 12);
+    for (int i = 1; i <= 6; ++i) blackMarks[i] = addParked(numberedName("extra_blackmark%d.png", i).c_str(), 12);
     blackLayout_ = static_cast<int>(randomDraw() % 7u);
     Place_Marks(kBlackLayouts[blackLayout_], blackMarks.data());
 
@@ -163,7 +156,7 @@ void Dentist_View::Create_Teeth_And_Tools() {
     saverGrip->setRotation(90);
     saverGrip->setVisible(false);
 
-    for (int g = 1; g <= 6; ++g) germs[g] = addParked(numbered("Germs_ipad%d.png", g).c_str(), 13);
+    for (int g = 1; g <= 6; ++g) germs[g] = addParked(numberedName("Germs_ipad%d.png", g).c_str(), 13);
     Place_Germs();
 }
 
@@ -172,9 +165,9 @@ void Dentist_View::Break_Tooth() {
     const BrokenToothLayout& b = kBrokenLayouts[brokenLayout_];
     const int i = b.tooth;
     // Only the pictures change: the tooth keeps its random clean or decayed state.
-    swapPicture(b.upper ? brownUpper[i] : brownLower[i], numbered("Broken_Brown_Teeth%d.png", i));
-    swapPicture(b.upper ? whiteUpper[i] : whiteLower[i], numbered("Broken_White_Teeth%d.png", i));
-    swapPicture(b.upper ? grayUpper[i] : grayLower[i], numbered("Broken_Gray_Teeth%d.png", i));
+    swapPicture(b.upper ? brownUpper[i] : brownLower[i], numberedName("Broken_Brown_Teeth%d.png", i));
+    swapPicture(b.upper ? whiteUpper[i] : whiteLower[i], numberedName("Broken_White_Teeth%d.png", i));
+    swapPicture(b.upper ? grayUpper[i] : grayLower[i], numberedName("Broken_Gray_Teeth%d.png", i));
     for (int k = 1; k <= 6; ++k) brokenOutline[k]->setPosition(at(b.outline[k].x, b.outline[k].y));
     brokenTooth = b.brokenTooth;
 }
@@ -185,7 +178,7 @@ void Dentist_View::Place_Germs() {
         const int r = static_cast<int>(randomDraw() % 9u);
         germs[g]->setPosition(white(upper, r + 1)->getPosition());
         std::vector<std::string> frames;
-        for (int f = 2; f <= 20; ++f) frames.push_back(numbered(kGermFrames[g], f));
+        for (int f = 2; f <= 20; ++f) frames.push_back(numberedName(kGermFrames[g], f));
         germs[g]->runAction(fw::repeatForever(fw::animate(fw::Animation::create(frames, 0.05f))));
     }
 }

@@ -1,7 +1,6 @@
 // What each tool does while it is dragged: one small step per move event,
 // tested against the tool's invisible tip, which trails the finger.
 #include <algorithm>
-#include <cstdio>
 
 #include "common/SceneCommon.h"
 #include "dentist/Dentist_View.h"
@@ -26,9 +25,7 @@ void Dentist_View::moveTip(fw::Sprite* tip, fw::Vec2 offset) {
 }
 
 void Dentist_View::showWaterLevel() {
-    char name[32];
-    std::snprintf(name, sizeof name, "water_ani%d.png", waterLevel);
-    swapPicture(water, name);
+    swapPicture(water, numberedName("water_ani%d.png", waterLevel));
 }
 
 void Dentist_View::Water_Shower_Move() {
@@ -169,13 +166,9 @@ void Dentist_View::Tooth_Joiner_Move() {
 void Dentist_View::Mend_Broken_Tooth() {
     const BrokenToothLayout& b = kBrokenLayouts[brokenLayout_];
     const int i = b.tooth;
-    char brown[32], whiteName[32], gray[32];
-    std::snprintf(brown, sizeof brown, "Brown_Teeth%d.png", i);
-    std::snprintf(whiteName, sizeof whiteName, "White_Teeth%d.png", i);
-    std::snprintf(gray, sizeof gray, "Grayscale_Teeth%d.png", i);
-    swapPicture(b.upper ? brownUpper[i] : brownLower[i], brown);
-    swapPicture(white(b.upper, i), whiteName);
-    swapPicture(b.upper ? grayUpper[i] : grayLower[i], gray);
+    swapPicture(b.upper ? brownUpper[i] : brownLower[i], numberedName("Brown_Teeth%d.png", i));
+    swapPicture(white(b.upper, i), numberedName("White_Teeth%d.png", i));
+    swapPicture(b.upper ? grayUpper[i] : grayLower[i], numberedName("Grayscale_Teeth%d.png", i));
 }
 
 void Dentist_View::Eye_Drops_Move() {

@@ -2,19 +2,10 @@
 // mouth and drops it back when the finger lifts. The cutter's pick outlives
 // its touch and opens the replacement chooser.
 #include <cmath>
-#include <cstdio>
 
 #include "common/SceneCommon.h"
 #include "dentist/Dentist_View.h"
 #include "fw/director.h"
-
-namespace {
-std::string replacementPicture(int k) {
-    char name[32];
-    std::snprintf(name, sizeof name, "Extra_Teeth%d.png", k);
-    return name;
-}
-}  // namespace
 
 float Dentist_View::changingAngleAccordingToCoordinateSystem(fw::Vec2, fw::Vec2, float angle) {
     return (angle >= -180.f && angle < 0.f) ? angle + 360.f : angle;
@@ -95,7 +86,7 @@ void Dentist_View::Replace_Tooth(bool upper, int tooth, int choice) {
     (upper ? brownUpper[tooth] : brownLower[tooth])->setVisible(false);
     slot->removeFromParent();
 
-    fw::Sprite* fresh = fw::Sprite::create(replacementPicture(choice));
+    fw::Sprite* fresh = fw::Sprite::create(numberedName("Extra_Teeth%d.png", choice));
     fresh->setPosition(replacementPoint);
     fresh->setScale(xScale, yScale);
     fresh->setFlipY(!upper);

@@ -1,6 +1,5 @@
 // The three colour pickers: a band-aid dropped on the body, a cast dropped on a
 // fracture and a syringe on its marker each end with a choice of colour.
-#include <cstdio>
 #include <string>
 
 #include "exam/Play_Area.h"
@@ -49,8 +48,7 @@ void Play_Area::buildPicker(Picker& p, const char* thumbFormat, int count, int& 
     p.background->setScale(xScale, yScale);
     p.backgroundPanel = parkedPanel(p.background);
     for (int i = 1; i <= count; ++i) {
-        char name[48];
-        std::snprintf(name, sizeof name, thumbFormat, i);
+        const std::string name = numberedName(thumbFormat, i);
         auto* thumb = fw::MenuItemImage::create(name, name, this, pick);
         thumb->setScale(0.f);
         thumb->setTag(tagCounter++);

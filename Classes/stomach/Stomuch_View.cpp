@@ -44,9 +44,7 @@ bool Stomuch_View::init() {
     heart->runAction(heartBeatForever.get());
 
     for (int i = 0; i < 8; ++i) {
-        char name[40];
-        std::snprintf(name, sizeof name, "Stomuch_Cavities_%d.png", i + 1);
-        cavities[i] = fw::Sprite::create(name);
+        cavities[i] = fw::Sprite::create(numberedName("Stomuch_Cavities_%d.png", i + 1));
         cavities[i]->setPosition(kOffScreen);
         cavities[i]->setScale(ds.sx, ds.sy);
         addChild(cavities[i], 0);
