@@ -1,5 +1,5 @@
-// What every scene of the game shares: the design-space factors and the
-// scene-with-one-layer pattern.
+// What every scene of the game shares: the design-space factors, the
+// scene-with-one-layer pattern, hit tests and picture names.
 #pragma once
 
 #include <string>
@@ -18,8 +18,7 @@ inline const fw::Vec2 kOffScreen{10000.f, 10000.f};
 // navigation buttons while something is dragged, the home Play sign).
 inline const fw::Vec2 kFarOffScreen{100000000.f, 100000000.f};
 
-// Hit tests on bounding boxes. A node a room has not built (a tool another
-// patient lacks) is never hit.
+// Hit tests on bounding boxes; a node that was never built is never hit.
 inline bool overlaps(const fw::Node* a, const fw::Node* b) {
     return a && b && a->boundingBox().intersectsRect(b->boundingBox());
 }
