@@ -21,6 +21,7 @@ struct RunOptions {
     unsigned long long seed = 1;
     std::vector<std::pair<double, std::string>> shotsAt;
     std::vector<std::string> banners;  // desktop: sent to the banner callback once running
+    void (*everyFrame)() = nullptr;    // headless: called as each frame begins (a watchdog's heartbeat)
 };
 
 // Called for the replay's `shot` events and `--shot-at`; the renderer sets it.
@@ -33,5 +34,17 @@ using BannerHandler = void (*)(const std::string& text);
 void setBannerHandler(BannerHandler h);
 void sendBanner(const std::string& text);
 
+// Where the headless runner's input comes from, frame by frame.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // Fills `out` with the events to route at the start of frame `index`, which
+    // begins at `start` seconds; false ends the run before that frame.
+    virtual bool frame(long index, double start, std::vector<ReplayEvent>& out) = 0;
+    // Events still owed once the frames are over (a final dump, say).
+    virtual void finish(std::vector<ReplayEvent>& out) {}
+};
+
 // Returns the process exit status.
+int runHeadless(const RunOptions& options, InputSource& input);
 int runHeadless(const RunOptions& options, const std::vector<ReplayEvent>& events);

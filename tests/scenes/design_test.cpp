@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "shell/Banner.h"
 #include "studio/Design.h"
@@ -75,6 +79,19 @@ protected:
 
 bool isColour(Color4B px, Design::RGB c) { return px.r == c.r && px.g == c.g && px.b == c.b && px.a == 255; }
 
+// The rainbow after k steps from red, read off the corners of its six phases.
+Design::RGB rainbowAfter(long long k) {
+    const int step = static_cast<int>(k % 1530), v = step % 255;
+    switch (step / 255) {
+        case 0: return {255, 0, v};
+        case 1: return {255 - v, 0, 255};
+        case 2: return {0, v, 255};
+        case 3: return {0, 255, 255 - v};
+        case 4: return {v, 255, 0};
+        default: return {255, 255 - v, 0};
+    }
+}
+
 }  // namespace
 
 TEST_F(DesignTest, OpensOnTheColoursTabOverTheSavedPictureReadAfresh) {
@@ -143,6 +160,12 @@ TEST_F(DesignTest, TabsOpenOneStripAtItsStartAndTheWipeTabKeepsIt) {
     tapItem(studio->tabItem(2));
     frames(2);
     EXPECT_EQ(brushes->getStrip()->getPosition(), brushes->startPosition());
+
+    // Back on the colours, the outlines are still asked before the bodies under them.
+    tapItem(studio->tabItem(1));
+    frames(2);
+    tapItem(studio->colourPickItem(7));
+    EXPECT_EQ(studio->selectedColour(), Design::kColourTable[7]);
 }
 
 TEST_F(DesignTest, APencilPaintsItsColourTheEraserRevealsAndTheWipeTabClears) {
@@ -274,14 +297,36 @@ TEST_F(DesignTest, AStickerLandsAtTheTapGlidesInAndIsDraggedAboveThePanel) {
     EXPECT_EQ(second->getTextureFile(), "Category2_Clip_Art_2.png");
     EXPECT_EQ(first->getPosition(), Vec2(400, 520));
 
-    // Wiped away, and the next one numbers on.
-    tapItem(studio->tabItem(5));
+    // Wiped away, even the one a finger is holding, and the next one numbers on.
+    down({400, 520}, 1);
+    ASSERT_EQ(studio->selectedSticker(), 999999);
+    tap(centre(studio->tabItem(5)), 2);
+    frames(1);
     EXPECT_EQ(second->getPosition(), Design::kStickerWiped);  // mid-glide too
+    move({420, 540}, 1);
+    up({420, 540}, 1);
+    EXPECT_EQ(first->getPosition(), Design::kStickerWiped);
     seconds(0.6);
     EXPECT_EQ(second->getPosition(), Design::kStickerWiped);
     tapItem(studio->clipArtBItem(1));
     EXPECT_EQ(studio->sticker(2)->getTag(), 1000001);
     EXPECT_EQ(studio->stickerCount(), 3);
+}
+
+TEST_F(DesignTest, AStickerCaughtWhileItGlidesInStaysWithTheFinger) {
+    open();
+    tapItem(studio->tabItem(3));
+    tap(centre(studio->clipArtAItem(1)));
+    seconds(0.25);
+    Sprite* s = studio->sticker(0);
+    const Vec2 caught = s->getPosition();
+    ASSERT_FALSE(near(caught, {370, 450}));
+    down(caught);
+    ASSERT_EQ(studio->selectedSticker(), 999999);
+    move(caught + Vec2(30, 200));
+    seconds(0.5);
+    EXPECT_TRUE(near(s->getPosition(), caught + Vec2(30, 200)));
+    up(caught + Vec2(30, 200));
 }
 
 TEST_F(DesignTest, TwoFingersPinchAStickerWithinItsLimits) {
@@ -354,7 +399,7 @@ TEST_F(DesignTest, TheBackPictureAndTheBackKeyGoToLevelSelectionAtOnce) {
     }
 }
 
-TEST_F(DesignTest, ItemsWithUnknownTagsOnlyClick) {
+TEST_F(DesignTest, ItemsWithUnknownTagsOnlyClickAndSaySo) {
     open();
     Sprite* brush = studio->brushSprite();
     auto* stray = MenuItemImage::create("", "");
@@ -373,9 +418,38 @@ TEST_F(DesignTest, ItemsWithUnknownTagsOnlyClick) {
     EXPECT_EQ(studio->stickerCount(), 0);
     EXPECT_EQ(shownStrips(), (std::vector<ZylScroll*>{Paint1_Button_Panel_Menu, Paint2_Button_Panel_Menu}));
     EXPECT_EQ(soundsPlayed().size(), 9u * 5u + 1u);
+    for (const char* line : {"no colour pencil 25", "no brush 13", "no clip art 11", "no clip art 0", "unknown tab 6",
+                             "no colour pencil -2001"})
+        EXPECT_TRUE(logContains(line)) << line;
 }
 
-TEST_F(DesignTest, UnderABannerThePaintStillLandsUnderTheFinger) {
+TEST_F(DesignTest, MissingPicturesLeaveAStudioThatPaintsNothingAndPlacesNoSticker) {
+    FileUtils::shared().setSearchPaths({"/nonexistent-quibbleton-resources"});
+    open();
+    ASSERT_NE(studio, nullptr);
+    auto* stray = MenuItemImage::create("", "");
+    stray->setTag(3001);
+    studio->Buttons_Menu_Touch(stray);
+    stray->setTag(4002);
+    studio->Stickers_Menu_Touch(stray);
+    stray->setTag(1003);
+    studio->Brush_Menu_Touch(stray);
+    // A touch where an empty sticker would lie selects nothing, and the empty brush paints nothing.
+    down({370, 450});
+    EXPECT_EQ(studio->selectedSticker(), 0);
+    up({370, 450});
+    stroke({100, 600}, {300, 600});
+    stray->setTag(105);
+    studio->Scrolling_Menu_Touch(stray);
+    frames(2);
+    EXPECT_EQ(studio->stickerCount(), 0);
+    EXPECT_EQ(paintedPixels(), 0);
+    EXPECT_TRUE(logContains("Category1_Clip_Art_1.png is missing"));
+    EXPECT_TRUE(logContains("Category2_Clip_Art_2.png is missing"));
+    EXPECT_EQ(runningLayerClass(), "Design");
+}
+
+TEST_F(DesignTest, UnderABannerThePaintTheStripsAndTheStickersFollowTheFinger) {
     installBannerPolicy();
     director().store().setFloat(kKeyScaleRatio, 0.9f);
     open();
@@ -388,6 +462,25 @@ TEST_F(DesignTest, UnderABannerThePaintStillLandsUnderTheFinger) {
     EXPECT_EQ(px[0], 255);
     EXPECT_EQ(px[1], 0);
     EXPECT_EQ(px[2], 0);
+
+    // The squeezed strip drags from the lower edge of its pencils as drawn.
+    ZylScroll* picks = Paint2_Button_Panel_Menu;
+    const Rect box = studio->colourPickItem(5)->boundingBox();
+    const float low = picks->getStrip()->convertToWorldSpace({box.midX(), box.minY()}).y + 5;
+    ASSERT_LT(low, picks->startPosition().y - picks->getItemHeight() / 2);
+    down({600, low});
+    move({550, low});
+    move({500, low});
+    EXPECT_FLOAT_EQ(picks->getStrip()->getPositionX(), picks->startPosition().x - 100);
+    up({500, low});
+    seconds(0.3);
+
+    // A sticker appears where the tap on the strip ended, as drawn.
+    tapItem(studio->tabItem(3));
+    const Vec2 at = centre(studio->clipArtAItem(2));
+    tap(at);
+    Sprite* sticker = studio->sticker(0);
+    EXPECT_TRUE(near(studio->convertToWorldSpace(sticker->getPosition()), at));
 }
 
 TEST_F(DesignTest, AtTwiceTheDesignSizeTheLayoutAndTheLimitsScale) {
@@ -411,4 +504,63 @@ TEST_F(DesignTest, AtTwiceTheDesignSizeTheLayoutAndTheLimitsScale) {
     EXPECT_FLOAT_EQ(s->getScale(), 6.f);
     both(TouchPhase::Moved, {739, 900}, {741, 900});
     EXPECT_FLOAT_EQ(s->getScale(), 2.f);
+}
+
+TEST_F(DesignTest, StrokesPaintOnlyWhatTheCanvasShowsWhereverTheFingerGoes) {
+    struct Case {
+        const char* what;
+        Vec2 from, to;
+        float squeeze;                  // the scene's vertical scale while painting
+        std::vector<Vec2> painted;      // canvas points the stroke must cover
+    };
+    const float far = 2e7f;
+    const Case cases[] = {
+        {"out to the far right", {300, 600}, {far, 600}, 1.f, {{300, 600}, {767, 600}}},
+        {"in from far away", {-1e9f, -1e9f}, {400, 400}, 1.f, {{400, 400}, {1, 1}}},
+        {"right across from far to far", {far, 610}, {-far, 610}, 1.f, {{0, 610}, {384, 610}, {767, 610}}},
+        {"out to the edge of float", {492, 839}, {1e-42f, 3e38f}, 1.f, {{492, 840}, {492, 1023}}},
+        {"in from the edge of float", {-3e38f, 500}, {100, 500}, 1.f, {{100, 500}, {0, 500}}},
+        {"entirely off the canvas", {far, far}, {far + 5000, far}, 1.f, {}},
+        {"staying put off the canvas", {3e38f, -1e9f}, {3e38f, -1e9f}, 1.f, {}},
+        // An ordinary drag in a scene squeezed almost flat lands far above the canvas.
+        {"in a squeezed scene", {300, 600}, {300, 620}, 2e-10f, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        tapItem(studio->colourPickItem(2));
+        running()->setScaleY(c.squeeze);
+        const Vec2 p = studio->convertToNodeSpace(c.from), q = studio->convertToNodeSpace(c.to);
+        // n + 1 stamps for a stroke of length d, n its whole part; the rainbow only minds them modulo 1530.
+        const long long stamps = static_cast<long long>(std::fmod(std::floor(std::hypot(q.x - p.x, q.y - p.y)), 1530.0)) + 1;
+        down(c.from);
+        const int dot = paintedPixels();
+        move(c.to);
+        up(c.to);
+        // The rainbow moves on as if every stamp had been drawn.
+        EXPECT_EQ(studio->rainbowColour(), rainbowAfter(stamps));
+        for (Vec2 at : c.painted) EXPECT_NE(canvasAt(at).a, 0) << at.x << "," << at.y;
+        if (c.painted.empty()) {
+            EXPECT_EQ(paintedPixels(), dot);
+        }
+    }
+}
+
+TEST_F(DesignTest, TouchesAtPointsThatAreNotFiniteAreNotPainted) {
+    open();
+    const float inf = std::numeric_limits<float>::infinity();
+    down({300, 600});
+    const int dot = paintedPixels();
+    move({inf, 600});
+    up({inf, 600});
+    tap({std::numeric_limits<float>::quiet_NaN(), 600});
+    EXPECT_EQ(paintedPixels(), dot);
+    EXPECT_TRUE(logContains("not painted"));
+}
+
+TEST_F(DesignTest, ASavedPictureThatIsNotAFileGivesTheDefaultBackgroundAtOnce) {
+    ASSERT_EQ(::mkfifo((dataDir_ / "Image_Save.png").c_str(), 0644), 0);
+    open();
+    EXPECT_EQ(studio->backgroundSprite()->getTextureFile(), "Background_Drawing.png");
+    EXPECT_TRUE(logContains("not a regular file"));
 }

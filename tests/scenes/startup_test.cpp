@@ -1,7 +1,12 @@
+#include <algorithm>
+#include <functional>
+
 #include "shell/Banner.h"
+#include "shell/GoogleAnalytics.h"
 #include "shell/SplashActivity.h"
 #include "shell/demoClass.h"
 #include "fw/action.h"
+#include "fw/log.h"
 #include "game_fixture.h"
 
 using namespace fw;
@@ -95,15 +100,28 @@ TEST_F(StartupTest, ReplaceAndPushApplyTheStoredRatioPopDoesNot) {
     EXPECT_EQ(target->getScaleY(), 0.9f);
 }
 
-TEST_F(StartupTest, BannerTextIsReadLeniently) {
-    struct Case { const char* text; int n; float ratio; };
-    // No digits count as 0, which shrinks the scene to almost nothing, as computed.
-    const Case cases[] = {{"90", 90, 0.9f}, {"75%", 75, 0.75f}, {"  50", 50, 0.5f}, {"abc", 0, 0.f}, {"", 0, 0.f}};
+TEST_F(StartupTest, OnlyAWholePercentageFrom1To100ScalesTheView) {
+    struct Case { const char* text; float ratio; };
+    // 0 means no ratio: any text that is not a whole 1 to 100 leaves the view alone.
+    const Case cases[] = {{"90", 0.9f}, {"  50 ", 0.5f}, {"1", 0.01f}, {"100", 1.f}, {"007", 0.07f},
+                          {"abc", 0}, {"", 0}, {"   ", 0}, {"0", 0}, {"-5", 0}, {"+60", 0}, {"101", 0},
+                          {"75%", 0}, {"12abc", 0}, {"0.5", 0}, {"1e40", 0}, {"99999999999999999999", 0}, {"9 0", 0}};
     for (const auto& c : cases) {
-        EXPECT_EQ(leadingInteger(c.text), c.n) << c.text;
+        SCOPED_TRACE(c.text);
         launch();
+        clearLogRecord();
         nativeScaleMyView(c.text);
-        EXPECT_NEAR(director().store().getFloat(kKeyScaleRatio), c.ratio, 1e-6) << c.text;
+        frames(40);
+        if (c.ratio > 0) {
+            EXPECT_EQ(bannerPercent(c.text), static_cast<int>(c.ratio * 100 + 0.5f));
+            EXPECT_FLOAT_EQ(running()->getScaleY(), c.ratio);
+            continue;
+        }
+        EXPECT_EQ(bannerPercent(c.text), std::nullopt);
+        EXPECT_EQ(running()->getScaleY(), 1.f);
+        EXPECT_EQ(director().store().getFloat(kKeyScaleRatio), 1.f);
+        EXPECT_EQ(logRecord().size(), 1u);
+        EXPECT_TRUE(logContains("not a whole percentage from 1 to 100"));
     }
 }
 
@@ -151,4 +169,39 @@ TEST_F(StartupTest, AHostWithoutSendScreenOnlyLogsTheFailure) {
     frames(1);
     EXPECT_EQ(runningLayerClass(), "HelloWorld");
     EXPECT_TRUE(logContains("GoogleAnalyticsJni: Failed to find static method of sendScreen"));
+}
+
+TEST_F(StartupTest, EveryHostCallNamesItsClassMethodSignatureAndArguments) {
+    const std::string returnsActivity = std::string("()L") + QC_JAVA_MAIN_ACTIVITY + ";";
+    const std::string takesText = "(Ljava/lang/String;)V";
+    struct Case {
+        std::function<void()> call;
+        HostCall expected;
+    };
+    const Case cases[] = {
+        {[] { demoClass::ZylPromotion_ShowHomeScreenPopup(true); }, {"main_activity", "mainScreenTrue", returnsActivity, {}}},
+        {[] { demoClass::ZylPromotion_ShowHomeScreenPopup(false); }, {"main_activity", "mainScreenFalse", returnsActivity, {}}},
+        {&demoClass::ZylPromotion_ShowMoreButton, {"main_activity", "showMore", returnsActivity, {}}},
+        {&demoClass::ZylPromotion_HideMoreButton, {"main_activity", "hideMore", returnsActivity, {}}},
+        {&demoClass::getInstance, {"main_activity", "getInstance", returnsActivity, {}}},
+        {&demoClass::ShowFullScreenAd, {"activity_base", "showInterstitialAd", "()V", {}}},
+        {&demoClass::Open_Share_Sheet, {"bridge", "SaveImageAndroidJNI", takesText, {"Image_Save.png"}}},
+        {[] { GoogleAnalytics::setTrackerWithTrackingId("UA-1-2"); }, {"analytics", "setTrackerWithTrackingId", takesText, {"UA-1-2"}}},
+        {[] { GoogleAnalytics::sendScreen("Quibbleton_Design"); }, {"analytics", "sendScreen", takesText, {"Quibbleton_Design"}}},
+    };
+    for (const Case& c : cases) {
+        clearHostCallRecord();
+        c.call();
+        ASSERT_EQ(hostCallRecord().size(), 1u) << c.expected.method;
+        const HostCall& made = hostCallRecord()[0];
+        EXPECT_EQ(made.className, c.expected.className) << c.expected.method;
+        EXPECT_EQ(made.method, c.expected.method);
+        EXPECT_EQ(made.signature, c.expected.signature) << c.expected.method;
+        EXPECT_EQ(made.args, c.expected.args) << c.expected.method;
+    }
+    // The back-key call is framed by its two debug lines.
+    const auto& log = fw::logRecord();
+    const auto open = std::find(log.begin(), log.end(), "Open Web View......");
+    ASSERT_NE(open, log.end());
+    EXPECT_NE(std::find(open, log.end(), "Back Key Click"), log.end());
 }
