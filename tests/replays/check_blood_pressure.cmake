@@ -1,12 +1,9 @@
 set(dump ${OUT}/blood_pressure.json)
 file(REMOVE ${dump})
-file(READ ${SRC}/tests/replays/blood_pressure_pump.replay text)
-string(REPLACE "OUT_DUMP" "${dump}" text "${text}")
-foreach(shot WAITING PUMPING PANEL)
-  string(TOLOWER ${shot} name)
-  string(REPLACE "OUT_${shot}" "${OUT}/blood_pressure_${name}.png" text "${text}")
-endforeach()
-file(WRITE ${OUT}/blood_pressure_pump.replay "${text}")
+include(${SRC}/tests/replays/write_replay.cmake)
+write_replay(blood_pressure_pump.replay ${OUT}/blood_pressure_pump.replay OUT_DUMP ${dump}
+             OUT_WAITING ${OUT}/blood_pressure_waiting.png OUT_PUMPING ${OUT}/blood_pressure_pumping.png
+             OUT_PANEL ${OUT}/blood_pressure_panel.png)
 execute_process(COMMAND ${BIN} --headless --scene Blood_Pressure --data-dir ${OUT}/data_bp
                         --replay ${OUT}/blood_pressure_pump.replay RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

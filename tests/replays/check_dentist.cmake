@@ -3,11 +3,9 @@
 set(work ${OUT}/${NAME})
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work})
-file(READ ${SRC}/tests/replays/${NAME}.replay text)
-string(REPLACE "OUT_DUMP" "${work}/dump.json" text "${text}")
-string(REPLACE "OUT_STUDIO" "${work}/studio.json" text "${text}")
-string(REPLACE "OUT_DIR" "${work}" text "${text}")
-file(WRITE ${work}/run.replay "${text}")
+include(${SRC}/tests/replays/write_replay.cmake)
+write_replay(${NAME}.replay ${work}/run.replay
+             OUT_DUMP ${work}/dump.json OUT_STUDIO ${work}/studio.json OUT_DIR ${work})
 execute_process(COMMAND ${BIN} --headless --scene Dentist_View --seed 8 --data-dir ${work}/data
                         --replay ${work}/run.replay RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

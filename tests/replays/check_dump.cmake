@@ -1,8 +1,7 @@
 set(dump ${OUT}/basic_dump.json)
 file(REMOVE ${dump})
-file(READ ${SRC}/tests/replays/basic.replay text)
-string(REPLACE "OUT_DUMP" "${dump}" text "${text}")
-file(WRITE ${OUT}/basic.replay "${text}")
+include(${SRC}/tests/replays/write_replay.cmake)
+write_replay(basic.replay ${OUT}/basic.replay OUT_DUMP ${dump})
 execute_process(COMMAND ${BIN} --headless --seed 7 --data-dir ${OUT}/data --replay ${OUT}/basic.replay
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

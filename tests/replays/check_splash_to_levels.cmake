@@ -1,8 +1,7 @@
 set(dump ${OUT}/splash_to_levels.json)
 file(REMOVE ${dump})
-file(READ ${SRC}/tests/replays/splash_to_levels.replay text)
-string(REPLACE "OUT_DUMP" "${dump}" text "${text}")
-file(WRITE ${OUT}/splash_to_levels.replay "${text}")
+include(${SRC}/tests/replays/write_replay.cmake)
+write_replay(splash_to_levels.replay ${OUT}/splash_to_levels.replay OUT_DUMP ${dump})
 execute_process(COMMAND ${BIN} --headless --seed 3 --data-dir ${OUT}/data2 --replay ${OUT}/splash_to_levels.replay
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

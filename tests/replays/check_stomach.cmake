@@ -1,10 +1,8 @@
 set(dump ${OUT}/stomach.json)
 file(REMOVE ${dump})
-file(READ ${SRC}/tests/replays/stomach_all_found.replay text)
-string(REPLACE "OUT_DUMP" "${dump}" text "${text}")
-string(REPLACE "OUT_SEARCH" "${OUT}/stomach_search.png" text "${text}")
-string(REPLACE "OUT_PANEL" "${OUT}/stomach_panel.png" text "${text}")
-file(WRITE ${OUT}/stomach_all_found.replay "${text}")
+include(${SRC}/tests/replays/write_replay.cmake)
+write_replay(stomach_all_found.replay ${OUT}/stomach_all_found.replay
+             OUT_DUMP ${dump} OUT_SEARCH ${OUT}/stomach_search.png OUT_PANEL ${OUT}/stomach_panel.png)
 execute_process(COMMAND ${BIN} --headless --scene Stomuch_View --seed 3 --data-dir ${OUT}/data3
                         --replay ${OUT}/stomach_all_found.replay RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
