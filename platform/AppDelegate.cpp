@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "common/Globals.h"
+#include "common/ScenePrefetch.h"
 #include "shell/Banner.h"
 #include "shell/GoogleAnalytics.h"
 #include "fw/director.h"
@@ -20,6 +21,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     d.setDisplayStats(false);
     d.setAnimationInterval(1.0 / 60.0);
     installBannerPolicy();
+    // Every new scene gets the banner's room, and the pictures of where it leads start decoding.
+    d.setSceneEnterHook([](fw::Scene* incoming, fw::Scene* outgoing) {
+        applyBannerToIncomingScene(incoming, outgoing);
+        prefetchWhereSceneLeads(incoming);
+    });
 
     const std::string name = firstScene_.empty() ? "SplashActivity" : firstScene_;
     fw::Scene* first = SceneRegistry::shared().make(name);

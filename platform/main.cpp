@@ -14,6 +14,7 @@
 #include "fw/texture.h"
 #include "headless/runner.h"
 #include "common/SceneRegistry.h"
+#include "common/ScenePrefetch.h"
 
 #ifndef QC_RESOURCE_DIR
 #define QC_RESOURCE_DIR "Resources"
@@ -36,6 +37,7 @@ void printHelp() {
         "  --data-dir DIR          the writable folder (default: quibbleton-data in the system's temporary folder)\n"
         "  --resources DIR         where the game's pictures and sounds are (default: the build's)\n"
         "  --shot-at SECONDS FILE  write a picture of the frame at SECONDS (may be repeated)\n"
+        "  --draw-every-frame      headless: draw every frame as a device does (for timing a scene)\n"
         "  --banner N              desktop: send the host's banner callback with the text N\n"
         "  --help                  this list\n",
         static_cast<int>(fw::kDesignSize.width), static_cast<int>(fw::kDesignSize.height));
@@ -88,6 +90,8 @@ int main(int argc, char** argv) {
             if (*end || t < 0) return usage("bad --shot-at time");
             opt.shotsAt.emplace_back(t, argv[i + 2]);
             i += 2;
+        } else if (a == "--draw-every-frame") {
+            opt.drawEveryFrame = true;
         } else if (a == "--banner" && need(1)) {
             opt.banners.push_back(argv[++i]);
         } else {
@@ -125,6 +129,10 @@ int main(int argc, char** argv) {
     d.random().seed(opt.seed);
     d.setFrameSize(opt.windowW, opt.windowH);
     fw::FileUtils::shared().setSearchPaths({opt.resourceDir});
+#ifdef QC_SCENE_PICTURES
+    // The build's own list goes with the build's own pictures.
+    if (opt.resourceDir == QC_RESOURCE_DIR) setScenePicturesFile(QC_SCENE_PICTURES);
+#endif
     if (opt.dataDir.empty()) opt.dataDir = (std::filesystem::temp_directory_path() / "quibbleton-data").string();
     fw::FileUtils::shared().setWritablePath(opt.dataDir);
     d.store().setPath(fw::FileUtils::shared().writableFile("UserDefault.kv"));

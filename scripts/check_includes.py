@@ -33,7 +33,7 @@ MAY_INCLUDE = {
     "host.jni": ["platform"],
     "program": ["host.headless", "host.desktop"],  # the game binary picks its host
     "game.tests": ["platform"],
-    "game.bench": ["platform"],
+    "game.bench": ["host.headless"],  # times the real scenes through the headless runner
 }
 
 # framework/include/fw/NAME -> module.
