@@ -34,6 +34,8 @@ void printHelp() {
         "  --scene NAME            start in scene NAME instead of the splash\n"
         "  --seed N                seed of the random source (default 1)\n"
         "  --window WxH            frame size in pixels (default %dx%d)\n"
+        "  --fit exact|letterbox   desktop: stretch the game to the window (exact, the default) or keep\n"
+        "                          its shape, centred between black borders (letterbox)\n"
         "  --data-dir DIR          the writable folder (default: quibbleton-data in the system's temporary folder)\n"
         "  --resources DIR         where the game's pictures and sounds are (default: the build's)\n"
         "  --shot-at SECONDS FILE  write a picture of the frame at SECONDS (may be repeated)\n"
@@ -80,6 +82,10 @@ int main(int argc, char** argv) {
         } else if (a == "--window" && need(1)) {
             if (!parseSize(argv[++i], opt.windowW, opt.windowH)) return usage("bad --window value, expected WxH");
             opt.windowGiven = true;
+        } else if (a == "--fit" && need(1)) {
+            const std::string mode = argv[++i];
+            if (mode != "exact" && mode != "letterbox") return usage("bad --fit value, expected exact or letterbox");
+            opt.letterbox = mode == "letterbox";
         } else if (a == "--data-dir" && need(1)) {
             opt.dataDir = argv[++i];
         } else if (a == "--resources" && need(1)) {

@@ -3,7 +3,7 @@
 
 The layers, bottom up: the framework's core; its store, render and media
 modules (side by side, each on core only); its scene module; the game
-(Classes/); start-up (platform/); the hosts (platform/headless, desktop, jni).
+(Classes/); start-up (platform/); the hosts (platform/headless, desktop, jni, web).
 The framework never includes the game or a host, core includes no other
 module, and the game never includes a host. A module's tests and benchmarks
 sit in its layer (the scene fixture in scene's). Every public header of the
@@ -31,6 +31,7 @@ MAY_INCLUDE = {
     "host.headless": ["platform"],
     "host.desktop": ["host.headless"],  # falls back to the headless runner
     "host.jni": ["platform"],
+    "host.web": ["host.headless"],  # the page's dump and pictures are the runner's
     "program": ["host.headless", "host.desktop"],  # the game binary picks its host
     "game.tests": ["platform"],
     "game.bench": ["host.headless"],  # times the real scenes through the headless runner
@@ -68,6 +69,7 @@ FUZZ = {"png": "fw.render", "plist": "fw.media", "store": "fw.store"}
 EXTERNAL = {
     "SDL": {"host.desktop"},
     "jni.h": {"host.jni"},
+    "emscripten": {"host.web"},
     "libav": {"fw.media"}, "libswresample": {"fw.media"},
     "png.h": {"fw.render"}, "ft2build.h": {"fw.render"}, "freetype": {"fw.render"},
 }
@@ -106,7 +108,7 @@ def layer_of(rel):
     if parts[0] == "platform":
         if rel in PROGRAM:
             return "program"
-        if parts[1] in ("headless", "desktop", "jni"):
+        if parts[1] in ("headless", "desktop", "jni", "web"):
             return "host." + parts[1]
         return "platform"
     if parts[0] == "tests":

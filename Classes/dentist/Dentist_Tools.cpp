@@ -117,7 +117,6 @@ void Dentist_View::Yellow_Remover_Move() {
         if (stain->getOpacity() <= 150) {
             for (int c = 1; c <= 5; ++c) {
                 fw::Sprite* chip = yellowChips[c];
-                chip->stopAllActions();  // chips of an earlier burst start over
                 chip->setPosition(stain->getPosition());
                 const float x = static_cast<float>(random.next() % 768u) * xScale;
                 const float height = static_cast<float>(random.next() % 400u) * yScale;

@@ -230,11 +230,10 @@ void Play_Area::Enable_Disable_Button(bool flag) {
 void Play_Area::Stop_All_Button_Action() { Reset_Flag(); }
 
 void Play_Area::Touch_Enable_Check() {
-    if (TouchCheck != 1) return;
+    if (!takeExamTouchesBackRequest()) return;
     for (MenuPanel* p : toolPanels) p->setTouchEnabled(true);
     if (noteMenu) noteMenu->setTouchEnabled(true);
     setTouchEnabled(true);
-    TouchCheck = 0;
 }
 
 void Play_Area::leaveRoom(fw::MenuItemImage* item) {
@@ -266,3 +265,11 @@ void Play_Area::method_two() {
 }
 
 void Play_Area::keyBackClicked() { fw::Director::shared().replaceScene(Level_Selection::scene()); }
+
+void Play_Area::hideToolButton(int slot) { toolPanels[slot]->setPosition(kOffScreen); }
+
+// Only a button of the page on show comes back; the others wait for their page.
+void Play_Area::showToolButton(int slot) {
+    if (slot / 4 + 1 != Tray_Page) return;
+    toolPanels[slot]->setPosition(ds.at(kTools[slot].at.x, kTools[slot].at.y));
+}

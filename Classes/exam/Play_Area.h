@@ -111,9 +111,15 @@ public:
     void xtSwipeGesture(XTTouchDirection direction, float distance, float speed) override;
 
     // Touch pipeline (Play_Area_Touch.cpp)
-    void xtTouchesBegan(fw::Vec2 position) override { Touch_Point = position; }
-    void xtTouchesMoved(fw::Vec2 position) override { Touch_Point = position; }
-    void xtTouchesEnded(fw::Vec2 position) override { Touch_Point = position; }
+    void xtTouchesBegan(const fw::TouchSet& touches, XTTouchEvent* event) override;
+    void xtTouchesMoved(const fw::TouchSet& touches, XTTouchEvent* event) override;
+    void xtTouchesEnded(const fw::TouchSet& touches, XTTouchEvent* event) override;
+    // One finger drives the room; the others are turned away here, before the
+    // gesture layer sees them, and a cancelled touch ends like a lifted one.
+    void touchesBegan(const fw::TouchSet& touches) override;
+    void touchesMoved(const fw::TouchSet& touches) override;
+    void touchesEnded(const fw::TouchSet& touches) override;
+    void touchesCancelled(const fw::TouchSet& touches) override;
 
     // Instruments (Play_Area_Instruments.cpp)
     void Btn_HeartbeatAction();
@@ -131,12 +137,18 @@ public:
     void Btn_Eye_OperationAction();
     void Btn_PlasterAction();
 
+    void LeftRotateAction();
+    void RightRotateAction();
+
     // Colour pickers (Play_Area_Pickers.cpp)
-    void BandaidColorAction();
+    void BandaidColorDisplay();
+    void PlasterColorDisplay();
+    void InjectionColorDisplay();
+    void BandaidColorAction(fw::Object* item);
     void BandaidColorCloseAction();
-    void InjectionColorAction();
+    void InjectionColorAction(fw::Object* item);
     void InjectionColorCloseAction();
-    void PlasterColorAction();
+    void PlasterColorAction(fw::Object* item);
     void PlasterColorCloseAction();
 
     static constexpr int kToolCount = 12;
@@ -246,6 +258,10 @@ public:
     fw::Sprite* injectionSticker = nullptr;
     std::array<fw::Sprite*, 3> medicineDoses{};
     int Heartbeat_Count = 0;
+    bool Bottle_Bandaid_Grabbed = false;
+    int Medicine_Stage = 0;
+    std::array<bool, 3> Medicine_Given{};
+    fw::WeakRef<fw::ParticleSystem> feverParticles;
     fw::WeakRef<fw::ParticleSystem> heartRateParticles;
 
     // Skin tool sprites
@@ -264,6 +280,15 @@ public:
     fw::Sprite* armCastSticker = nullptr;
     fw::Sprite* legCast = nullptr;
     fw::Sprite* legCastSticker = nullptr;
+    fw::Sprite* Current_Bandaid = nullptr;
+    int Bandaid_Selected_Tag = 0;
+    int Bandaid_Rotate_Tag = 0;
+    int Bandaid_Touch_Count = 0;
+    int Splinter_Grabbed = 0;
+    std::array<bool, 2> Eye_Drop_Given{};
+    bool Laser_Active = false;
+    int Cast_Slot = 0;
+    Rgb Cast_Colour{255, 255, 255};
 
     // Reactions and note
     bool Face_Is_Normal = false;
@@ -277,13 +302,79 @@ public:
     fw::Sprite* noteSheet = nullptr;
     std::array<fw::Sprite*, kNoteMarkCount> noteMarks{};
 
+    // A picker opened by the end of this touch keeps the tray disabled.
+    bool Picker_Open = false;
+
 private:
-    void toolNotBuilt();
+    // Touch pipeline steps
+    bool touchBeganOnBandaid();
+    void touchBeganOnRotateButtons();
+    void touchBeganOnLaser();
+    bool touchBeganOnHealedCast();
+    void followWithEyes();
+    bool moveTool();
+    void moveXrayViewer();
+    void moveSelectedBandaid();
+    void moveLaser();
+    void resetAfterTouch();
+    void putPlateAway();
+    void disableRoomTouches();
+    void enableRoomTouches() { setTouchEnabled(true); }
+    bool Picker_Finger_Pending = false;
+    static constexpr int kNoFinger = -1;
+    int Active_Finger = kNoFinger;
+
+    // Per-tool drag branches (true ends the moved hook) and ends of use
+    bool dragBandaid();
+    bool dragCotton();
+    bool dragTweezers();
+    bool dragPlaster();
+    bool dragEyeDrops();
+    bool dragBloodPressure();
+    bool dragStethoscope();
+    bool dragShock();
+    bool dragDrip();
+    bool dragThermometer();
+    bool dragInjection();
+    bool dragMedicine();
+    void moveDripBandaid();
+    void moveFeverProps(bool in);
+    bool endBandaid();  // false: the touch-count rule ended the touch here
+    void endCotton();
+    void endTweezers();
+    void endPlaster();
+    void endEyeDrops();
+    void endBloodPressure();
+    void endStethoscope();
+    void endShock();
+    void endDrip();
+    void endThermometer();
+    void endInjection();
+    void endMedicine();
+
+    // Shared tool steps
+    void pressToolButton();
+    void showHelpCard(const char* image);
+    void restartHealingTick();
+    void stopHealingTick();
+    void hideNavigation();
+    void showNavigation();
+    void hideToolButton(int tool);
+    void showToolButton(int tool);
+    void moveTo(fw::Node* n, float seconds, fw::Vec2 design);
+    void placeAt(fw::Node* n, fw::Vec2 design);
+    fw::Vec2 offset(fw::Vec2 design) const { return {Touch_Point.x + design.x * xScale, Touch_Point.y + design.y * yScale}; }
+    float designY(float sceneY) const { return sceneY / yScale; }
+    float designX(float sceneX) const { return sceneX / xScale; }
+    void openPicker(Picker& p, bool bandaid);
+    void closePicker(Picker& p);
+    void restoreBlink();
+
     void leaveRoom(fw::MenuItemImage* item);
     void showExpression(const char* mood, bool normal);
     void startPulse(fw::Node* n, float factor, float step);
     fw::Sprite* parkedSprite(const std::string& file, int z, fw::Vec2 anchor = {0.5f, 0.5f});
-    void buildPicker(Picker& p, const char* thumbFormat, int count, int& tagCounter, void (Play_Area::*pick)(),
+    void buildPicker(Picker& p, const char* thumbFormat, int count, int& tagCounter, void (Play_Area::*pick)(fw::Object*),
                      void (Play_Area::*close)());
     std::string patientImage(const char* suffix) const;
     fw::Vec2 at(fw::Vec2 design) const { return ds.at(design.x, design.y); }

@@ -1,9 +1,364 @@
-#include "exam/Play_Area.h"
+// The seven instruments, each aimed at an invisible target marker that its
+// button shows: the treatment happens when the instrument reaches it.
+#include <string>
+#include <tuple>
 
-void Play_Area::Btn_HeartbeatAction() { toolNotBuilt(); }
-void Play_Area::Btn_BloodpressureAction() { toolNotBuilt(); }
-void Play_Area::Btn_ShockAction() { toolNotBuilt(); }
-void Play_Area::Btn_BottleAction() { toolNotBuilt(); }
-void Play_Area::Btn_FeverAction() { toolNotBuilt(); }
-void Play_Area::Btn_InjectionAction() { toolNotBuilt(); }
-void Play_Area::Btn_MedicineAction() { toolNotBuilt(); }
+#include "exam/Play_Area.h"
+#include "exam/Play_Area_Shared.h"
+#include "fw/log.h"
+
+using exam::overlaps;
+using exam::swapImage;
+
+namespace {
+constexpr fw::Vec2 kPlateOut{675, 285};
+
+constexpr float kStethoscopeTop = 535;  // the chest; no higher
+constexpr fw::Vec2 kStethoscopeWithoutMarker{440, 525};
+constexpr fw::Vec2 kMonitorIn{620, 285}, kMonitorAway{1000, 285};
+constexpr fw::Vec2 kHeartIn{670, 300}, kHeartAway{1000, 300};
+constexpr fw::Vec2 kHeartRateIn{560, 300}, kHeartRateAway{1000, 300};
+
+constexpr float kShockLeftEdge = 230;  // the paddles stay off the left strip
+constexpr fw::Vec2 kPaddlesWithoutMarker{395, 510};
+
+constexpr fw::Vec2 kBottleIn{65, 555}, kBottleAway{-150, 555};
+
+constexpr fw::Vec2 kFeverBagIn{384, 955}, kFeverBagAway{384, 1300};
+constexpr fw::Vec2 kStandIn{690, 595}, kStandAway{1000, 595};
+constexpr fw::Vec2 kWallThermometerIn{655, 595}, kWallThermometerAway{1000, 595};
+constexpr fw::Vec2 kRedLineIn{655, 585}, kRedLineAway{1000, 585};
+constexpr fw::Vec2 kTemperatureIn{700, 725}, kTemperatureAway{1000, 725};
+constexpr fw::Vec2 kNoteButtonHome{685, 685}, kNoteButtonAside{1000, 685};
+constexpr fw::Vec2 kFeverParticlesAt{660, 585};
+
+constexpr float kPlungerBelowFinger = 35;
+}  // namespace
+
+// ----- stethoscope -----
+
+void Play_Area::Btn_HeartbeatAction() {
+    pressToolButton();
+    Tool_Flags[Tool::Stethoscope] = true;
+    markers[kMarkHeartbeat]->setVisible(true);
+    Heartbeat_Count = 0;
+    heartRateLabel->setString("00");
+    moveTo(heartMonitor, 0.5f, kMonitorIn);
+    moveTo(heart, 0.5f, kHeartIn);
+    moveTo(heartRateLabel, 0.5f, kHeartRateIn);
+    heart->runAction(heartBeat.get());
+}
+
+bool Play_Area::dragStethoscope() {
+    hideNavigation();
+    if (designY(Touch_Point.y) >= kStethoscopeTop) return false;
+    hideToolButton(Tray::Stethoscope);
+    fw::Sprite* marker = markers[kMarkHeartbeat];
+    if (marker->isVisible())
+        stethoscope->setPosition(Touch_Point);
+    else
+        placeAt(stethoscope, kStethoscopeWithoutMarker);
+    if (overlaps(stethoscope, marker) && marker->isVisible() && Heartbeat_Count == 0) {
+        Sound_Flags[Sound::Heartbeat] = true;
+        Sound_Effect_Play_Action();
+        marker->setVisible(false);
+        Display_Hearbeat_Count();
+        schedule(&Play_Area::Display_Hearbeat_Count, 1.0f);
+    }
+    return false;
+}
+
+void Play_Area::endStethoscope() {
+    showToolButton(Tray::Blood_Pressure);
+    showToolButton(Tray::Stethoscope);
+    // Lifted before the sixth number: the count starts again with the next press.
+    unschedule(&Play_Area::Display_Hearbeat_Count);
+    Heartbeat_Count = 0;
+    moveTo(heartMonitor, 0.5f, kMonitorAway);
+    moveTo(heart, 0.5f, kHeartAway);
+    moveTo(heartRateLabel, 0.5f, kHeartRateAway);
+    stethoscope->setPosition(kOffScreen);
+}
+
+// ----- blood pressure cuff -----
+
+void Play_Area::Btn_BloodpressureAction() {
+    pressToolButton();
+    Tool_Flags[Tool::Blood_Pressure] = true;
+    markers[kMarkBloodPressure]->setVisible(true);
+}
+
+bool Play_Area::dragBloodPressure() {
+    hideNavigation();
+    cuff->setPosition(Touch_Point);
+    hideToolButton(Tray::Blood_Pressure);
+    if (!overlaps(cuff, markers[kMarkBloodPressure])) return false;
+    markers[kMarkBloodPressure]->setVisible(false);
+    cuff->setPosition(kOffScreen);
+    showToolButton(Tray::Blood_Pressure);
+    Blood_Pressure_View();
+    return true;
+}
+
+void Play_Area::endBloodPressure() {
+    cuff->setPosition(kOffScreen);
+    showToolButton(Tray::Blood_Pressure);
+    showToolButton(Tray::Stethoscope);
+}
+
+// ----- shock paddles -----
+
+void Play_Area::Btn_ShockAction() {
+    pressToolButton();
+    Tool_Flags[Tool::Shock] = true;
+    markers[kMarkShock1]->setVisible(true);
+    markers[kMarkShock2]->setVisible(true);
+}
+
+bool Play_Area::dragShock() {
+    hideNavigation();
+    if (designX(Touch_Point.x) <= kShockLeftEdge) return false;
+    hideToolButton(Tray::Shock);
+    fw::Sprite* first = markers[kMarkShock1];
+    fw::Sprite* second = markers[kMarkShock2];
+    for (fw::Sprite* s : {shockPaddles, spark}) {
+        if (first->isVisible())
+            s->setPosition(Touch_Point);
+        else
+            placeAt(s, kPaddlesWithoutMarker);
+    }
+    if (!overlaps(shockPaddles, first) || !overlaps(shockPaddles, second) || !first->isVisible() ||
+        !second->isVisible())
+        return false;
+    Sound_Flags[Sound::Electro_Shock] = true;
+    Sound_Effect_Play_Action();
+    first->setVisible(false);
+    second->setVisible(false);
+    swapImage(face, patientImage("Sad.png"));
+    spark->stopAllActions();
+    spark->runAction(fw::animate(sparkAnimation.get()));
+    const float s = ds.buttonScale();
+    for (fw::Sprite* part : {face, body, leftEye, rightEye, blinkOverlay}) {
+        part->stopAllActions();
+        part->runAction(fw::sequence({fw::scaleTo(0.1f, s * 1.1f, s * 1.2f), fw::scaleTo(0.1f, xScale, yScale)}));
+    }
+    tickMark(kNoteShock);
+    return false;
+}
+
+void Play_Area::endShock() {
+    if (Tool_Flags[Tool::Shock]) {
+        Sad_Expression();
+        restoreBlink();
+    }
+    showToolButton(Tray::Shock);
+    shockPaddles->setPosition(kOffScreen);
+    spark->setPosition(kOffScreen);
+}
+
+// ----- drip -----
+
+void Play_Area::Btn_BottleAction() {
+    pressToolButton();
+    Sound_Flags[Sound::Drip_Ouch] = true;  // heard when the needle goes in
+    Tool_Flags[Tool::Drip] = true;
+    markers[kMarkDrip]->setVisible(true);
+    dripNeedle->setPosition(kOffScreen);
+    moveTo(plate, 0.1f, kPlateOut);
+    moveTo(dripBandaid, 0.1f, kPlateOut);
+    moveTo(dripBottle, 0.5f, kBottleIn);
+    moveTo(dripTube, 0.5f, data_.dripTubeIn);
+    dripBottle->runAction(fw::repeatForever(fw::animate(dripAnimation.get())));
+}
+
+bool Play_Area::dragDrip() {
+    hideNavigation();
+    hideToolButton(Tray::Drip);
+    dripNeedle->setPosition(Touch_Point);
+    if (!overlaps(dripNeedle, markers[kMarkDrip])) return false;
+    Sound_Effect_Play_Action();
+    Injection_Expression();
+    markers[kMarkDrip]->setVisible(false);
+    placeAt(dripNeedle, data_.dripInPlace);
+    startPulse(dripBandaid, 1.3f, 0.3f);
+    tickMark(kNoteDrip);
+    return false;
+}
+
+void Play_Area::moveDripBandaid() {
+    hideNavigation();
+    const bool needleIn = overlaps(dripNeedle, markers[kMarkDrip]);
+    if (needleIn) dripBandaid->setPosition(Touch_Point);
+    if (!needleIn || !overlaps(dripBandaid, dripNeedle)) return;
+    Sound_Flags[Sound::Thank_You] = true;
+    Sound_Effect_Play_Action();
+    Bottle_Bandaid_Grabbed = false;
+    dripBandaid->stopAllActions();
+    placeAt(dripBandaid, data_.dripInPlace);
+    Normal_Expression();
+}
+
+void Play_Area::endDrip() {
+    showToolButton(Tray::Drip);
+    if (!overlaps(dripNeedle, markers[kMarkDrip])) {
+        dripNeedle->setPosition(kOffScreen);
+        moveTo(dripBottle, 0.5f, kBottleAway);
+        moveTo(dripTube, 0.5f, data_.dripTubeWaiting);
+    }
+    if ((Tool_Flags[Tool::Drip] || Tool_Flags[Tool::Plate_Grabbed]) && !overlaps(dripBandaid, dripNeedle))
+        moveTo(dripBandaid, 0.1f, kPlateOut);
+    // A grab lasts one touch; left set, the next touch anywhere would drag the band-aid.
+    Bottle_Bandaid_Grabbed = false;
+}
+
+// ----- thermometer -----
+
+void Play_Area::Btn_FeverAction() {
+    pressToolButton();
+    Tool_Flags[Tool::Thermometer] = true;
+    markers[kMarkFever]->setVisible(true);
+    handThermometer->stopAllActions();
+    temperatureLabel->setString("00");
+    moveFeverProps(true);
+    thermometerRedLine->runAction(fw::progressTo(0.1f, 0.f));
+}
+
+bool Play_Area::dragThermometer() {
+    hideNavigation();
+    hideToolButton(Tray::Thermometer);
+    fw::Sprite* marker = markers[kMarkFever];
+    if (marker->isVisible()) {
+        handThermometer->setPosition(Touch_Point);
+    } else {
+        placeAt(handThermometer, data_.thermometerRest);
+        Tool_Flags[Tool::Thermometer] = false;
+    }
+    if (!overlaps(handThermometer, marker) || !marker->isVisible()) return false;
+    Sound_Flags[Sound::Fever] = true;
+    Sound_Effect_Play_Action();
+    marker->setVisible(false);
+    placeAt(handThermometer, data_.thermometerRest);
+
+    // 50 to 53 from one draw, shown doubled: always even, 100 to 106.
+    const std::uint32_t r = fw::Director::shared().random().next();
+    const std::uint32_t t = (r % 10u * 80u + 10000u) / 200u;
+    const float percent = static_cast<float>(t);
+    thermometerRedLine->stopAllActions();
+    thermometerRedLine->runAction(fw::sequence(
+        {fw::progressTo(1.f, percent + 5.f), fw::progressTo(0.5f, percent - 5.f), fw::progressTo(0.2f, percent)}));
+    temperatureLabel->setString(std::to_string(2u * t));
+    if (fw::ParticleSystem* p = fw::ParticleSystem::create("Blood_Pressure_Check.plist")) {
+        p->setScale(0.f);
+        p->setPosition(at(kFeverParticlesAt));
+        p->setDuration(4.f);
+        addChild(p, 100);
+        p->runAction(fw::sequence({fw::delayTime(1.7f), fw::scaleTo(0.1f, xScale, yScale), fw::scaleTo(1.f, 0.f)}));
+        feverParticles = fw::WeakRef<fw::ParticleSystem>(p);
+    }
+    tickMark(kNoteFever);
+    handThermometer->runAction(fw::sequence({fw::delayTime(2.f), fw::moveTo(0.1f, kOffScreen)}));
+    feverMask->stopAllActions();
+    feverMask->runAction(fw::fadeOut(1.f));
+    return false;
+}
+
+void Play_Area::endThermometer() {
+    showToolButton(Tray::Thermometer);
+    // The reading stays while the thermometer still rests on its marker.
+    if (overlaps(handThermometer, markers[kMarkFever])) return;
+    handThermometer->setPosition(kOffScreen);
+    moveFeverProps(false);
+}
+
+// The fever bag, the stand and the wall thermometer with its reading come in
+// together, and the note button steps aside for them.
+void Play_Area::moveFeverProps(bool in) {
+    const std::array<std::tuple<fw::Node*, fw::Vec2, fw::Vec2>, 6> props = {{
+        {feverBag, kFeverBagIn, kFeverBagAway},
+        {thermometerStand, kStandIn, kStandAway},
+        {wallThermometer, kWallThermometerIn, kWallThermometerAway},
+        {thermometerRedLine, kRedLineIn, kRedLineAway},
+        {temperatureLabel, kTemperatureIn, kTemperatureAway},
+        {noteMenu, kNoteButtonAside, kNoteButtonHome},
+    }};
+    for (const auto& [node, inAt, awayAt] : props) moveTo(node, 0.5f, in ? inAt : awayAt);
+}
+
+// ----- injection -----
+
+void Play_Area::Btn_InjectionAction() {
+    pressToolButton();
+    Tool_Flags[Tool::Injection] = true;
+    markers[kMarkInjection]->setVisible(true);
+    swapImage(syringe, "Injection_Serine.png");
+    swapImage(injectionSticker, "Injection_Imoji1.png");
+}
+
+bool Play_Area::dragInjection() {
+    hideNavigation();
+    hideToolButton(Tray::Injection);
+    if (overlaps(syringe, markers[kMarkInjection])) {
+        markers[kMarkInjection]->setVisible(false);
+        // The picker takes the room's touches: this touch ends there.
+        InjectionColorDisplay();
+        return true;
+    }
+    for (fw::Sprite* s : {syringeColour, syringeDot, syringe, injectionSticker}) s->setPosition(Touch_Point);
+    syringePlunger->setPosition(offset({0, -kPlungerBelowFinger}));
+    return false;
+}
+
+void Play_Area::endInjection() {
+    showToolButton(Tray::Injection);
+    if (overlaps(syringe, markers[kMarkInjection])) return;
+    for (fw::Sprite* s : {syringeColour, syringeDot, syringePlunger, syringe, injectionSticker})
+        s->setPosition(kOffScreen);
+}
+
+// ----- medicine -----
+
+void Play_Area::Btn_MedicineAction() {
+    pressToolButton();
+    Tool_Flags[Tool::Medicine] = true;
+    if (Medicine_Stage == 0) markers[kMarkMedicine]->setVisible(true);
+    const auto& given = Medicine_Given;
+    if (!given[0] && Medicine_Stage == 0)
+        Medicine_Stage = 1;
+    else if (given[0] && !given[1])
+        Medicine_Stage = 2;
+    else if (given[0] && given[1] && !given[2])
+        Medicine_Stage = 3;
+    Sad_Expression();
+}
+
+bool Play_Area::dragMedicine() {
+    hideNavigation();
+    if (Medicine_Stage < 1 || Medicine_Stage > 3) return false;
+    const int n = Medicine_Stage - 1;
+    fw::Sprite* dose = medicineDoses[n];
+    fw::Sprite* marker = markers[kMarkMedicine];
+    if (Medicine_Given[n]) return false;
+    dose->setPosition(Touch_Point);
+    if (!overlaps(dose, marker)) return false;
+    Sound_Flags[Sound::Medicine] = true;
+    Sound_Effect_Play_Action();
+    DropMedicine_Expression();
+    marker->setVisible(false);
+    dose->setPosition(marker->getPosition());
+    dose->runAction(fw::sequence({fw::scaleTo(0.5f, xScale * 0.5f, yScale * 0.5f), fw::fadeOut(1.f)}));
+    Medicine_Given[n] = true;
+    if (n == 2) {
+        tickMark(kNoteMedicine);
+        scheduleOnce(&Play_Area::Happy_Expression, 1.7f);
+    }
+    return false;
+}
+
+void Play_Area::endMedicine() {
+    // Given doses lie faded on the marker; the one still in the hand goes away.
+    for (fw::Sprite* dose : medicineDoses) {
+        if (overlaps(dose, markers[kMarkMedicine])) continue;
+        dose->setPosition(kOffScreen);
+        return;
+    }
+}

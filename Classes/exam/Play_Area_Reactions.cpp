@@ -138,11 +138,6 @@ void Play_Area::Blood_Pressure_View() {
     Stop_All_Button_Action();
     Enable_Disable_Button(true);
     fw::Director::shared().pushScene(Blood_Pressure::scene());
-    setTouchEnabled(false);
+    disableRoomTouches();
     tickMark(kNoteBloodPressure);
-}
-
-void Play_Area::toolNotBuilt() {
-    exam::playEffect(exam::kButtonSound);
-    fw::log("tool not in this build");
 }

@@ -70,7 +70,8 @@ bool Stomuch_View::init() {
     levelButton = level.item;
     levelMenu = level.menu;
 
-    goodJob = GoodJobPanel::build(this, ds, currentPatient(), {"Good Job", kTitleFont, 150, 45}, {"0", kTitleFont, 50, 45});
+    // The title is small enough to stay clear of the level button, which waits on its row at x 70.
+    goodJob = GoodJobPanel::build(this, ds, currentPatient(), {"Good Job", kTitleFont, 120, 45}, {"0", kTitleFont, 50, 45});
 
     elapsedSeconds = 0;
     schedule(&Stomuch_View::Timer_Count, 1.0f);

@@ -35,6 +35,7 @@ public:
     fw::Sprite* hider() const { return blackHider; }
     fw::Label* timeText() const { return goodJob.plateText; }
     fw::MenuItemImage* levelItem() const { return levelButton; }
+    fw::Label* goodJobTitle() const { return goodJob.title; }
     int layout() const { return layout_; }
     int seconds() const { return elapsedSeconds; }
 

@@ -1,11 +1,13 @@
 """Spoken lines of the patients.
 
 Festival with the HTS voice of festvox-us-slt-hts says them (a clear, natural
-voice with content up to 16 kHz); sox then shapes that voice for a cartoon
-patient: a little quicker, pitched up into a brighter, younger register,
-lifted presence, a touch of a small room. When that package is missing the
-lines fall back to espeak-ng in a bright setting (robotic, and nothing above
-11 kHz), with a log line saying so."""
+voice with content up to 16 kHz); rubberband and sox then shape that voice for
+a cartoon patient: a little quicker, its pitch lifted into a child's range
+(about 250 Hz) with the formants lifted far less, so it sounds young rather
+than sped up, lifted presence, a touch of a small room. Without rubberband
+sox alone lifts pitch and formants together, by less. When Festival's voice is
+missing the lines fall back to espeak-ng in a bright setting (robotic, and
+nothing above 11 kHz). Each fallback is logged once."""
 
 import functools
 import os
@@ -26,28 +28,41 @@ FESTIVAL_SETUP = ('(begin (%s) (set! hts_engine_params (append hts_engine_params
 
 ESPEAK_VOICE = ["-v", "en+f3", "-p", "80", "-s", "150"]
 
-TRIM = ["silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%", "reverse"]
+# First pass, on every voice: to the game's rate (before any pitch shift, so
+# that the shift stretches the voice's band upwards instead of being cut at
+# the old Nyquist), leading and trailing quiet cut.
+PREPARE = ["rate", "-v", str(dsp.SR), "silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%",
+           "reverse"]
 
-# Festival's voice: the rate change comes first so that the pitch shift
-# stretches the voice's 16 kHz band upwards instead of being cut at the old
-# Nyquist. +3.5 semitones moves the grown-up voice into a child-like range
-# without the chipmunk of a full fifth; the dip at 250 Hz takes the boxiness
-# the shift brings, the lift at 3.2 kHz and the shelf at 8 kHz make the
-# consonants crisp on a phone speaker; a gentle compressor evens the words
-# (a plosive peak would otherwise hold the whole line under the effects'
-# loudness); the reverb is small and quiet (-4 dB wet), a room rather than a
-# hall.
-FESTIVAL_SHAPE = ["rate", "-v", str(dsp.SR)] + TRIM + [
-    "pitch", "350", "highpass", "90", "equalizer", "250", "1q", "-2", "equalizer", "3200", "1.2q", "3",
-    "treble", "2", "8000", "compand", "0.003,0.12", "6:-50,-50,-30,-18,-12,-9,0,-6", "-3", "-90", "0.003",
-    "reverb", "12", "50", "25", "100", "0", "-4", "pad", "0.02", "0.06",
-]
+# rubberband's pitch lift with the formants kept: +5 semitones.
+LIFT = ["-q", "-3", "-F", "-p", "5"]
+
+# Last pass. The short fades first: the trim cuts mid-wave, which clicks.
+# Festival's voice: sox's shift moves pitch and formants together, +2
+# semitones after rubberband's lift (a smaller mouth), +3.5 on its own (a
+# child-like range without the chipmunk of a full fifth); the dip at 250 Hz
+# takes the boxiness the shift brings, the lift at 3.2 kHz and the shelf at
+# 8 kHz make the consonants crisp on a phone speaker; a gentle compressor
+# evens the words (a plosive peak would otherwise hold the whole line under
+# the effects' loudness); the reverb is small and quiet (-4 dB wet), a room
+# rather than a hall, and rings out into the padding.
+EDGES = ["fade", "h", "0.004", "-0", "0.03"]
+ROOM = ["pad", "0.02", "0.1", "reverb", "12", "50", "25", "100", "0", "-4"]
+
+
+def festival_colour(semitones):
+    return EDGES + ["pitch", str(int(semitones * 100)), "highpass", "90", "equalizer", "250", "1q", "-2",
+                    "equalizer", "3200", "1.2q", "3", "treble", "2", "8000",
+                    "compand", "0.003,0.12", "6:-50,-50,-30,-18,-12,-9,0,-6", "-3", "-90", "0.003"] + ROOM
+
 
 # espeak-ng's voice: a gentle high-pass takes away rumble, a touch of reverb
 # rounds the synthetic edge.
-ESPEAK_SHAPE = ["rate", "-v", str(dsp.SR)] + TRIM + [
-    "highpass", "100", "equalizer", "3000", "1q", "2", "reverb", "12", "50", "40", "pad", "0.02", "0.05",
-]
+ESPEAK_COLOUR = EDGES + ["highpass", "100", "equalizer", "3000", "1q", "2"] + ROOM
+
+
+def _log_once(msg):
+    print("speech: " + msg, file=sys.stderr)
 
 
 @functools.lru_cache(maxsize=None)
@@ -57,11 +72,28 @@ def engine():
     if shutil.which("text2wave") and os.path.isdir(FESTIVAL_VOICE_DIR):
         return "festival"
     if shutil.which("espeak-ng"):
-        print("speech: Festival's HTS voice (festvox-us-slt-hts) is not installed; the voice lines fall back "
-              "to espeak-ng (scripts/install-deps.sh installs it)", file=sys.stderr)
+        _log_once("Festival's HTS voice (festvox-us-slt-hts) is not installed; the voice lines fall back "
+                  "to espeak-ng (scripts/install-deps.sh installs it)")
         return "espeak-ng"
     raise RuntimeError("neither Festival with festvox-us-slt-hts nor espeak-ng is installed "
                        "(scripts/install-deps.sh installs them)")
+
+
+@functools.lru_cache(maxsize=None)
+def can_lift():
+    """True when rubberband can lift the pitch with the formants kept (else
+    logged once)."""
+    if shutil.which("rubberband"):
+        return True
+    _log_once("rubberband is not installed; sox alone lifts the voice lines, which sound less young "
+              "(scripts/install-deps.sh installs rubberband-cli)")
+    return False
+
+
+def _run(cmd, what):
+    run = subprocess.run(cmd, capture_output=True, text=True)
+    if run.returncode != 0:
+        raise RuntimeError("%s: %s" % (what, (run.stderr or run.stdout).strip()[-300:]))
 
 
 def _speak(tool, text, d):
@@ -73,10 +105,10 @@ def _speak(tool, text, d):
         cmd = ["text2wave", "-eval", FESTIVAL_SETUP, txt, "-o", wav]
     else:
         cmd = ["espeak-ng"] + ESPEAK_VOICE + ["-w", wav, text]
-    run = subprocess.run(cmd, capture_output=True, text=True)
+    _run(cmd, "%s could not say %r" % (tool, text))
     # text2wave exits 0 even when the voice fails to load; only the file tells.
-    if run.returncode != 0 or not os.path.exists(wav) or os.path.getsize(wav) <= 44:
-        raise RuntimeError("%s could not say %r: %s" % (tool, text, (run.stderr or run.stdout).strip()[-300:]))
+    if not os.path.exists(wav) or os.path.getsize(wav) <= 44:
+        raise RuntimeError("%s could not say %r: no sound came out" % (tool, text))
     return wav
 
 
@@ -86,13 +118,19 @@ def say(text):
         raise RuntimeError("sox is not installed (scripts/install-deps.sh installs it)")
     d = tempfile.mkdtemp(prefix="qc_say_")
     try:
-        wav = _speak(tool, text, d)
+        sox = ["sox", "-R", "-D", "-V1"]
+        spoken = _speak(tool, text, d)
+        trimmed = os.path.join(d, "trimmed.wav")
+        _run(sox + [spoken, trimmed] + PREPARE, "sox could not trim %r" % text)
+        if tool != "festival":
+            src, colour = trimmed, ESPEAK_COLOUR
+        elif can_lift():
+            src, colour = os.path.join(d, "lifted.wav"), festival_colour(2.0)
+            _run(["rubberband"] + LIFT + [trimmed, src], "rubberband could not lift %r" % text)
+        else:
+            src, colour = trimmed, festival_colour(3.5)
         raw = os.path.join(d, "say.f32")
-        shape = FESTIVAL_SHAPE if tool == "festival" else ESPEAK_SHAPE
-        cmd = ["sox", "-R", "-D", "-V1", wav] + dsp.RAW_F32 + ["-c", "1", raw] + shape
-        run = subprocess.run(cmd, capture_output=True, text=True)
-        if run.returncode != 0:
-            raise RuntimeError("sox could not shape %r: %s" % (text, run.stderr.strip()))
+        _run(sox + [src] + dsp.RAW_F32 + ["-c", "1", raw] + colour, "sox could not shape %r" % text)
         return dsp.fade(dsp.read_f32(raw), 0.005, 0.04)
     finally:
         shutil.rmtree(d, ignore_errors=True)

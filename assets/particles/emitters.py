@@ -112,17 +112,21 @@ EMITTERS = {
         **_rgba("finishColor", 1.0, 0.5, 0.7, 0.0),
         blendFuncSource=SRC_ALPHA, blendFuncDestination=ONE,
     ),
-    # A cavity found: a quick pop of bubbles scattering out and drifting up.
+    # A cavity found: a pop of golden stars that flies out past the torch's
+    # window, so that it shines on the dark around it too (added light, so
+    # it glows on the dark and stays bright on the lit insides).
     "Cavitiy_Find_Particals.plist": dict(
-        textureFileName="Particle_Bubble.png",
-        maxParticles=30, duration=0.12, emissionRate=250.0,
-        particleLifespan=0.6, particleLifespanVariance=0.15,
-        angle=90.0, angleVariance=180.0, speed=170.0, speedVariance=60.0,
-        gravityx=0.0, gravityy=90.0, radialAcceleration=-150.0,
-        startParticleSize=26.0, startParticleSizeVariance=10.0, finishParticleSize=12.0, finishParticleSizeVariance=6.0,
-        sourcePositionVariancex=8.0, sourcePositionVariancey=8.0,
-        **_rgba("startColor", 0.75, 0.95, 1.0, 1.0), **_rgba("startColorVariance", 0.2, 0.05, 0.0, 0.0),
-        **_rgba("finishColor", 0.9, 1.0, 1.0, 0.0),
+        textureFileName="Particle_Star.png",
+        maxParticles=40, duration=0.12, emissionRate=330.0,
+        particleLifespan=0.9, particleLifespanVariance=0.2,
+        angle=90.0, angleVariance=180.0, speed=330.0, speedVariance=90.0,
+        gravityx=0.0, gravityy=-100.0,
+        startParticleSize=44.0, startParticleSizeVariance=12.0, finishParticleSize=16.0, finishParticleSizeVariance=6.0,
+        rotationStart=0.0, rotationStartVariance=180.0, rotationEnd=180.0, rotationEndVariance=180.0,
+        sourcePositionVariancex=10.0, sourcePositionVariancey=10.0,
+        **_rgba("startColor", 1.0, 0.82, 0.3, 1.0), **_rgba("startColorVariance", 0.0, 0.15, 0.3, 0.0),
+        **_rgba("finishColor", 1.0, 0.55, 0.3, 0.0),
+        blendFuncSource=SRC_ALPHA, blendFuncDestination=ONE,
     ),
     # Level complete: colourful confetti shot up, spinning as it falls,
     # all down within about three seconds.

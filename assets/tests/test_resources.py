@@ -43,6 +43,12 @@ class Pixels:
             return 0
         return self.data[y * self.stride + x * 4 + 3]
 
+    def rgb(self, x, y_up):
+        """Straight colour (0..255) of an opaque pixel."""
+        i = (self.h - 1 - int(y_up)) * self.stride + int(x) * 4
+        a = max(1, self.data[i + 3])
+        return tuple(min(255, self.data[i + k] * 255 // a) for k in (2, 1, 0))
+
     def opaque_fraction(self):
         n = sum(1 for y in range(0, self.h, 2) for x in range(0, self.w, 2)
                 if self.data[y * self.stride + x * 4 + 3] > 0)
@@ -139,13 +145,49 @@ class ResourceFolderTest(unittest.TestCase):
                     else:
                         self.assertGreater(px.bright_quartile(), 0.8, why)
 
-    def test_hider_covers_the_screen_with_a_hole_at_its_centre(self):
+    def test_stickers_and_props_are_not_cut_by_their_edges(self):
+        # Shapes that stand free on screen: a cut shows as a straight edge.
+        names = [r[0] for r in self.rows if 'Clip_Art' in r[0] or r[0].startswith(('Home_Dust', 'Stomuch_Cavities_'))]
+        names += ['multicolor.png', 'menu_level.png', 'Back_To_PlayArea.png']
+        for name in names:
+            px = self.pix(name)
+            ring = [(x, y) for x in range(px.w) for y in (0, px.h - 1)] + \
+                   [(x, y) for y in range(px.h) for x in (0, px.w - 1)]
+            with self.subTest(name):
+                self.assertEqual([], [p for p in ring if px.alpha(*p) > 0][:3])
+
+    def test_gauge_window_holds_the_widest_reading(self):
+        # The live reading sits at (190, 320) in the read-out font at 70 points;
+        # the needle's largest angle reads "409.9". The window's light glass must
+        # reach past it on every side, clear of ticks and outline.
+        ctx = cairo.Context(cairo.ImageSurface(cairo.FORMAT_ARGB32, 1, 1))
+        ctx.select_font_face('Bebas Neue', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+        ctx.set_font_size(70)
+        _, _, tw, th, _, _ = ctx.text_extents('409.9')
+        px = self.pix('Blood_Pressure_Meter.png')
+        x0, x1 = int(190 - tw / 2 - 6), int(190 + tw / 2 + 6)
+        y0, y1 = int(320 - th / 2 - 4), int(320 + th / 2 + 4)
+        edge = [(x, y) for x in range(x0, x1 + 1) for y in (y0, 320, y1)] + \
+               [(x, y) for x in (x0, x1) for y in range(y0, y1 + 1)]
+        dark = [p for p in edge if min(px.rgb(*local(p, (190, 290), (px.w, px.h)))) < 160]
+        self.assertEqual([], dark[:5], 'not glass around "409.9" (%.0f x %.0f points)' % (tw, th))
+
+    def test_hider_is_a_torch_window_in_a_dark_that_covers_the_screen(self):
         px = self.pix('Stomuch_Black_Hider.png')
         # centred on the finger anywhere in the window, it still covers it
         self.assertGreaterEqual((px.w, px.h), (2 * 768, 2 * 1024))
-        self.assertEqual(0, px.alpha(px.w / 2, px.h / 2))
-        for x, y in ((0, 0), (px.w - 1, 0), (0, px.h - 1), (px.w - 1, px.h - 1), (px.w / 2 + 140, px.h / 2)):
-            self.assertEqual(255, px.alpha(x, y), (x, y))
+        cx, cy = px.w / 2, px.h / 2
+        # (point, lowest and highest opacity): clear in the window; thick enough
+        # from 150 points out that a cavity there stays hidden; a faint view of
+        # the insides in the torch's spill; the far dark all but opaque.
+        cases = [((cx, cy), 0, 0), ((cx + 80, cy), 0, 0), ((cx, cy - 80), 0, 0),
+                 ((cx + 150, cy), 215, 235), ((cx, cy + 150), 215, 235), ((cx - 230, cy), 230, 248),
+                 ((0, 0), 250, 255), ((px.w - 1, 0), 250, 255), ((0, px.h - 1), 250, 255),
+                 ((px.w - 1, px.h - 1), 250, 255), ((cx + 700, cy), 250, 255)]
+        for (x, y), lo, hi in cases:
+            with self.subTest(point=(x - cx, y - cy)):
+                self.assertGreaterEqual(px.alpha(x, y), lo)
+                self.assertLessEqual(px.alpha(x, y), hi)
 
     def test_parts_line_up_in_the_layouts(self):
         faces = {1: ((384, 760), ((320, 785), (445, 790)), (384, 630)),

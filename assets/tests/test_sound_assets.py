@@ -363,26 +363,41 @@ class VoiceTest(unittest.TestCase):
                     x = decoded(name)
                     self.assertGreater(db(rms(highpassed(x, 13000.0))) - db(rms(x)), -50.0)
 
-    def test_missing_voice_falls_back_to_espeak_with_a_log_line(self):
+    def test_missing_tools_fall_back_with_a_log_line(self):
+        # (what is missing, the engine then used, what the log line names)
         speech = speech_module()
         if shutil.which("espeak-ng") is None or shutil.which("sox") is None:
             self.skipTest("espeak-ng or sox is not installed")
         import contextlib
         import io
-        saved = speech.FESTIVAL_VOICE_DIR
-        speech.FESTIVAL_VOICE_DIR = os.path.join(tempfile.gettempdir(), "qc-no-such-voice")
-        speech.engine.cache_clear()
-        err = io.StringIO()
-        try:
-            with contextlib.redirect_stderr(err):
-                self.assertEqual(speech.engine(), "espeak-ng")
-                line = speech.say("Ouch!")
-        finally:
-            speech.FESTIVAL_VOICE_DIR = saved
-            speech.engine.cache_clear()
-        self.assertIn("festvox-us-slt-hts", err.getvalue())
-        self.assertGreater(len(line), SR // 10)
-        self.assertGreater(max(abs(v) for v in line), 0.01)
+        from unittest import mock
+        which = shutil.which
+        cases = [("the HTS voice", "espeak-ng", "festvox-us-slt-hts"),
+                 ("rubberband", "festival", "rubberband")]
+        for missing, expected, named in cases:
+            with self.subTest(missing=missing):
+                if expected == "festival" and speech.engine() != "festival":
+                    self.skipTest("Festival's HTS voice is not installed")
+                no_voice = os.path.join(tempfile.gettempdir(), "qc-no-such-voice")
+                hide = mock.patch.object(speech.shutil, "which", lambda t: None if t == "rubberband" else which(t))
+                err = io.StringIO()
+                speech.engine.cache_clear()
+                speech.can_lift.cache_clear()
+                try:
+                    with contextlib.ExitStack() as stack:
+                        if missing == "rubberband":
+                            stack.enter_context(hide)
+                        else:
+                            stack.enter_context(mock.patch.object(speech, "FESTIVAL_VOICE_DIR", no_voice))
+                        stack.enter_context(contextlib.redirect_stderr(err))
+                        self.assertEqual(speech.engine(), expected)
+                        line = speech.say("Ouch!")
+                finally:
+                    speech.engine.cache_clear()
+                    speech.can_lift.cache_clear()
+                self.assertIn(named, err.getvalue())
+                self.assertGreater(len(line), SR // 10)
+                self.assertGreater(max(abs(v) for v in line), 0.01)
 
 
 def read_bytes(file_path):

@@ -50,6 +50,7 @@ struct Textures {
     fw::Image large[5] = {makeBlob(480, 655, 1), makeBlob(480, 655, 2), makeBlob(480, 655, 3), makeBlob(480, 655, 4),
                           makeBlob(480, 655, 5)};
     fw::Image small[4] = {makeBlob(100, 100, 6), makeBlob(100, 100, 7), makeBlob(100, 100, 8), makeBlob(100, 100, 9)};
+    fw::Image spark = makeBlob(64, 64, 10);
 };
 
 const Textures& textures() {
@@ -81,6 +82,8 @@ const char* listName(List list) {
         case List::Standard: return "a";
         case List::WithRotated: return "b";
         case List::RotatedOnly: return "rotated";
+        case List::Particles: return "particles";
+        case List::ParticlesPlus: return "particles+";
     }
     return "?";
 }
@@ -90,6 +93,20 @@ Frame makeFrame(List list, int width, int height) {
     Frame f;
     f.width = width, f.height = height;
     const fw::Affine view{width / kDesignW, 0, 0, -height / kDesignH, 0, static_cast<float>(height)};
+    if (list == List::Particles || list == List::ParticlesPlus) {
+        fw::Random rnd(7);
+        for (int i = 0; i < 160; ++i) {
+            const float x = 100 + static_cast<float>(rnd.next() % 568), y = 100 + static_cast<float>(rnd.next() % 824);
+            const float size = 0.3f + (rnd.next() % 100) / 100.f;
+            fw::DrawQuad q = sprite(t.spark, view, x, y, static_cast<float>(rnd.next() % 360), size,
+                                    static_cast<std::uint8_t>(120 + rnd.next() % 136));
+            q.color.r = static_cast<std::uint8_t>(155 + rnd.next() % 101);
+            q.color.g = static_cast<std::uint8_t>(rnd.next() % 256);
+            if (list == List::ParticlesPlus) q.blend = {fw::BlendFactor::One, fw::BlendFactor::One};
+            f.quads.push_back(q);
+        }
+        return f;
+    }
     if (list == List::RotatedOnly) {
         f.quads.push_back(sprite(t.poster, view, 384, 512, 10, 1, 255));
         return f;

@@ -12,6 +12,8 @@ enum class List {
     Standard,       // background, five large translucent sprites, sixty small ones
     WithRotated,    // the same plus one full-screen sprite turned by 10 degrees
     RotatedOnly,    // just that sprite
+    Particles,      // 160 spun, tinted particle quads, normal blend
+    ParticlesPlus,  // the same quads blended one / one, as the game's glowing particles
 };
 
 const char* listName(List list);

@@ -1,8 +1,10 @@
 // Frame times of the software renderer beside pixman compositing the same
 // draw lists. Run pinned to one core:
-//   taskset -c 0 ./bench_render --benchmark_repetitions=5
+//   taskset -c 0 ./bench_render --benchmark_repetitions=5 [--kernels=SSE4]
 // The table at the end gives ms per frame of both and their ratio; "b - a" is
-// the cost of the full-screen sprite turned by 10 degrees.
+// the cost of the full-screen sprite turned by 10 degrees. Ours is timed on
+// one, two and four threads (pin to as many cores to see the split pay off),
+// and a second table sets one / one particles against normal-blend ones.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -16,6 +18,7 @@
 
 #include "draw_lists.h"
 #include "fw/log.h"
+#include "span_simd.h"
 
 namespace {
 
@@ -27,6 +30,10 @@ struct Size {
 };
 constexpr Size kSizes[] = {{768, 1024}, {1080, 2340}};
 constexpr List kLists[] = {List::Standard, List::WithRotated, List::RotatedOnly};
+constexpr List kParticleLists[] = {List::Particles, List::ParticlesPlus};
+constexpr int kThreads[] = {1, 2, 4};
+
+std::string oursName(int threads) { return threads == 1 ? "ours" : "ours-t" + std::to_string(threads); }
 
 // pixman's a8r8g8b8 is a native-endian word: alpha on top, blue at the bottom.
 std::vector<std::uint32_t> toArgb(const fw::Image& img) {
@@ -146,9 +153,9 @@ std::string benchName(const char* who, List list, Size s) {
     return std::string(who) + "/" + bench::listName(list) + "/" + std::to_string(s.w) + "x" + std::to_string(s.h);
 }
 
-void runOurs(benchmark::State& state, List list, Size size) {
+void runOurs(benchmark::State& state, List list, Size size, int threads) {
     const Frame f = bench::makeFrame(list, size.w, size.h);
-    auto renderer = fw::makeSoftwareRenderer();
+    auto renderer = fw::makeSoftwareRenderer(threads);
     fw::Image target(size.w, size.h);
     for (auto _ : state) {
         renderer->draw(f.quads, target);
@@ -172,7 +179,7 @@ void compareOutputs() {
         for (List list : kLists) {
             const Frame f = bench::makeFrame(list, s.w, s.h);
             fw::Image ours(s.w, s.h);
-            fw::makeSoftwareRenderer()->draw(f.quads, ours);
+            fw::makeSoftwareRenderer(1)->draw(f.quads, ours);
             PixmanFrame pf(f);
             pf.draw();
             const fw::Image theirs = pf.result();
@@ -201,27 +208,40 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-8s %-11s %10s %10s %8s\n", "list", "target", "ours ms", "pixman ms", "speedup");
+        std::printf("\n%-8s %-11s %10s %10s %8s %9s %9s\n", "list", "target", "ours ms", "pixman ms", "speedup",
+                    "2 thr", "4 thr");
         for (Size s : kSizes) {
             for (List list : kLists) row(bench::listName(list), list, list, s);
             row("b - a", List::WithRotated, List::Standard, s);
         }
+        std::printf("\n%-11s %12s %14s %8s\n", "particles", "normal ms", "one/one ms", "ratio");
+        for (Size s : kSizes) {
+            const double normal = get("ours", List::Particles, s), plus = get("ours", List::ParticlesPlus, s);
+            if (normal > 0 && plus > 0)
+                std::printf("%4dx%-6d %12.3f %14.3f %7.2fx\n", s.w, s.h, normal, plus, plus / normal);
+        }
     }
 
 private:
+    double get(const std::string& who, List l, Size s) const {
+        auto it = ms_.find(benchName(who.c_str(), l, s));
+        return it == ms_.end() ? -1.0 : it->second;
+    }
     void row(const char* label, List list, List minus, Size s) {
-        auto get = [&](const char* who, List l) {
-            auto it = ms_.find(benchName(who, l, s));
-            return it == ms_.end() ? -1.0 : it->second;
-        };
-        double ours = get("ours", list), theirs = get("pixman", list);
+        double ours = get("ours", list, s), theirs = get("pixman", list, s);
+        double t2 = get(oursName(2), list, s), t4 = get(oursName(4), list, s);
         if (ours < 0 || theirs < 0) return;
         if (minus != list) {
-            const double o2 = get("ours", minus), t2 = get("pixman", minus);
-            if (o2 < 0 || t2 < 0) return;
-            ours -= o2, theirs -= t2;
+            const double o2 = get("ours", minus, s), p2 = get("pixman", minus, s);
+            if (o2 < 0 || p2 < 0) return;
+            ours -= o2, theirs -= p2;
+            t2 = t4 = -1;  // the thread columns are for whole frames only
         }
-        std::printf("%-8s %4dx%-6d %10.3f %10.3f %7.2fx\n", label, s.w, s.h, ours, theirs, theirs / ours);
+        std::printf("%-8s %4dx%-6d %10.3f %10.3f %7.2fx", label, s.w, s.h, ours, theirs, theirs / ours);
+        for (double t : {t2, t4})
+            if (t > 0) std::printf(" %8.2fx", ours / t);
+            else std::printf(" %9s", "-");
+        std::printf("\n");
     }
     std::map<std::string, double> ms_;
 };
@@ -230,11 +250,28 @@ private:
 
 int main(int argc, char** argv) {
     fw::setLogQuiet(true);
-    for (Size s : kSizes)
+    // --kernels=NAME times one kernel set (portable, SSE4, AVX2, NEON) instead of the best.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--kernels=", 0) != 0) continue;
+        if (!fw::detail::simd::useKernelSet(arg.substr(10))) {
+            std::fprintf(stderr, "unknown kernel set %s\n", arg.c_str() + 10);
+            return 1;
+        }
+        std::copy(argv + i + 1, argv + argc, argv + i);
+        --argc, --i;
+    }
+    std::printf("kernels: %s\n", fw::detail::simd::kernelSet().c_str());
+    for (Size s : kSizes) {
         for (List list : kLists) {
-            benchmark::RegisterBenchmark(benchName("ours", list, s).c_str(), runOurs, list, s)->Unit(benchmark::kMillisecond);
+            for (int t : kThreads)
+                benchmark::RegisterBenchmark(benchName(oursName(t).c_str(), list, s).c_str(), runOurs, list, s, t)
+                    ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(benchName("pixman", list, s).c_str(), runPixman, list, s)->Unit(benchmark::kMillisecond);
         }
+        for (List list : kParticleLists)
+            benchmark::RegisterBenchmark(benchName("ours", list, s).c_str(), runOurs, list, s, 1)->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     compareOutputs();

@@ -32,14 +32,14 @@ public:
 int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
     std::string whyNot;
     auto window = DesktopWindow::open(opt.windowGiven ? opt.windowW : 0, opt.windowGiven ? opt.windowH : 0,
-                                      "Quibbleton Clinic", &whyNot);
+                                      "Quibbleton Clinic", &whyNot, opt.letterbox ? FitMode::Letterbox : FitMode::Exact);
     if (!window) {
         fw::log("desktop: %s, running headless", whyNot.c_str());
         return runHeadless(opt, replay);
     }
     auto& d = fw::Director::shared();
     d.setClock(std::make_shared<fw::SystemClock>());
-    d.setFrameSize(window->width(), window->height());
+    d.setFrameSize(window->frameWidth(), window->frameHeight());
     d.audio().setBackend(makeSdlAudioBackend());
     setHostBridge(std::make_unique<DesktopHostBridge>());
 
@@ -52,19 +52,23 @@ int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
     std::vector<WindowEvent> events;
     bool mouseDown = false, secondFinger = false;
     int shots = 0;
+    std::uint64_t framesRun = 0;
     bool open = true;
     while (open) {
         events.clear();
         open = window->poll(events);
         for (const WindowEvent& e : events) {
             const float w = static_cast<float>(d.frameWidth()), h = static_cast<float>(d.frameHeight());
-            auto fingers = [&](int x, int y) {
-                std::vector<fw::RawTouch> t{{1, static_cast<float>(x), static_cast<float>(y)}};
-                if (secondFinger) t.push_back({2, w - static_cast<float>(x), h - static_cast<float>(y)});
+            auto fingers = [&](float x, float y) {
+                std::vector<fw::RawTouch> t{{1, x, y}};
+                if (secondFinger) t.push_back({2, w - x, h - y});
                 return t;
             };
             switch (e.kind) {
                 case WindowEvent::Kind::MouseDown:
+                    // A press on a letterbox border touches nothing; one that
+                    // starts inside and strays out stays on the view's edge.
+                    if (!e.inView) break;
                     mouseDown = true;
                     secondFinger = e.ctrl;
                     d.queueTouches(fw::TouchPhase::Began, fingers(e.x, e.y));
@@ -85,18 +89,22 @@ int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
                     if (fw::savePngFile(path, frame, false)) fw::log("screenshot saved: %s", path.c_str());
                     break;
                 }
-                case WindowEvent::Kind::Resized: d.setFrameSize(window->width(), window->height()); break;
+                case WindowEvent::Kind::Resized: d.setFrameSize(e.width, e.height); break;
                 case WindowEvent::Kind::Quit: open = false; break;
             }
         }
-        // A stopped director (in the background) neither runs nor redraws.
+        // A stopped director (in the background) neither runs nor redraws; a
+        // frame that shows what the last one showed is neither drawn nor sent.
         if (d.isAnimating()) {
             d.mainLoop(static_cast<float>(d.getAnimationInterval()));
-            d.drawScene(frame);
-            window->present(frame);
+            ++framesRun;
+            if (d.drawSceneIfChanged(frame)) window->present(frame);
         }
         window->waitForNextFrame();
     }
+    fw::log("desktop: %llu frames run, %llu shown, %llu late", static_cast<unsigned long long>(framesRun),
+            static_cast<unsigned long long>(window->presentCount()),
+            static_cast<unsigned long long>(window->lateFrames()));
     d.setApplication(nullptr);
     return 0;
 }

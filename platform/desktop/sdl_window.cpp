@@ -16,10 +16,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
-constexpr int kDesignWidth = 768;
-constexpr int kDesignHeight = 1024;
-// Room for the title bar, which the display's usable area still includes.
-constexpr int kDecorationAllowance = 40;
+constexpr double kDesignWidth = fw::kDesignSize.width;
+constexpr double kDesignHeight = fw::kDesignSize.height;
 
 const char* envOrNull(const char* name) {
     const char* v = std::getenv(name);
@@ -44,7 +42,7 @@ void DesktopWindow::fitPortrait(int usableWidth, int usableHeight, int& width, i
     height = static_cast<int>(std::lround(kDesignHeight * scale));
 }
 
-std::unique_ptr<DesktopWindow> DesktopWindow::open(int w, int h, const char* title, std::string* whyNot) {
+std::unique_ptr<DesktopWindow> DesktopWindow::open(int w, int h, const char* title, std::string* whyNot, FitMode fit) {
     auto fail = [whyNot](const std::string& why) -> std::unique_ptr<DesktopWindow> {
         if (whyNot) *whyNot = why;
         else SDL_Log("window: %s", why.c_str());
@@ -69,16 +67,24 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(int w, int h, const char* tit
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return fail("no display: " + display + " cannot be opened");
     }
-    if (w <= 0 || h <= 0) {
-        SDL_Rect usable{};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
-        fitPortrait(usable.w, usable.h, w, h);
-    }
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+    const bool sizeGiven = w > 0 && h > 0;
+    if (!sizeGiven) fitPortrait(usable.w, usable.h, w, h);
+    const PixelRect place = placeWindow(w, h, {usable.x, usable.y, usable.w, usable.h});
+    if (sizeGiven && (place.w != w || place.h != h))
+        SDL_Log("window: %dx%d does not fit the display's %dx%d, shown at %dx%d", w, h, usable.w, usable.h, place.w,
+                place.h);
     std::unique_ptr<DesktopWindow> self(new DesktopWindow());
-    self->window_ = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+    self->fit_ = ViewFit(fit);
+    // An unknown display gets SDL's own centring; a known one our placement,
+    // which never puts the window's top left off the usable area.
+    const bool known = usable.w > 0 && usable.h > 0;
+    self->window_ = SDL_CreateWindow(title ? title : "", known ? place.x : SDL_WINDOWPOS_CENTERED,
+                                     known ? place.y : SDL_WINDOWPOS_CENTERED, place.w, place.h,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!self->window_) {
-        SDL_Log("window: cannot create a %dx%d window (%s)", w, h, SDL_GetError());
+        SDL_Log("window: cannot create a %dx%d window (%s)", place.w, place.h, SDL_GetError());
         return nullptr;  // the destructor releases the video subsystem
     }
     self->windowId_ = SDL_GetWindowID(self->window_);
@@ -90,7 +96,30 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(int w, int h, const char* tit
         return nullptr;
     }
     SDL_SetRenderDrawColor(self->renderer_, 0, 0, 0, 255);
+    self->pacer_ = std::make_unique<FramePacer>(SDL_GetPerformanceFrequency());
+    SDL_GetRendererOutputSize(self->renderer_, &self->openedW_, &self->openedH_);
+    self->followDrawable_ = !sizeGiven;
+    if (sizeGiven) self->fit_.setRequested(w, h);
+    else self->fit_.setRequested(self->openedW_, self->openedH_);
+    self->fit_.setDrawable(self->openedW_, self->openedH_);
     return self;
+}
+
+PixelRect DesktopWindow::placement() const {
+    PixelRect r;
+    SDL_GetWindowPosition(window_, &r.x, &r.y);
+    SDL_GetWindowSize(window_, &r.w, &r.h);
+    return r;
+}
+
+void DesktopWindow::drawableChanged() {
+    int dw = 0, dh = 0;
+    SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+    // Until the user resizes, a requested size is kept for the frames even
+    // when the window showing them had to be smaller.
+    if (dw != openedW_ || dh != openedH_) followDrawable_ = true;
+    if (followDrawable_) fit_.setRequested(dw, dh);
+    fit_.setDrawable(dw, dh);
 }
 
 DesktopWindow::~DesktopWindow() {
@@ -134,18 +163,29 @@ void DesktopWindow::present(const fw::Image& frame) {
         textureH_ = frame.height;
     }
     SDL_UpdateTexture(texture_, nullptr, frame.pixels.data(), frame.width * 4);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    repaint();
 }
 
-void DesktopWindow::toPixels(int wx, int wy, int& px, int& py) const {
+void DesktopWindow::repaint() {
+    SDL_RenderClear(renderer_);
+    if (texture_) {
+        const PixelRect v = fit_.view();
+        const SDL_Rect dst{v.x, v.y, v.w, v.h};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    }
+    SDL_RenderPresent(renderer_);
+    ++presents_;
+}
+
+void DesktopWindow::toFrame(int wx, int wy, WindowEvent& e) const {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     int dw = 0, dh = 0;
     SDL_GetRendererOutputSize(renderer_, &dw, &dh);
-    px = ww > 0 ? static_cast<int>(static_cast<long long>(wx) * dw / ww) : wx;
-    py = wh > 0 ? static_cast<int>(static_cast<long long>(wy) * dh / wh) : wy;
+    // Window coordinates to drawable pixels (they differ on high-DPI screens), then through the view.
+    const float px = ww > 0 ? static_cast<float>(wx) * static_cast<float>(dw) / static_cast<float>(ww) : static_cast<float>(wx);
+    const float py = wh > 0 ? static_cast<float>(wy) * static_cast<float>(dh) / static_cast<float>(wh) : static_cast<float>(wy);
+    e.inView = fit_.toFrame(px, py, e.x, e.y);
 }
 
 WindowEvent DesktopWindow::tiltEvent() const {
@@ -182,23 +222,29 @@ bool DesktopWindow::poll(std::vector<WindowEvent>& out) {
                     e.kind = WindowEvent::Kind::FocusGained;
                     out.push_back(e);
                 } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    drawableChanged();
                     e.kind = WindowEvent::Kind::Resized;
-                    SDL_GetRendererOutputSize(renderer_, &e.width, &e.height);
+                    e.width = fit_.frameWidth();
+                    e.height = fit_.frameHeight();
                     out.push_back(e);
+                    repaint();
+                } else if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                    // A host that shows only changed frames must still mend an uncovered window.
+                    repaint();
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.button != SDL_BUTTON_LEFT) break;
                 e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Kind::MouseDown : WindowEvent::Kind::MouseUp;
-                toPixels(ev.button.x, ev.button.y, e.x, e.y);
+                toFrame(ev.button.x, ev.button.y, e);
                 e.ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
                 e.buttonDown = ev.type == SDL_MOUSEBUTTONDOWN;
                 out.push_back(e);
                 break;
             case SDL_MOUSEMOTION:
                 e.kind = WindowEvent::Kind::MouseMove;
-                toPixels(ev.motion.x, ev.motion.y, e.x, e.y);
+                toFrame(ev.motion.x, ev.motion.y, e);
                 e.ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
                 e.buttonDown = (ev.motion.state & SDL_BUTTON_LMASK) != 0;
                 out.push_back(e);
@@ -238,11 +284,10 @@ bool DesktopWindow::poll(std::vector<WindowEvent>& out) {
 
 void DesktopWindow::waitForNextFrame() {
     const std::uint64_t freq = SDL_GetPerformanceFrequency();
-    const std::uint64_t period = freq / 60;
-    std::uint64_t now = SDL_GetPerformanceCounter();
-    if (nextFrame_ == 0 || now > nextFrame_ + period) nextFrame_ = now + period;
-    while (now < nextFrame_) {
-        const std::uint64_t remaining = nextFrame_ - now;
+    const std::uint64_t start = SDL_GetPerformanceCounter();
+    const std::uint64_t until = start + pacer_->waitAfterFrame(start);
+    for (std::uint64_t now = start; now < until; now = SDL_GetPerformanceCounter()) {
+        const std::uint64_t remaining = until - now;
         const std::uint64_t ms = remaining * 1000 / freq;
         if (ms >= 2) {
             // SDL_Delay can oversleep by about a millisecond; leave that margin.
@@ -250,7 +295,5 @@ void DesktopWindow::waitForNextFrame() {
         } else {
             std::this_thread::sleep_for(std::chrono::nanoseconds(remaining * 1000000000ull / freq));
         }
-        now = SDL_GetPerformanceCounter();
     }
-    nextFrame_ += period;
 }

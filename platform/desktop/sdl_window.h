@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "desktop/frame_pacer.h"
+#include "desktop/view_fit.h"
 #include "fw/image.h"
 #include "fw/types.h"
 
@@ -29,21 +31,29 @@ struct WindowEvent {
         Resized,
     };
     Kind kind = Kind::Quit;
-    int x = 0, y = 0;         // mouse: window pixels, origin top left
+    // Mouse: frame pixels, origin top left of the game's view. On a letterbox
+    // border (inView false) the point is clamped to the view's nearest edge.
+    float x = 0, y = 0;
+    bool inView = true;
     bool ctrl = false;        // mouse: Ctrl held (the host's second finger)
     bool buttonDown = false;  // MouseMove: the left button is held
     float ax = 0.f, ay = 0.f, az = 0.f;  // Tilt: acceleration in g
-    int width = 0, height = 0;           // Resized: new size in pixels
+    int width = 0, height = 0;           // Resized: the frame size the game should now render
 };
 
 class DesktopWindow {
 public:
-    // Opens a resizable portrait window. With w or h 0 the size is 768 x 1024
-    // scaled down to fit the display's usable area. Null when there is no
-    // usable display: the reason goes to *whyNot, or to SDL's log without one.
-    // SDL's invisible drivers (offscreen, dummy) count as no display unless
-    // SDL_VIDEODRIVER names them.
-    static std::unique_ptr<DesktopWindow> open(int w, int h, const char* title, std::string* whyNot = nullptr);
+    // Opens a resizable window centred in the display's usable area. With w
+    // or h 0 it is the design size scaled down to fit, and frames are its
+    // drawable size. Otherwise frames are w x h pixels, and a window that
+    // large that does not fit is opened smaller, the same shape, showing the
+    // frame scaled down; once the user resizes it, frames follow the window.
+    // `fit` decides how a frame fills the window (see FitMode). Null when there
+    // is no usable display: the reason goes to *whyNot, or to SDL's log
+    // without one. SDL's invisible drivers (offscreen, dummy) count as no
+    // display unless SDL_VIDEODRIVER names them.
+    static std::unique_ptr<DesktopWindow> open(int w, int h, const char* title, std::string* whyNot = nullptr,
+                                               FitMode fit = FitMode::Exact);
 
     // The default window size for a display with this usable area.
     static void fitPortrait(int usableWidth, int usableHeight, int& width, int& height);
@@ -55,32 +65,49 @@ public:
     // Drawable size in pixels (larger than the window size on high-DPI screens).
     int width() const;
     int height() const;
+    // The frame size the game should render, and where frames are shown.
+    int frameWidth() const { return fit_.frameWidth(); }
+    int frameHeight() const { return fit_.frameHeight(); }
+    PixelRect view() const { return fit_.view(); }
+    // The window's place and size on the display, in screen coordinates.
+    PixelRect placement() const;
+    std::uint32_t windowId() const { return windowId_; }
 
-    // Shows a premultiplied RGBA frame, stretched to the window; any size is
-    // accepted. The window has nothing behind it, so premultiplied colour is
-    // already the colour over black.
+    // Shows a premultiplied RGBA frame in the view, stretched to it (black
+    // borders around it in letterbox mode); any size is accepted. The window
+    // has nothing behind it, so premultiplied colour is already the colour
+    // over black.
     void present(const fw::Image& frame);
+    // Shows the last frame again (after the window was uncovered or resized).
+    void repaint();
+    std::uint64_t presentCount() const { return presents_; }
 
     // Appends the events since the last call. False once the window has been
     // closed (the Quit event is appended the first time).
     bool poll(std::vector<WindowEvent>& out);
 
-    // Sleeps until the next 1/60 s boundary, counted from the first call. A
-    // caller that fell more than a frame behind starts counting again from now
-    // rather than rushing to catch up.
+    // Sleeps until the next 1/60 s boundary, counted from the first call; after
+    // a late frame, returns at once (FramePacer says how).
     void waitForNextFrame();
+    std::uint64_t lateFrames() const { return pacer_ ? pacer_->lateFrames() : 0; }
 
 private:
     DesktopWindow() = default;
     WindowEvent tiltEvent() const;
-    void toPixels(int wx, int wy, int& px, int& py) const;
+    void toFrame(int wx, int wy, WindowEvent& e) const;
+    void drawableChanged();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
     std::uint32_t windowId_ = 0;
-    std::uint64_t nextFrame_ = 0;
+    std::unique_ptr<FramePacer> pacer_;
+    ViewFit fit_;
+    // Frames keep the requested size until the drawable leaves this one.
+    bool followDrawable_ = true;
+    int openedW_ = 0, openedH_ = 0;
+    std::uint64_t presents_ = 0;
     bool left_ = false, right_ = false, up_ = false, down_ = false;
     bool closed_ = false;
 };

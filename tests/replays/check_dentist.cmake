@@ -33,3 +33,6 @@ foreach(check IN LISTS checks)
     message(FATAL_ERROR "${NAME}: the dump should not match ${pattern}")
   endif()
 endforeach()
+
+include(${SRC}/tests/replays/digest.cmake)
+check_replay_digest(${NAME} ${work}/dump.json)

@@ -64,7 +64,7 @@ TEST_F(DentistToolsTest, RubbingFadesOrBrightensOneStepPerMoveEventToItsEnd) {
         rub(c.tool, kClearSpot, c.events);
         EXPECT_EQ(s->getOpacity(), c.want);
         EXPECT_EQ(s->getPosition(), c.burst ? Dentist_View::kStainGone : kClearSpot);
-        if (c.sound) EXPECT_EQ(played(c.sound), c.sounds);
+        if (c.sound) { EXPECT_EQ(played(c.sound), c.sounds); }
         up(fingerFor(c.tool, kClearSpot));
     }
 }
@@ -138,7 +138,7 @@ TEST_F(DentistToolsTest, TheJoinerMustTraceTheOutlineInOrderAndMendsOnce) {
     for (int k = 1; k <= 6; ++k) {
         rub(kToothJoiner, Vec2{100.f + 90.f * k, 760.f});
         EXPECT_EQ(view->brokenOutline[k]->getPosition(), kOffScreen);
-        if (k < 6) EXPECT_TRUE(view->brokenOutline[k + 1]->isVisible());
+        if (k < 6) { EXPECT_TRUE(view->brokenOutline[k + 1]->isVisible()); }
     }
     EXPECT_EQ(view->joinerStep, 6);
     EXPECT_EQ(brown->getTextureFile(), "Brown_Teeth" + std::to_string(t) + ".png");
@@ -165,7 +165,7 @@ TEST_F(DentistToolsTest, TheShowerAndSaverWorkByWhereTheFingerIs) {
         move(c.finger);
         EXPECT_EQ(shower->getPosition(), c.moves ? c.finger : before);
         EXPECT_EQ(scheduled(&Dentist_View::Get_Water_In_Mouth), c.fills);
-        if (c.moves) EXPECT_EQ(view->waterSpray->isVisible(), c.sprays);
+        if (c.moves) { EXPECT_EQ(view->waterSpray->isVisible(), c.sprays); }
         up(c.finger);
         EXPECT_FALSE(scheduled(&Dentist_View::Get_Water_In_Mouth));
     }
@@ -416,7 +416,7 @@ TEST_F(DentistToolsTest, WorkSoundsLoopFromTheFirstMoveAndStopAtTheLift) {
         int loops = 0;
         for (const auto& e : director().audio().events()) loops += e.what == "play_effect" && e.loop;
         EXPECT_EQ(loops, c.sound ? 1 : 0);
-        if (c.sound) EXPECT_EQ(played(c.sound), 1);
+        if (c.sound) { EXPECT_EQ(played(c.sound), 1); }
         up(overTray);
         EXPECT_EQ(director().audio().events().back().what, "stop_all_effects");
         EXPECT_TRUE(view->soundReady);
@@ -437,7 +437,8 @@ TEST_F(DentistToolsTest, ADraggedToolLeavesTheTrayOnlyAboveItAndComesBack) {
     up({300, 400});
     EXPECT_TRUE(view->toolIcon[kToothBrush]->isVisible());
     EXPECT_FALSE(view->toolDragged[kToothBrush]->isVisible());
-    EXPECT_EQ(view->toolDragged[kToothBrush]->getPosition(), Dentist_View::kToolParked);
+    // The dropped tool waits at its own far point, not where the stains go.
+    EXPECT_EQ(view->toolDragged[kToothBrush]->getPosition(), Vec2(410000, 465454));
     EXPECT_EQ(view->selectedTool, kNoTool);
 
     // A tap alone never shows the tool out of the tray.

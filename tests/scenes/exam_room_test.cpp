@@ -12,23 +12,13 @@
 #include "shell/MenuPanel.h"
 #include "common/SceneRegistry.h"
 #include "fw/particle_system.h"
-#include "game_fixture.h"
+#include "exam_fixture.h"
 
 using namespace fw;
 
 namespace {
-class ExamRoomTest : public GameFixture {
+class ExamRoomTest : public ExamFixture {
 protected:
-    Play_Area* open(int patient = 1, std::uint64_t seed = 1) {
-        Patient_Selection_Global = patient;
-        director().random().seed(seed);
-        static fw::Scene* (*const kRooms[])() = {&Char1_Play_Area::scene, &Char2_Play_Area::scene,
-                                                  &Char3_Play_Area::scene, &Char4_Play_Area::scene};
-        show(kRooms[patient - 1]());
-        room = dynamic_cast<Play_Area*>(running()->getChildren()[0].get());
-        return room;
-    }
-    bool ticked(int mark) const { return room->noteMarks[mark]->getTextureFile() == "Patient_Desies_Mark.png"; }
     std::vector<std::string> audioSince(std::size_t from) {
         std::vector<std::string> out;
         const auto& ev = director().audio().events();
@@ -42,7 +32,6 @@ protected:
         room->addChild(b, 30, tag);
         return b;
     }
-    Play_Area* room = nullptr;
 };
 
 struct PatientCase {
@@ -173,11 +162,10 @@ TEST_F(ExamRoomTest, PagingDimsTheEndsAndSwapsTheTray) {
     EXPECT_EQ(presses, 4);
 }
 
-TEST_F(ExamRoomTest, ToolButtonsOnlyAnswerUntilTheToolsArrive) {
+TEST_F(ExamRoomTest, DisabledToolButtonsTakeNoTouch) {
     open(1);
     tap({90, 93});
     EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"BtnpressSound.mp3"});
-    EXPECT_TRUE(logContains("tool not in this build"));
     room->Enable_Disable_Button(false);
     for (MenuPanel* p : room->toolPanels) EXPECT_FALSE(p->isEnabled());
     EXPECT_FALSE(room->noteMenu->isEnabled());
@@ -459,8 +447,9 @@ TEST_F(ExamRoomTest, BloodPressureCheckComesBackAtTheNextPoll) {
     EXPECT_TRUE(room->isTouchEnabled());
     EXPECT_TRUE(room->noteMenu->isTouchEnabled());
     for (MenuPanel* p : room->toolPanels) EXPECT_TRUE(p->isTouchEnabled());
+    const auto before = soundsPlayed().size();
     tap({90, 93});
-    EXPECT_TRUE(logContains("tool not in this build"));
+    EXPECT_EQ(soundsPlayed().size(), before + 1);  // the stethoscope button answers again
 }
 
 TEST_F(ExamRoomTest, LevelButtonStopsEffectsBeforeItsSound) {

@@ -93,6 +93,22 @@ TEST_F(StomachTest, FindingAllEightCompletesOnceWithTheTime) {
     EXPECT_EQ(soundsPlayed().size(), sounds);
 }
 
+TEST_F(StomachTest, TheGoodJobTitleClearsTheLevelButton) {
+    view = open(4);
+    seconds(2.0);  // the button has dropped in and stopped bouncing
+    std::vector<Vec2> points;
+    for (int i = 0; i < 8; ++i) points.push_back(view->cavity(i)->getPosition());
+    for (const Vec2& p : points) findAt(p);
+    ASSERT_TRUE(view->goodJobTitle()->isVisible());
+    const Rect title = view->goodJobTitle()->boundingBox();
+    const Rect local = view->levelItem()->boundingBox();
+    const Vec2 origin = view->levelItem()->getParent()->convertToWorldSpace(local.origin);
+    const Rect button{origin, local.size};
+    EXPECT_GT(title.size.width, 300.f);  // the title is really there, in its font
+    EXPECT_FALSE(title.intersectsRect(button)) << "title from x " << title.origin.x << ", button to x "
+                                                << button.origin.x + button.size.width;
+}
+
 TEST_F(StomachTest, AQuickSearchShowsZeroSeconds) {
     view = open(5);
     std::vector<Vec2> points;

@@ -401,3 +401,36 @@ def union_shape(ctx, path, color, lw=LW, shade=0.5):
     path()
     ctx.set_source(shade_source(ctx, color, shade))
     ctx.fill()
+
+
+def draw_fitted(ctx, w, h, draw, margin=4.0):
+    """Runs draw(ctx) so that everything it paints stays at least `margin`
+    points inside the w x h picture: a drawing that reaches closer to an edge
+    is centred on what it paints and scaled down to fit; one that already fits
+    is drawn as it is. draw gets a context with the picture's y-up space."""
+    rec = cairo.RecordingSurface(cairo.CONTENT_COLOR_ALPHA, None)
+    rc = cairo.Context(rec)
+    rc.translate(0, h)
+    rc.scale(1, -1)
+    rc.set_line_join(cairo.LINE_JOIN_ROUND)
+    rc.set_line_cap(cairo.LINE_CAP_ROUND)
+    draw(rc)
+    x0, y0, iw, ih = rec.ink_extents()  # device space: y down
+    if iw <= 0 or ih <= 0:
+        return
+    if x0 >= margin and y0 >= margin and x0 + iw <= w - margin and y0 + ih <= h - margin:
+        ctx.save()
+        ctx.identity_matrix()
+        ctx.set_source_surface(rec, 0, 0)
+        ctx.paint()
+        ctx.restore()
+        return
+    s = min(1.0, (w - 2 * margin) / iw, (h - 2 * margin) / ih)
+    ctx.save()
+    ctx.identity_matrix()
+    ctx.translate(w / 2.0, h / 2.0)
+    ctx.scale(s, s)
+    ctx.translate(-(x0 + iw / 2.0), -(y0 + ih / 2.0))
+    ctx.set_source_surface(rec, 0, 0)
+    ctx.paint()
+    ctx.restore()

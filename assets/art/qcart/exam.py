@@ -263,16 +263,16 @@ def draw_syringe(ctx, cx, cy, s, liquid=None, dot=False, plunger=True):
 
 @painter('stethoscope')
 def paint_stethoscope(ctx, w, h, name):
-    # anchor (0.85, 0.9): the finger holds the ear tubes; the chest piece hangs
-    # down to the left where it meets the marker
-    tube(ctx, [(150, 176), (132, 120), (90, 96), (56, 70), (46, 52)], P['rose'], 11)
-    tube(ctx, [(150, 176), (176, 136), (186, 150)], P['rose'], 11)
-    tube(ctx, [(150, 176), (136, 206)], METAL, 7)
-    tube(ctx, [(150, 176), (168, 206)], METAL, 7)
-    for x in (136, 168):
-        shape(ctx, lambda x=x: p_circle(ctx, x, 208, 8), P['dark'], lw=3.5, hi=0)
-    shape(ctx, lambda: p_circle(ctx, 42, 42, 34), METAL, hi=0.6)
-    shape(ctx, lambda: p_circle(ctx, 42, 42, 20), lighten(METAL, 0.5), lw=4, hi=0)
+    # anchor (0.85, 0.9): the finger holds the chest piece, which the room pins
+    # onto the heartbeat marker; the tube and the ear pieces hang down-left
+    cx, cy = 0.85 * w, 0.9 * h
+    tube(ctx, [(cx - 14, cy - 16), (140, 130), (104, 100), (86, 84)], P['rose'], 11)
+    tube(ctx, [(86, 84), (48, 96), (30, 78)], METAL, 7)
+    tube(ctx, [(86, 84), (78, 44), (58, 28)], METAL, 7)
+    for x, y in ((28, 76), (56, 26)):
+        shape(ctx, lambda x=x, y=y: p_circle(ctx, x, y, 8), P['dark'], lw=3.5, hi=0)
+    shape(ctx, lambda: p_circle(ctx, cx, cy, 22), METAL, hi=0.6)
+    shape(ctx, lambda: p_circle(ctx, cx, cy, 12), lighten(METAL, 0.5), lw=4, hi=0)
 
 
 @painter('heart_tv')
@@ -630,6 +630,7 @@ def paint_eye_dropper(ctx, w, h, name, frame):
 
 @painter('laser')
 def paint_laser(ctx, w, h, name):
+    # held by its middle; the room starts the beam 120 points right of the finger, so the nozzle ends there
     body = lambda: p_rrect_c(ctx, w / 2 - 6, h / 2, w - 36, 30, 15)
     shape(ctx, body, hexc('5a6480'), hi=0.45)
     shape(ctx, lambda: p_rrect_c(ctx, w / 2 - 20, h / 2, 24, 16, 5), P['red'], lw=3.5, hi=0.5)
@@ -645,27 +646,30 @@ def paint_plaster_roll(ctx, w, h, name):
 
 
 @painter('xray_viewer')
-def paint_xray_viewer(ctx, w, h, name, lens=80, border=10):
-    # anchor (0.4, 0); the room keeps the lens at (-10, 105) from the anchor
-    cx = 0.4 * w - 10
-    cy = 105
-    half = lens / 2.0
-    shape(ctx, lambda: p_rrect_c(ctx, 0.4 * w, 30, 26, 62, 10), hexc('5a6480'), hi=0.4)
-    shape(ctx, lambda: p_rrect(ctx, cx + half - 4, cy - 34, w - (cx + half) - 2, 68, 16), hexc('8fa0bd'), hi=0.3)
-    for k, c in enumerate((P['green'], P['red'])):
-        shape(ctx, lambda k=k, c=c: p_circle(ctx, cx + half + 26, cy + 14 - k * 28, 8), c, lw=3, hi=0.5)
+def paint_xray_viewer(ctx, w, h, name):
+    """The X-ray magnifier's handle. The room hangs the lens (its own inverting
+    sprite) 105 points above the handle's foot, so the handle stays short and
+    leaves the plate beside it free to touch."""
+    # anchor (0.4, 0): the foot of the handle
+    x = 0.4 * w
+    shape(ctx, lambda: p_rrect_c(ctx, x, h * 0.42, w * 0.55, h * 0.8, w * 0.25), hexc('5a6480'), hi=0.4)
+    shape(ctx, lambda: p_rrect_c(ctx, x - 4, h - 9, w * 0.85, 16, 6), hexc('ffd43b'), hi=0.4)
+    for k in range(3):
+        stroke(ctx, lambda k=k: (ctx.move_to(x - w * 0.16, 10 + k * 9), ctx.line_to(x + w * 0.16, 10 + k * 9)),
+               darken(hexc('5a6480'), 0.35), 2.5)
 
-    def frame():
-        p_rrect_c(ctx, cx, cy, lens + 2 * border, lens + 2 * border, 16)
-        p_rrect_c(ctx, cx, cy, lens, lens, 4)
-    ctx.new_path()
-    frame()
-    ctx.set_fill_rule(1)
-    set_col(ctx, hexc('ffd43b'))
+
+@painter('xray_lens')
+def paint_xray_lens(ctx, w, h, name):
+    """The lens: opaque everywhere, since the room draws it with the inverting
+    blend. A light round window shows the body inverted; the dark rim around it
+    stays dark under the blend and frames it."""
+    ctx.set_source_rgb(*OUTLINE)
+    ctx.paint()
+    r = min(w, h) / 2.0
+    ctx.arc(w / 2.0, h / 2.0, r - 7, 0, 2 * math.pi)
+    ctx.set_source_rgb(0.86, 0.95, 1.0)
     ctx.fill()
-    ctx.set_fill_rule(0)
-    stroke(ctx, lambda: p_rrect_c(ctx, cx, cy, lens + 2 * border, lens + 2 * border, 16), OUTLINE, 4.5)
-    stroke(ctx, lambda: p_rrect_c(ctx, cx, cy, lens, lens, 4), OUTLINE, 3.5)
 
 
 @painter('plate')
@@ -967,7 +971,10 @@ def paint_bp_meter(ctx, w, h, name):
     for v in range(0, 360, 45):
         a = math.radians(DIAL_START - v)
         text(ctx, str(v), cx + math.cos(a) * (R - 54), cy + math.sin(a) * (R - 54), 20, OUTLINE, outline=None)
-    shape(ctx, lambda: p_rrect_c(ctx, cx, cy - 80, 130, 56, 14), hexc('e9fff0'), lw=4, hi=0)
+    # The reading window, centred on the live label (190, 320): room for the
+    # widest reading, "409.9" (about 125 x 51 points in the read-out font at 70).
+    shape(ctx, lambda: p_rrect_c(ctx, cx, cy - 80, 184, 86, 20), P['dark'], lw=4, hi=0)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, cy - 80, 166, 70, 13), hexc('e9fff0'), lw=3, hi=0)
     fill(ctx, lambda: p_circle(ctx, cx, cy, 12), OUTLINE)
 
 

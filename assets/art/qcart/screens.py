@@ -5,7 +5,7 @@ import math
 
 from .core import (OUTLINE, LW, P, WHITE, hexc, lighten, darken, mix, shape, fill, stroke, line, tube, p_circle,
                    p_ellipse, p_rrect, p_rrect_c, p_poly, p_smooth, p_star, p_heart, p_drop, p_capsule, p_cloud,
-                   set_col, with_clip, sparkle, shadow, highlight, rgrad, grad, fill_src, text, seeded)
+                   set_col, with_clip, sparkle, shadow, highlight, rgrad, grad, fill_src, text, seeded, union_shape, draw_fitted)
 from .registry import painter
 from .monsters import MON, draw_patient_in_box
 from . import exam
@@ -166,25 +166,69 @@ def paint_dustbin(ctx, w, h, name):
 
 @painter('dust')
 def paint_dust(ctx, w, h, name, n):
-    """A fluffy dust bunny with a swirl and a couple of specks."""
+    """A dust bunny: a soft clump of grey fluff with a many-bumped edge, curly
+    hairs and a stray thread sticking out, little curls of fibre on it and a
+    crumb or two. (A smooth outline with a swirl read as a stone.)"""
+    draw_fitted(ctx, w, h, lambda c: draw_dust_bunny(c, w, h, name, n), margin=2)
+
+
+def draw_dust_bunny(ctx, w, h, name, n):
     rnd = seeded(name)
-    col = [hexc('c8bba8'), hexc('b9b0a4'), hexc('cdbfa8'), hexc('b3aba0')][n - 1]
-    pts = []
-    for k in range(16):
-        a = k * 2 * math.pi / 16
-        r = 1.0 if k % 2 == 0 else 0.82 + 0.08 * rnd.random()
-        pts.append((w / 2 + math.cos(a) * (w / 2 - 6) * r, h / 2 - 2 + math.sin(a) * (h / 2 - 8) * r))
-    shape(ctx, lambda: p_smooth(ctx, pts, True, 1.0), col, lw=3.5, outline=darken(col, 0.45), hi=0.25)
-    ctx.new_path()
-    for k in range(24):
-        a = k * 0.45
-        r = 2 + k * 0.75
-        (ctx.move_to if k == 0 else ctx.line_to)(w / 2 + math.cos(a) * r * (w / h) * 0.6, h / 2 + math.sin(a) * r * 0.5)
-    set_col(ctx, darken(col, 0.3))
-    ctx.set_line_width(2.5)
-    ctx.stroke()
+    base = [hexc('aca6b8'), hexc('b4ac9f'), hexc('a7a2b3'), hexc('b2a9a2')][n - 1]
+    dark = darken(base, 0.42)
+    cx, cy = w / 2.0, h / 2.0 + 1
+    rx, ry = w / 2.0 - 13, h / 2.0 - 12
+
+    def rim(a, k=1.0):
+        # a lumpy ellipse, so that each clump has its own silhouette
+        bump = 1.0 + 0.06 * math.sin(3 * a + n) + 0.04 * math.sin(5 * a + 2 * n)
+        return cx + math.cos(a) * rx * k * bump, cy + math.sin(a) * ry * k * bump
+
+    shadow(ctx, cx, 8, rx * 1.0, 5, 0.3)
+    # curly hairs and a longer thread behind the clump, so they grow out of it
+    for k in range(22):
+        a = 2 * math.pi * (k + rnd.uniform(0.1, 0.9)) / 22
+        x0, y0 = rim(a, 0.85)
+        ux, uy = math.cos(a), math.sin(a) * 0.8
+        px, py = -uy, ux
+        side = rnd.choice((-1, 1))
+        ln = rnd.uniform(10, 15)
+        pts = [(x0, y0), (x0 + ux * ln * 0.6 + px * side * 3, y0 + uy * ln * 0.6 + py * side * 3),
+               (x0 + ux * ln - px * side * 2, y0 + uy * ln - py * side * 2)]
+        if k % 3 == 0:  # every third one curls at its tip
+            pts.append((x0 + ux * ln * 0.8 - px * side * 6, y0 + uy * ln * 0.8 - py * side * 6))
+        line(ctx, pts, OUTLINE, 2.2, smooth=True)
+    a = (0.35 if n % 2 else math.pi - 0.35) + rnd.uniform(-0.2, 0.2)
+    x0, y0 = rim(a, 0.9)
+    dx = 1 if math.cos(a) > 0 else -1
+    line(ctx, [(x0, y0), (x0 + dx * 7, y0 + 6), (x0 + dx * 3, y0 + 11), (x0 + dx * 9, y0 + 15)], OUTLINE, 2.2,
+         smooth=True)
+    # the fluff: a many-bumped cloud, outlined round the whole only
+    bumps = []
+    for k in range(30):
+        a = 2 * math.pi * (k + rnd.uniform(-0.3, 0.3)) / 30
+        bx, by = rim(a, rnd.uniform(0.86, 0.96))
+        bumps.append((bx, by, rnd.uniform(0.09, 0.15) * (rx + ry)))
+
+    def cloud():
+        p_ellipse(ctx, cx, cy, rx * 0.9, ry * 0.85)
+        for bx, by, br in bumps:
+            p_ellipse(ctx, bx, by, br * 0.75, br * 0.62)
+    union_shape(ctx, cloud, base, lw=3.0, shade=0.8)
+    # light on the upper fluff, fibre curls all over
+    with_clip(ctx, cloud, lambda: highlight(ctx, cx - rx * 0.25, cy + ry * 0.45, rx * 0.45, ry * 0.3, 10, 0.35))
+    for k in range(5):
+        fx, fy = rim(rnd.uniform(0, 2 * math.pi), rnd.uniform(0.15, 0.65))
+        r = rnd.uniform(3.0, 5.0)
+        a0 = rnd.uniform(0, 2 * math.pi)
+        ctx.new_path()
+        ctx.arc(fx, fy, r, a0, a0 + 3.2)
+        set_col(ctx, dark if k % 2 else lighten(base, 0.5), 0.55)
+        ctx.set_line_width(1.6)
+        ctx.stroke()
     for k in range(3):
-        fill(ctx, lambda k=k: p_circle(ctx, w * rnd.uniform(0.2, 0.8), h * rnd.uniform(0.2, 0.4), 2.5), darken(col, 0.4))
+        bx, by = rim(rnd.uniform(0, 2 * math.pi), rnd.uniform(0.2, 0.6))
+        fill(ctx, lambda bx=bx, by=by: p_circle(ctx, bx, by, rnd.uniform(1.8, 2.6)), darken(P['brown'], 0.1))
 
 
 # ---------------------------------------------------------------- selection screens
@@ -251,16 +295,60 @@ def paint_room_card(ctx, w, h, name, kind):
         ctx.restore()
         sparkle(ctx, cx - 80, cy + 100, 18, P['yellow'])
     else:
-        tummy = lambda: p_smooth(ctx, [(cx - 60, cy + 90), (cx + 40, cy + 100), (cx + 90, cy + 30), (cx + 60, cy - 80),
-                                       (cx - 20, cy - 100), (cx - 90, cy - 40), (cx - 70, cy + 30)], True, 1.0)
-        shape(ctx, tummy, hexc('ff8fb1'), hi=0.35)
-        for k in range(3):
-            line(ctx, [(cx - 50, cy + 40 - k * 40), (cx, cy + 50 - k * 40), (cx + 50, cy + 36 - k * 40)],
-                 darken(hexc('ff8fb1'), 0.2), 5, smooth=True)
-        shape(ctx, lambda: p_circle(ctx, cx + 70, cy + 80, 40), hexc('cfefff'), hi=0.4)
-        stroke(ctx, lambda: p_circle(ctx, cx + 70, cy + 80, 30), OUTLINE, 4)
-        line(ctx, [(cx + 96, cy + 54), (cx + 130, cy + 20)], OUTLINE, 14)
-        line(ctx, [(cx + 96, cy + 54), (cx + 130, cy + 20)], P['wood'], 7)
+        inner = lambda: p_rrect_c(ctx, w / 2.0, h / 2.0, w - 40, h - 40, 28)
+        with_clip(ctx, inner, lambda: draw_tummy_card(ctx, cx, cy))
+        stroke(ctx, inner, WHITE, 6, 0.8)
+
+
+def draw_tummy_card(ctx, cx, cy):
+    """The stomach check's card: a close-up of a monster's round tummy, belly
+    button and all, with a torch shining on it and a germ caught in the light.
+    (A pink stomach bag read as a sack.)"""
+    from .dentist import draw_germ, GERM_COLS
+    skin = MON[1]['skin']
+    # the arms hang from shoulders above the card's edge, behind the body
+    for s_ in (-1, 1):
+        shape(ctx, lambda s_=s_: p_capsule(ctx, cx + s_ * 118, cy + 170, cx + s_ * 122, cy - 4, 30), skin, hi=0.25)
+        shape(ctx, lambda s_=s_: p_circle(ctx, cx + s_ * 120, cy - 20, 30), skin, hi=0.3)
+
+    def body():
+        p_ellipse(ctx, cx, cy - 22, 112, 112)
+        # the chest, widening to the shoulders above the card (wound the same
+        # way as the ellipse, so that the two fill as one)
+        p_smooth(ctx, [(cx, cy - 60), (cx + 100, cy - 10), (cx + 112, cy + 100), (cx + 126, cy + 200),
+                       (cx - 126, cy + 200), (cx - 112, cy + 100), (cx - 100, cy - 10)], True, 0.6)
+    union_shape(ctx, body, skin, shade=0.6)
+    highlight(ctx, cx - 50, cy + 40, 30, 16, 25, 0.35)
+    fill(ctx, lambda: p_ellipse(ctx, cx, cy - 32, 76, 80), lighten(skin, 0.55))
+    # the belly button: a little curl (a dot under an arc read as an eye)
+    ctx.new_path()
+    ctx.arc(cx, cy - 40, 7, math.radians(80), math.radians(380))
+    set_col(ctx, darken(skin, 0.35))
+    ctx.set_line_width(4.5)
+    ctx.stroke()
+    # the torch at the bottom right, its beam ending in a bright spot with a germ
+    spot = (cx + 42, cy + 40)
+    tx, ty, ang = cx + 100, cy - 100, 118.0
+    ra = math.radians(ang)
+    hx, hy = tx + math.cos(ra) * 44, ty + math.sin(ra) * 44
+    nx, ny = -math.sin(ra), math.cos(ra)
+    fill(ctx, lambda: p_poly(ctx, [(hx + nx * 20, hy + ny * 20), (spot[0] + nx * 50, spot[1] + ny * 50),
+                                   (spot[0] - nx * 50, spot[1] - ny * 50), (hx - nx * 20, hy - ny * 20)]),
+         P['yellow'], 0.4)
+    fill(ctx, lambda: p_circle(ctx, spot[0], spot[1], 48), hexc('fff6c8'), 0.9)
+    stroke(ctx, lambda: p_circle(ctx, spot[0], spot[1], 48), P['yellow'], 4)
+    ctx.save()
+    ctx.translate(spot[0] - 32, spot[1] - 32)
+    draw_germ(ctx, 64, 64, GERM_COLS['purple'], 0.5)
+    ctx.restore()
+    ctx.save()
+    ctx.translate(tx, ty)
+    ctx.rotate(ra)
+    shape(ctx, lambda: p_rrect_c(ctx, -8, 0, 62, 30, 10), P['red'], hi=0.35)
+    shape(ctx, lambda: p_poly(ctx, [(20, -16), (46, -26), (46, 26), (20, 16)]), P['yellow'], lw=4.5, hi=0.3)
+    shape(ctx, lambda: p_rrect_c(ctx, 48, 0, 10, 58, 4), hexc('fff6c8'), lw=4, hi=0)
+    shape(ctx, lambda: p_rrect_c(ctx, -6, -15, 14, 8, 3), P['yellow'], lw=3, hi=0)
+    ctx.restore()
 
 
 # ---------------------------------------------------------------- examination room
@@ -397,26 +485,46 @@ def paint_stomach_heart(ctx, w, h, name, beat):
 def paint_cavity(ctx, w, h, name, n):
     from .dentist import draw_germ, GERM_COLS
     cols = ['green', 'blue', 'pink', 'purple', 'orange', 'yellow', 'green', 'pink']
-    fill(ctx, lambda: p_ellipse(ctx, w / 2.0, 16, w * 0.4, 12), hexc('7a1f3d'), 0.7)
-    ctx.save()
-    ctx.translate(2, 6)
-    draw_germ(ctx, w - 4, h - 4, GERM_COLS[cols[n - 1]], n / 9.0)
-    ctx.restore()
+
+    def germ(c):
+        fill(c, lambda: p_ellipse(c, w / 2.0, 16, w * 0.4, 12), hexc('7a1f3d'), 0.7)
+        c.translate(2, 6)
+        draw_germ(c, w - 4, h - 4, GERM_COLS[cols[n - 1]], n / 9.0)
+    # its top feeler reached past the picture's edge
+    draw_fitted(ctx, w, h, germ, margin=2)
+
+
+# The dark of the tummy: a deep wine rather than black, so that the screen
+# still reads as the inside of someone.
+TUMMY_DARK = hexc('2b0a24')
+TORCH_WARM = hexc('ffd79a')
 
 
 @painter('finder')
 def paint_finder(ctx, w, h, name):
-    # sits under the hider's hole: a magnifier ring with a glint
-    r = w / 2.0 - 8
-    stroke(ctx, lambda: p_circle(ctx, w / 2.0, h / 2.0, r), OUTLINE, 20)
-    stroke(ctx, lambda: p_circle(ctx, w / 2.0, h / 2.0, r), P['yellow'], 12)
-    fill(ctx, lambda: p_circle(ctx, w / 2.0, h / 2.0, r - 8), hexc('cfefff'), 0.12)
-    highlight(ctx, w * 0.34, h * 0.68, w * 0.12, h * 0.05, 40, 0.6)
+    # Sits in the torch's window, over the cavities: the bright middle of the
+    # beam and a glint, no hard ring (the window's soft edge is the rim).
+    cx, cy = w / 2.0, h / 2.0
+    ctx.set_source(rgrad(cx, cy, 0, 96, [(0, TORCH_WARM, 0.16), (0.7, TORCH_WARM, 0.07), (1, TORCH_WARM, 0.0)]))
+    ctx.paint()
+    sparkle(ctx, cx - 44, cy + 46, 13, WHITE, 0.8)
 
 
 @painter('hider')
 def paint_hider(ctx, w, h, name, hole=100):
-    # dark and opaque everywhere but a clear round hole at the centre, with a
-    # soft edge; big enough to cover the screen wherever the finger goes
-    ctx.set_source(rgrad(w / 2.0, h / 2.0, hole - 6, hole + 14, [(0, hexc('140a22'), 0.0), (1, hexc('140a22'), 1.0)]))
+    """A torch in a dark tummy: a clear window at the centre whose edge fades
+    through the beam's warm rim into the dark, and a dark that lets a faint
+    view of the insides through. The dark is thick enough near the window
+    (where a cavity would be big and close) to keep the cavities hidden until
+    the window passes over them; the picture is twice the screen so it covers
+    it wherever the finger goes."""
+    edge = hole * 0.84  # fully clear inside this radius
+    far = math.hypot(w, h) / 2.0
+    # (radius in units of the hole, colour, opacity): on a dark screen even a
+    # few per cent of a bold outline shows, so the view of the insides lives
+    # in the beam's spill and fades out with it; the far dark lets through 1 %.
+    stops = ((0.84, TORCH_WARM, 0.0), (1.02, mix(TORCH_WARM, TUMMY_DARK, 0.45), 0.45), (1.5, TUMMY_DARK, 0.86),
+             (2.3, TUMMY_DARK, 0.94), (3.2, TUMMY_DARK, 0.975), (5.0, TUMMY_DARK, 0.99))
+    ctx.set_source(rgrad(w / 2.0, h / 2.0, edge, far,
+                         [((r * hole - edge) / (far - edge), c, a) for r, c, a in stops]))
     ctx.paint()

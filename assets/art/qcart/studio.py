@@ -4,7 +4,7 @@ import math
 
 from .core import (OUTLINE, LW, P, WHITE, hexc, lighten, darken, mix, shape, fill, stroke, line, tube, p_circle,
                    p_ellipse, p_rrect, p_rrect_c, p_poly, p_smooth, p_star, p_heart, p_drop, p_cloud, set_col,
-                   with_clip, sparkle, rgrad, grad, fill_src, seeded, union_shape)
+                   with_clip, sparkle, rgrad, grad, fill_src, seeded, union_shape, draw_fitted)
 from .registry import painter
 from .monsters import draw_patient_in_box
 from . import exam
@@ -112,8 +112,11 @@ def paint_eraser(ctx, w, h, name):
 @painter('multicolor')
 def paint_multicolor(ctx, w, h, name):
     cols = [P['red'], P['orange'], P['yellow'], P['green'], P['blue'], P['purple']]
-    for k, c in enumerate(cols):
-        draw_pencil(ctx, w / 2.0 + (k - 2.5) * 5, h / 2.0 - abs(k - 2.5) * 3, 14, h - 24, c, rot=(k - 2.5) * 8)
+
+    def fan(c_):
+        for k, c in enumerate(cols):
+            draw_pencil(c_, w / 2.0 + (k - 2.5) * 5, h / 2.0 - abs(k - 2.5) * 3, 14, h - 24, c, rot=(k - 2.5) * 8)
+    draw_fitted(ctx, w, h, fan, margin=2)
 
 
 BRUSH_SHAPES = ['round', 'soft', 'star', 'heart', 'square', 'oval', 'splatter', 'flower', 'sparkle', 'triangle',
@@ -287,5 +290,7 @@ def draw_clip(ctx, kind, w, h):
 
 @painter('clip_art')
 def paint_clip_art(ctx, w, h, name, set, n):
+    # Drawn freely about the centre, then fitted: a brim, a cherry or a cloud
+    # that reached past the picture's edge was cut off in a straight line.
     kind = (CLIP_A if set == 1 else CLIP_B)[n - 1]
-    draw_clip(ctx, kind, w, h)
+    draw_fitted(ctx, w, h, lambda c: draw_clip(c, kind, w, h))

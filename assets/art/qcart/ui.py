@@ -10,7 +10,8 @@ from .registry import painter
 
 def button_base(ctx, cx, cy, rx, ry, color):
     """A glossy candy button: drop shadow, rim, dome and shine."""
-    fill(ctx, lambda: p_ellipse(ctx, cx, cy - ry * 0.08, rx, ry), darken(color, 0.45), 0.5)
+    # the shadow sits a little low but stays inside the picture: cut by its edge it showed a flat bottom
+    fill(ctx, lambda: p_ellipse(ctx, cx, cy - ry * 0.08, rx * 0.97, ry * 0.95), darken(color, 0.45), 0.5)
     shape(ctx, lambda: p_ellipse(ctx, cx, cy + ry * 0.03, rx * 0.94, ry * 0.92), color, hi=0)
     fill(ctx, lambda: p_ellipse(ctx, cx, cy + ry * 0.42, rx * 0.62, ry * 0.3), WHITE, 0.35)
 

@@ -84,6 +84,13 @@ public:
     // Draws the running scene into a frame of the current frame size.
     void drawScene(RenderBackend& backend, Image& frame);
     void drawScene(Image& frame) { drawScene(renderer(), frame); }
+    // For hosts that show frames only when they change: when the scene's draw
+    // list (quads, their pictures' versions, the frame size) is the one drawn
+    // into this same frame last time, leaves the frame as it is and returns
+    // false; otherwise draws it and returns true. Cheaper than drawing: the
+    // scene is visited, nothing is rendered. `frame` must be the image last
+    // drawn into (any other, or a plain drawScene in between, draws again).
+    bool drawSceneIfChanged(Image& frame);
     // The drawing backend canvases and pictures use (the software one unless a host sets another).
     RenderBackend& renderer();
     void setRenderer(std::unique_ptr<RenderBackend> r);
@@ -175,6 +182,9 @@ private:
     Audio audio_;
     Application* app_ = nullptr;
     std::unique_ptr<RenderBackend> renderer_;
+    // What drawSceneIfChanged drew last, and where.
+    std::vector<DrawQuad> lastQuads_;
+    const std::uint8_t* lastTarget_ = nullptr;
 };
 
 }  // namespace fw

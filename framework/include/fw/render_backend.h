@@ -3,6 +3,7 @@
 // nodes, so a GPU backend can be added beside the software one.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -14,6 +15,10 @@ namespace fw {
 struct DrawQuad {
     // Texture to sample; null fills `dest` with `color` (premultiplied by its alpha).
     const Image* image = nullptr;
+    // Which content of `image` the quad samples: its texture's version, which
+    // changes with every change of the texels. 0 (unknown) never matches, so a
+    // quad without one always counts as a new drawing.
+    std::uint64_t imageVersion = 0;
     // Texels to sample, in the image's pixels (origin top left).
     Rect src;
     // Where the texels land, in the quad's local points (origin bottom left, y up):
@@ -51,6 +56,9 @@ public:
     virtual void clear(Image& target, Color4B color) = 0;
 };
 
-std::unique_ptr<RenderBackend> makeSoftwareRenderer();
+// Draws in horizontal bands on `threads` threads (the caller's among them);
+// 0 means one per processor this process may use, at most four. The picture
+// is the same to the bit whatever the count.
+std::unique_ptr<RenderBackend> makeSoftwareRenderer(int threads = 0);
 
 }  // namespace fw

@@ -35,14 +35,20 @@ public:
     bool hasPixels() const { return !pending_; }
     std::size_t pixelBytes() const { return image_.pixels.size(); }
     const std::string& name() const { return name_; }
+    // Changes whenever the texels may have. Never reused across textures, so a
+    // new texture at a freed one's address still tells itself apart. Pixels
+    // decoded late are no change: nothing saw the texture without them.
+    std::uint64_t version() const { return version_; }
 
 private:
     friend class TextureCache;
     void initPending(std::string name, int width, int height);
+    static std::uint64_t freshVersion();
 
     mutable Image image_;
     mutable bool pending_ = false;
     int width_ = 0, height_ = 0;
+    std::uint64_t version_ = freshVersion();
     std::string name_;
 };
 

@@ -73,6 +73,7 @@ inline constexpr Color3B kBlack{0, 0, 0};
 // Row-major 2x3 affine map: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 struct Affine {
     float a = 1.f, b = 0.f, c = 0.f, d = 1.f, tx = 0.f, ty = 0.f;
+    constexpr bool operator==(const Affine&) const = default;
 
     static constexpr Affine identity() { return {}; }
     static constexpr Affine translation(float x, float y) { return {1.f, 0.f, 0.f, 1.f, x, y}; }

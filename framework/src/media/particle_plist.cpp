@@ -5,9 +5,11 @@
 // text, entity references, CDATA, comments, processing instructions and a
 // DOCTYPE, and it refuses everything else. Depth and input size are capped so
 // that a hostile file costs bounded time and memory.
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <charconv>
 #include <fstream>
 #include <limits>
@@ -352,13 +354,29 @@ bool parseNumber(std::string_view s, double& out) {
     }
     if (s.empty() || s.front() == '+' || s.front() == '-') return false;
     double v = 0;
+#if defined(__cpp_lib_to_chars)
     const auto res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
     if (res.ptr != s.data() + s.size()) return false;
-    if (res.ec == std::errc::result_out_of_range) {
+    const bool outOfRange = res.ec == std::errc::result_out_of_range;
+    const bool bad = !outOfRange && res.ec != std::errc();
+#else
+    // libc++ before 17 (the web build's) has no floating-point from_chars.
+    // strtod reads the same decimal forms here (the C locale); hexadecimal
+    // floats it would also take are refused as from_chars refuses them.
+    if (s.find_first_of("xX") != std::string_view::npos) return false;
+    const std::string copy(s);
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtod(copy.c_str(), &end);
+    if (end != copy.c_str() + copy.size()) return false;
+    const bool outOfRange = errno == ERANGE;
+    const bool bad = false;
+#endif
+    if (outOfRange) {
         const std::size_t e = s.find_first_of("eE");
         const bool tiny = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-';
         v = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    } else if (res.ec != std::errc()) {
+    } else if (bad) {
         return false;
     }
     out = negative ? -v : v;

@@ -12,10 +12,19 @@
 // of partly covered pixels whose coverage comes from the distance to each edge.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "fw/log.h"
 #include "fw/render_backend.h"
@@ -74,8 +83,107 @@ void solveEdge(double a, double b, double t, double& lo, double& hi) {
     else if (!(b > t)) hi = -std::numeric_limits<double>::infinity();
 }
 
+// Scratch space of one drawing thread, kept between frames so drawing allocates nothing.
+struct Scratch {
+    std::vector<std::int32_t> colIndex, colWeights;
+    std::vector<Px> rowA, rowB;  // source rows filtered horizontally, cached between target rows
+    std::vector<Px> buffer;
+};
+
+// Workers that draw horizontal bands of one frame beside the calling thread.
+// They are started once, when a renderer first wants them, and sleep on a
+// condition variable between frames.
+class BandPool {
+public:
+    static constexpr int kMaxThreads = 4;
+
+    static BandPool& instance() {
+        static BandPool pool;
+        return pool;
+    }
+
+    ~BandPool() {
+        {
+            std::lock_guard lock(m_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : workers_) t.join();
+    }
+
+    // Calls job(id) for ids 0..count-1, id 0 on this thread, and returns when all
+    // have returned. Jobs must share out their work among themselves, so that
+    // whoever turns up finishes it: a second caller while a job runs just gets
+    // the calling thread.
+    void run(int count, const std::function<void(int)>& job) {
+        std::unique_lock busy(runLock_, std::try_to_lock);
+        count = std::min(count, kMaxThreads);
+        if (!busy.owns_lock() || count <= 1) {
+            job(0);
+            return;
+        }
+        {
+            std::lock_guard lock(m_);
+            while (static_cast<int>(workers_.size()) < count - 1) {
+                const int id = static_cast<int>(workers_.size()) + 1;
+                workers_.emplace_back([this, id] { work(id); });
+            }
+            job_ = &job;
+            helpers_ = count - 1;
+            running_ = count - 1;
+            ++generation_;
+        }
+        wake_.notify_all();
+        job(0);
+        std::unique_lock lock(m_);
+        done_.wait(lock, [this] { return running_ == 0; });
+        job_ = nullptr;
+    }
+
+private:
+    BandPool() = default;
+
+    void work(int id) {
+        unsigned seen = 0;
+        std::unique_lock lock(m_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+            if (stop_) return;
+            seen = generation_;
+            if (id > helpers_) continue;  // this job asked for fewer threads
+            const std::function<void(int)>* job = job_;
+            lock.unlock();
+            (*job)(id);
+            lock.lock();
+            if (--running_ == 0) done_.notify_one();
+        }
+    }
+
+    std::mutex runLock_;
+    std::mutex m_;
+    std::condition_variable wake_, done_;
+    std::vector<std::thread> workers_;
+    const std::function<void(int)>* job_ = nullptr;
+    int helpers_ = 0, running_ = 0;
+    unsigned generation_ = 0;
+    bool stop_ = false;
+};
+
+// Processors this process may run on, so a pinned process draws on the cores it has.
+int usableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 class SoftwareRenderer final : public RenderBackend {
 public:
+    explicit SoftwareRenderer(int threads)
+        : threads_(std::clamp(threads > 0 ? threads : usableCores(), 1, BandPool::kMaxThreads)),
+          scratch_(static_cast<std::size_t>(threads_)) {}
+
     void draw(std::span<const DrawQuad> quads, Image& target) override {
         if (target.empty()) return;
         if (target.pixels.size() != static_cast<std::size_t>(target.width) * target.height * 4) {
@@ -83,7 +191,26 @@ public:
                     target.height, target.pixels.size());
             return;
         }
-        for (const DrawQuad& q : quads) drawQuad(q, target);
+        // Checking and setting up quads (and any log line) happens here, once;
+        // the bands only rasterise.
+        prepared_.clear();
+        for (const DrawQuad& q : quads) prepare(q, target);
+        if (prepared_.empty()) return;
+
+        const int bands = std::min(threads_ * kBandsPerThread, target.height / kMinBandRows);
+        if (threads_ == 1 || bands < 2) {
+            raster(scratch_[0], target, 0, target.height);
+            return;
+        }
+        // Bands are claimed one at a time, so a thread held up elsewhere costs
+        // the frame little. Every row comes out the same whichever band (and
+        // thread) draws it.
+        std::atomic<int> next{0};
+        const int height = target.height;
+        BandPool::instance().run(threads_, [&](int id) {
+            for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < bands;)
+                raster(scratch_[static_cast<std::size_t>(id)], target, height * b / bands, height * (b + 1) / bands);
+        });
     }
 
     void clear(Image& target, Color4B color) override {
@@ -95,8 +222,14 @@ public:
     }
 
 private:
+    static constexpr int kBandsPerThread = 3;
+    static constexpr int kMinBandRows = 8;
+
     struct Quad {
         Map inv;  // target pixel -> texel space
+        Map fwd;  // texel space -> target pixel
+        bool axisAligned = false;
+        int rowBegin = 0, rowEnd = 0;  // target rows the quad can touch
         double umin = 0, umax = 0, vmin = 0, vmax = 0;
         bool solid = false;
         Px solidColor = 0;
@@ -111,22 +244,29 @@ private:
         return detail::makePx(detail::div255(c.r * c.a), detail::div255(c.g * c.a), detail::div255(c.b * c.a), c.a);
     }
 
-    void drawQuad(const DrawQuad& q, Image& target);
-    void drawAxisAligned(const Quad& s, const Map& fwd, Image& target);
-    void drawGeneral(const Quad& s, const Map& fwd, Image& target);
+    void prepare(const DrawQuad& q, const Image& target);
+    // Rows [y0, y1) of every prepared quad, in order.
+    void raster(Scratch& sc, Image& target, int y0, int y1) const {
+        for (const Quad& s : prepared_) {
+            if (s.rowEnd <= y0 || s.rowBegin >= y1) continue;
+            if (s.axisAligned) drawAxisAligned(s, sc, target, y0, y1);
+            else drawGeneral(s, sc, target, y0, y1);
+        }
+    }
+    static void drawAxisAligned(const Quad& s, Scratch& sc, Image& target, int y0, int y1);
+    static void drawGeneral(const Quad& s, Scratch& sc, Image& target, int y0, int y1);
 
     // Raw sample at a texel position (before tint and opacity).
     static Px samplePixel(const Quad& s, double u, double v) {
         return s.solid ? s.solidColor : detail::sampleBilinear(s.tex, u - 0.5, v - 0.5);
     }
 
-    std::vector<std::int32_t> colOffsets_;
-    std::vector<std::int16_t> colWeights_;
-    std::vector<std::int16_t> rowA_, rowB_;  // source rows filtered horizontally, cached between target rows
-    std::vector<Px> buffer_;
+    int threads_;
+    std::vector<Scratch> scratch_;  // one per thread drawing
+    std::vector<Quad> prepared_;
 };
 
-void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target) {
+void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
     if (!detail::validBlend(q.blend)) {
         logOnce("render:bad-blend", "renderer: skipped a quad with blend factors %u/%u", static_cast<unsigned>(q.blend.src),
                 static_cast<unsigned>(q.blend.dst));
@@ -214,11 +354,22 @@ void SoftwareRenderer::drawQuad(const DrawQuad& q, Image& target) {
     s.inv.ty = -(s.inv.b * fwd.tx + s.inv.d * fwd.ty);
     if (!s.inv.finite()) return;
 
-    if (axisAligned) drawAxisAligned(s, fwd, target);
-    else drawGeneral(s, fwd, target);
+    s.fwd = fwd;
+    s.axisAligned = axisAligned;
+    // Rows the quad's corners span, with a pixel to spare for the antialiased fringe.
+    double ylo = std::numeric_limits<double>::infinity(), yhi = -ylo;
+    for (double u : {s.umin, s.umax})
+        for (double v : {s.vmin, s.vmax}) {
+            const double y = fwd.b * u + fwd.d * v + fwd.ty;
+            ylo = std::min(ylo, y), yhi = std::max(yhi, y);
+        }
+    s.rowBegin = clampToInt(std::floor(ylo) - 1, 0, target.height);
+    s.rowEnd = clampToInt(std::ceil(yhi) + 1, 0, target.height);
+    if (s.rowEnd > s.rowBegin) prepared_.push_back(s);
 }
 
-void SoftwareRenderer::drawAxisAligned(const Quad& s, const Map& fwd, Image& target) {
+void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, Image& target, int y0, int y1) {
+    const Map& fwd = s.fwd;
     double X0 = fwd.a * s.umin + fwd.tx, X1 = fwd.a * s.umax + fwd.tx;
     double Y0 = fwd.d * s.vmin + fwd.ty, Y1 = fwd.d * s.vmax + fwd.ty;
     if (X0 > X1) std::swap(X0, X1);
@@ -228,11 +379,14 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, const Map& fwd, Image& tar
     const int py0 = clampToInt(std::ceil(Y0 - 0.5), 0, target.height);
     const int py1 = clampToInt(std::ceil(Y1 - 0.5), 0, target.height);
     if (px1 <= px0 || py1 <= py0) return;
+    // Everything is decided on the whole quad; only the rows drawn are the band's.
+    const int ry0 = std::max(py0, y0), ry1 = std::min(py1, y1);
+    if (ry1 <= ry0) return;
     const int n = px1 - px0;
     const Map& inv = s.inv;
 
     if (s.solid) {
-        for (int y = py0; y < py1; ++y)
+        for (int y = ry0; y < ry1; ++y)
             detail::blendSolidSpan(s.kind, s.blend, target.row(y) + px0 * 4, s.solidColor, n);
         return;
     }
@@ -247,19 +401,19 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, const Map& fwd, Image& tar
         oy + (py1 - py0) - 1 <= tex.y1) {
         // Whole texels onto whole pixels: no filtering, straight from the texture rows.
         const int tx = static_cast<int>(ox), ty = static_cast<int>(oy) - py0;
-        for (int y = py0; y < py1; ++y)
+        for (int y = ry0; y < ry1; ++y)
             detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4,
                               tex.row(y + ty) + static_cast<std::size_t>(tx) * 4, n, s.mod);
         return;
     }
 
-    buffer_.resize(static_cast<std::size_t>(n));
-    const auto* buf = reinterpret_cast<const std::uint8_t*>(buffer_.data());
+    sc.buffer.resize(static_cast<std::size_t>(n));
+    const auto* buf = reinterpret_cast<const std::uint8_t*>(sc.buffer.data());
     if (tex.x1 == tex.x0) {
         // A single texel column: no pairs to fetch, so sample pixel by pixel.
-        for (int y = py0; y < py1; ++y) {
+        for (int y = ry0; y < ry1; ++y) {
             const double v = inv.d * (y + 0.5) + inv.ty;
-            for (int i = 0; i < n; ++i) buffer_[static_cast<std::size_t>(i)] = samplePixel(s, inv.a * (px0 + i + 0.5) + inv.tx, v);
+            for (int i = 0; i < n; ++i) sc.buffer[static_cast<std::size_t>(i)] = samplePixel(s, inv.a * (px0 + i + 0.5) + inv.tx, v);
             detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4, buf, n, s.mod);
         }
         return;
@@ -267,41 +421,46 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, const Map& fwd, Image& tar
 
     // Scaled (and possibly mirrored): filter each source row across once, keep
     // the two latest, and mix them for every target row between them.
-    colOffsets_.resize(static_cast<std::size_t>(n));
-    colWeights_.resize(static_cast<std::size_t>(n) * 4);
+    sc.colIndex.resize(static_cast<std::size_t>(n));
+    sc.colWeights.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const double fx = std::clamp(inv.a * (px0 + i + 0.5) + inv.tx - 0.5, static_cast<double>(tex.x0),
                                      static_cast<double>(tex.x1));
         const detail::Tap t = detail::tapFor(fx, tex.x0, tex.x1);
-        colOffsets_[static_cast<std::size_t>(i)] = t.index * 4;
-        std::fill_n(colWeights_.begin() + i * 4, 4, static_cast<std::int16_t>(t.weight));
+        sc.colIndex[static_cast<std::size_t>(i)] = t.index;
+        sc.colWeights[static_cast<std::size_t>(i)] = t.weight;
     }
-    rowA_.resize(static_cast<std::size_t>(n) * 4);
-    rowB_.resize(static_cast<std::size_t>(n) * 4);
-    int haveA = -1, haveB = -1;  // source rows held in rowA_ and rowB_
-    auto filtered = [&](int sourceRow, int avoid) -> const std::int16_t* {
-        if (haveA == sourceRow) return rowA_.data();
-        if (haveB == sourceRow) return rowB_.data();
+    sc.rowA.resize(static_cast<std::size_t>(n));
+    sc.rowB.resize(static_cast<std::size_t>(n));
+    int haveA = -1, haveB = -1;  // source rows held in sc.rowA and sc.rowB
+    auto filtered = [&](int sourceRow, int avoid) -> const Px* {
+        if (haveA == sourceRow) return sc.rowA.data();
+        if (haveB == sourceRow) return sc.rowB.data();
         // Reuse the buffer not holding the row the caller still needs.
         const bool intoA = haveB == avoid;
-        std::vector<std::int16_t>& into = intoA ? rowA_ : rowB_;
-        detail::filterRow(tex.row(sourceRow), colOffsets_.data(), colWeights_.data(), n, into.data());
+        std::vector<Px>& into = intoA ? sc.rowA : sc.rowB;
+        detail::filterRow(tex.row(sourceRow), sc.colIndex.data(), sc.colWeights.data(), n, into.data());
         (intoA ? haveA : haveB) = sourceRow;
         return into.data();
     };
-    for (int y = py0; y < py1; ++y) {
+    for (int y = ry0; y < ry1; ++y) {
         const double fy = std::clamp(inv.d * (y + 0.5) + inv.ty - 0.5, static_cast<double>(tex.y0),
                                      static_cast<double>(tex.y1));
         detail::Tap t = detail::tapFor(fy, tex.y0, tex.y1);
         if (t.weight == 128) ++t.index, t.weight = 0;  // exactly on the next row
-        const std::int16_t* h0 = filtered(t.index, -2);
-        const std::int16_t* h1 = t.weight ? filtered(t.index + 1, t.index) : h0;
-        detail::mixRows(h0, h1, t.weight, n, buffer_.data());
-        detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4, buf, n, s.mod);
+        const Px* h0 = filtered(t.index, -2);
+        const Px* row = h0;  // on a source row exactly, the filtered row is the sample
+        if (t.weight) {
+            detail::mixRows(h0, filtered(t.index + 1, t.index), t.weight, n, sc.buffer.data());
+            row = sc.buffer.data();
+        }
+        detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4, reinterpret_cast<const std::uint8_t*>(row), n,
+                          s.mod);
     }
 }
 
-void SoftwareRenderer::drawGeneral(const Quad& s, const Map& fwd, Image& target) {
+void SoftwareRenderer::drawGeneral(const Quad& s, Scratch& sc, Image& target, int y0, int y1) {
+    const Map& fwd = s.fwd;
     const double cx[4] = {fwd.a * s.umin + fwd.c * s.vmin + fwd.tx, fwd.a * s.umax + fwd.c * s.vmin + fwd.tx,
                           fwd.a * s.umin + fwd.c * s.vmax + fwd.tx, fwd.a * s.umax + fwd.c * s.vmax + fwd.tx};
     const double cy[4] = {fwd.b * s.umin + fwd.d * s.vmin + fwd.ty, fwd.b * s.umax + fwd.d * s.vmin + fwd.ty,
@@ -311,6 +470,7 @@ void SoftwareRenderer::drawGeneral(const Quad& s, const Map& fwd, Image& target)
     const int by0 = clampToInt(std::floor(*std::min_element(cy, cy + 4)) - 1, 0, target.height);
     const int by1 = clampToInt(std::ceil(*std::max_element(cy, cy + 4)) + 1, 0, target.height);
     if (bx1 <= bx0 || by1 <= by0) return;
+    const int ry0 = std::max(by0, y0), ry1 = std::min(by1, y1);
 
     const Map& inv = s.inv;
     // Edge functions in pixels: distance of a pixel centre inside each edge.
@@ -321,10 +481,10 @@ void SoftwareRenderer::drawGeneral(const Quad& s, const Map& fwd, Image& target)
     // For these blends a partly covered pixel is the same as a fainter source pixel.
     const bool fadeable = s.kind == BlendKind::Normal || s.kind == BlendKind::Erase;
 
-    buffer_.resize(static_cast<std::size_t>(bx1 - bx0));
-    Px* buf = buffer_.data();
+    sc.buffer.resize(static_cast<std::size_t>(bx1 - bx0));
+    Px* buf = sc.buffer.data();
     // Each row: outer [xo0, xo1) with some coverage, inner [xi0, xi1) fully covered.
-    for (int y = by0; y < by1; ++y) {
+    for (int y = ry0; y < ry1; ++y) {
         const double yc = y + 0.5;
         const double ur = inv.c * yc + inv.tx, vr = inv.d * yc + inv.ty;
         const double B[4] = {(ur - s.umin) * su, (s.umax - ur) * su, (vr - s.vmin) * sv, (s.vmax - vr) * sv};
@@ -395,6 +555,6 @@ void SoftwareRenderer::drawGeneral(const Quad& s, const Map& fwd, Image& target)
 
 }  // namespace
 
-std::unique_ptr<RenderBackend> makeSoftwareRenderer() { return std::make_unique<SoftwareRenderer>(); }
+std::unique_ptr<RenderBackend> makeSoftwareRenderer(int threads) { return std::make_unique<SoftwareRenderer>(threads); }
 
 }  // namespace fw

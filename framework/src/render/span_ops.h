@@ -4,7 +4,9 @@
 // nothing here knows about quads.
 //
 // Bilinear weights are 7-bit (0..128) and every product is rounded, so a
-// sample is within about one level of the exact filter.
+// sample is within about one level of the exact filter. The vector kernels
+// (span_simd.h) do the same arithmetic; these functions pick them when the
+// processor has them and finish each span's tail.
 #pragma once
 
 #include <bit>
@@ -17,13 +19,6 @@ namespace fw::detail {
 
 static_assert(std::endian::native == std::endian::little,
               "pixels are handled as 32-bit words with red in the low byte");
-
-// Which instruction set the kernels use. The best one the machine has is picked
-// at start-up; tests step down to check every variant against the reference.
-enum class SimdLevel : int { Scalar = 0, Sse2 = 1, Ssse3 = 2 };
-SimdLevel bestSimdLevel();
-SimdLevel simdLevel();
-void setSimdLevel(SimdLevel level);  // capped at bestSimdLevel()
 
 // One premultiplied RGBA pixel as a word: red in bits 0-7, alpha in bits 24-31.
 using Px = std::uint32_t;
@@ -56,7 +51,9 @@ Px fadePx(Px p, unsigned k);
 
 // The blend pairs that get a hand-written loop; everything else goes through
 // the general per-channel formula.
-enum class BlendKind : std::uint8_t { Normal, Erase, Additive, Invert, Generic };
+// Additive is source alpha / one; Plus is one / one, which particles become once
+// their premultiplied texels already carry the alpha.
+enum class BlendKind : std::uint8_t { Normal, Erase, Additive, Plus, Invert, Generic };
 
 // False for factor values outside the enum (corrupt data).
 bool validBlend(BlendFunc f);
@@ -99,13 +96,11 @@ Tap tapFor(double pos, int lo, int hi);
 Px sampleBilinear(const TexView& t, double fx, double fy);
 
 // Axis-aligned scaling in two passes. First each source row the span needs is
-// filtered horizontally into 16-bit lanes (four per pixel), through a column
-// table: byte offset of the left texel of each pair, and the weight repeated
-// four times. Needs x1 > x0.
-void filterRow(const std::uint8_t* row, const std::int32_t* offsets, const std::int16_t* weights, int n,
-               std::int16_t* out);
-// Then rows are mixed vertically: out = h0 + (h1 - h0) * wy / 128.
-void mixRows(const std::int16_t* h0, const std::int16_t* h1, int wy, int n, Px* out);
+// filtered horizontally through a column table: the left texel of each pair
+// (an index into the row) and its weight (0..128). Needs x1 > x0.
+void filterRow(const std::uint8_t* row, const std::int32_t* index, const std::int32_t* weights, int n, Px* out);
+// Then rows are mixed vertically: out = h0 + (h1 - h0) * wy / 128, per channel.
+void mixRows(const Px* h0, const Px* h1, int wy, int n, Px* out);
 
 // Samples along a row of the target at texel positions (fx + i*dx, fy + i*dy),
 // minus half a texel, not yet clamped. Needs x1 > x0 and y1 > y0.

@@ -42,6 +42,8 @@ void Director::reset() {
     random_.seed(0x9E3779B97F4A7C15ull);
     app_ = nullptr;
     enterHook_ = nullptr;
+    lastQuads_.clear();
+    lastTarget_ = nullptr;
 }
 
 // ----- view -----
@@ -215,9 +217,45 @@ RenderBackend& Director::renderer() {
     return *renderer_;
 }
 
-void Director::setRenderer(std::unique_ptr<RenderBackend> r) { renderer_ = std::move(r); }
+void Director::setRenderer(std::unique_ptr<RenderBackend> r) {
+    renderer_ = std::move(r);
+    lastTarget_ = nullptr;
+}
+
+namespace {
+
+// Two quads draw the same pixels when every input of the renderer matches; a
+// picture counts only with a known version, since its texels may have moved.
+bool sameQuad(const DrawQuad& a, const DrawQuad& b) {
+    if (a.image != b.image) return false;
+    if (a.image && (a.imageVersion == 0 || a.imageVersion != b.imageVersion)) return false;
+    return a.src == b.src && a.dest == b.dest && a.flipX == b.flipX && a.flipY == b.flipY &&
+           a.toTarget == b.toTarget && a.color == b.color && a.blend == b.blend;
+}
+
+}  // namespace
+
+bool Director::drawSceneIfChanged(Image& frame) {
+    std::vector<DrawQuad> quads;
+    if (running_) {
+        DrawContext ctx{&quads};
+        running_->visit(ctx, viewTransform(), 1.f);
+    }
+    const bool sameFrame = lastTarget_ && frame.width == frameW_ && frame.height == frameH_ &&
+                           frame.pixels.data() == lastTarget_;
+    if (sameFrame && std::equal(quads.begin(), quads.end(), lastQuads_.begin(), lastQuads_.end(), sameQuad))
+        return false;
+    if (frame.width != frameW_ || frame.height != frameH_) frame = Image(frameW_, frameH_);
+    RenderBackend& backend = renderer();
+    backend.clear(frame, Color4B{0, 0, 0, 255});
+    backend.draw(quads, frame);
+    lastQuads_ = std::move(quads);
+    lastTarget_ = frame.pixels.data();
+    return true;
+}
 
 void Director::drawScene(RenderBackend& backend, Image& frame) {
+    lastTarget_ = nullptr;
     if (frame.width != frameW_ || frame.height != frameH_) frame = Image(frameW_, frameH_);
     backend.clear(frame, Color4B{0, 0, 0, 255});
     if (!running_) return;

@@ -94,6 +94,7 @@ void ParticleSystem::draw(DrawContext& ctx, const Affine& toTarget, float opacit
         local.ty -= local.b * tw * 0.5f + local.d * th * 0.5f;
         DrawQuad q;
         q.image = &img;
+        q.imageVersion = texture_->version();
         q.src = Rect(0, 0, tw, th);
         q.dest = Rect(0, 0, tw, th);
         q.toTarget = toTarget * local;

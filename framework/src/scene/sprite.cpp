@@ -105,6 +105,7 @@ void Sprite::drawPart(DrawContext& ctx, const Affine& toTarget, float opacity, c
     if (img.empty()) return;
     DrawQuad q;
     q.image = &img;
+    q.imageVersion = texture_->version();
     q.src = src;
     q.dest = dest;
     q.flipX = flipX_;

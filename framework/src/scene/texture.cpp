@@ -1,6 +1,7 @@
 #include "fw/texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <condition_variable>
@@ -18,6 +19,11 @@
 
 namespace fw {
 
+std::uint64_t Texture::freshVersion() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Texture* Texture::createWithImage(Image image, std::string name) {
     return makeAutoreleased<Texture>(std::move(image), std::move(name));
 }
@@ -28,6 +34,7 @@ bool Texture::init(Image image, std::string name) {
     height_ = image_.height;
     pending_ = false;
     name_ = std::move(name);
+    version_ = freshVersion();
     return true;
 }
 
@@ -43,8 +50,10 @@ const Image& Texture::image() const {
     return image_;
 }
 
+// Every write to the texels goes through here, which counts as a change.
 Image& Texture::mutableImage() {
     image();
+    version_ = freshVersion();
     return image_;
 }
 

@@ -11,7 +11,7 @@
 #include "fw/random.h"
 #include "fw/render_backend.h"
 #include "reference_renderer.h"
-#include "span_ops.h"
+#include "span_simd.h"
 
 namespace {
 
@@ -155,6 +155,13 @@ TEST(SoftwareRenderer, MatchesReferenceOnTableOfQuads) {
         {"multiply (dst colour, zero)", 24, 20,
          {quad(T(3, 4) * S(2, 2), blendOf({BlendFactor::DstColor, BlendFactor::Zero}))}},
         {"one, one", 24, 20, {quad(T(3, 4) * rotation(10) * S(2, 2), blendOf({BlendFactor::One, BlendFactor::One}))}},
+        {"one, one, tinted and faded, scaled", 24, 20,
+         {quad(T(2.5f, 3) * S(2.3f, 2.6f), blendOf({BlendFactor::One, BlendFactor::One}), colour({255, 120, 40, 150}))}},
+        {"one, one, whole texels, stacked until it saturates", 24, 20,
+         {quad(T(3, 4), blendOf({BlendFactor::One, BlendFactor::One})), quad(T(4, 4), blendOf({BlendFactor::One, BlendFactor::One})),
+          quad(T(3, 5), blendOf({BlendFactor::One, BlendFactor::One}))}},
+        {"one, one, solid", 24, 20,
+         {[] { DrawQuad q; q.dest = Rect(0, 0, 9, 7); q.toTarget = placed(20, Affine::translation(6, 3) * rotation(28)); q.color = {40, 90, 200, 160}; q.blend = {BlendFactor::One, BlendFactor::One}; return q; }()}},
         {"screen-like pair", 24, 20,
          {quad(T(3, 4) * S(2, 2), blendOf({BlendFactor::OneMinusDstColor, BlendFactor::OneMinusSrcColor}))}},
         {"src alpha, one minus src alpha", 24, 20,
@@ -182,15 +189,14 @@ TEST(SoftwareRenderer, MatchesReferenceOnTableOfQuads) {
          {quad(T(0, 0) * S(3.5f, 4.1f)), quad(T(5, 5) * rotation(12) * S(1.5f, 1.5f), colour({255, 255, 255, 140})),
           quad(T(10, 10) * S(1.2f, 1.2f), blendOf(fw::kBlendErase)), quad(T(2, 8) * S(2, 2), blendOf(fw::kBlendInvert))}},
     };
-    // Every kernel variant this machine can run, down to the portable one.
-    using fw::detail::SimdLevel;
-    for (SimdLevel level : {SimdLevel::Ssse3, SimdLevel::Sse2, SimdLevel::Scalar}) {
-        if (level > fw::detail::bestSimdLevel()) continue;
-        fw::detail::setSimdLevel(level);
-        SCOPED_TRACE("kernel level " + std::to_string(static_cast<int>(level)));
+    // Every kernel set this machine can run, down to the portable one.
+    const std::string best = fw::detail::simd::kernelSet();
+    for (const std::string& set : fw::detail::simd::kernelSets()) {
+        ASSERT_TRUE(fw::detail::simd::useKernelSet(set));
+        SCOPED_TRACE("kernels " + set);
         for (const Case& c : cases) expectMatchesReference(c);
     }
-    fw::detail::setSimdLevel(fw::detail::bestSimdLevel());
+    fw::detail::simd::useKernelSet(best);
 }
 
 // Random combinations of everything the table covers one at a time: sizes,
@@ -201,8 +207,9 @@ TEST(SoftwareRenderer, MatchesReferenceOnRandomQuads) {
     std::vector<Image> textures;
     for (int k = 0; k < 6; ++k) textures.push_back(makeTexture(1 + static_cast<int>(rnd.next() % 9), 1 + static_cast<int>(rnd.next() % 9)));
     const BlendFunc blends[] = {fw::kBlendNormal, fw::kBlendErase, fw::kBlendInvert, fw::kBlendAdditive,
-                                {BlendFactor::DstColor, BlendFactor::OneMinusSrcAlpha}};
-    using fw::detail::SimdLevel;
+                                {BlendFactor::DstColor, BlendFactor::OneMinusSrcAlpha}, {BlendFactor::One, BlendFactor::One}};
+    const std::string best = fw::detail::simd::kernelSet();
+    const std::vector<std::string> sets = fw::detail::simd::kernelSets();
     for (int i = 0; i < 300; ++i) {
         const int w = 1 + static_cast<int>(rnd.next() % 40), h = 1 + static_cast<int>(rnd.next() % 30);
         DrawQuad q;
@@ -218,15 +225,64 @@ TEST(SoftwareRenderer, MatchesReferenceOnRandomQuads) {
         q.flipX = rnd.next() % 2, q.flipY = rnd.next() % 2;
         q.color = {static_cast<std::uint8_t>(rnd.next()), static_cast<std::uint8_t>(rnd.next()),
                    static_cast<std::uint8_t>(rnd.next()), static_cast<std::uint8_t>(rnd.next() % 3 ? 255 : rnd.next())};
-        q.blend = blends[rnd.next() % 5];
+        q.blend = blends[rnd.next() % std::size(blends)];
         const std::string name = "random quad " + std::to_string(i);
-        for (SimdLevel level : {SimdLevel::Ssse3, SimdLevel::Sse2, SimdLevel::Scalar}) {
-            if (level > fw::detail::bestSimdLevel()) continue;
-            fw::detail::setSimdLevel(level);
-            expectMatchesReference({name.c_str(), w, h, {q}});
+        for (const std::string& set : sets) {
+            fw::detail::simd::useKernelSet(set);
+            expectMatchesReference({(name + ", kernels " + set).c_str(), w, h, {q}});
         }
     }
-    fw::detail::setSimdLevel(fw::detail::bestSimdLevel());
+    fw::detail::simd::useKernelSet(best);
+}
+
+// Bands meet in the middle of quads of every kind; the picture must not show
+// where. Two frames in a row and a second, smaller target (a canvas) on the
+// same renderer check that nothing carries over between draws.
+TEST(SoftwareRenderer, OneToFourThreadsDrawTheSameBits) {
+    fw::Random rnd(77);
+    auto uni = [&](float a, float b) { return a + (b - a) * rnd.unit(); };
+    const Image textures[] = {makeTexture(7, 5), makeTexture(33, 41), makeTexture(1, 6), makeTexture(120, 90)};
+    const BlendFunc blends[] = {fw::kBlendNormal, fw::kBlendErase, fw::kBlendInvert, fw::kBlendAdditive,
+                                {BlendFactor::One, BlendFactor::One}, {BlendFactor::DstColor, BlendFactor::Zero}};
+    auto randomList = [&](int w, int h) {
+        std::vector<DrawQuad> quads;
+        for (int i = 0; i < 80; ++i) {
+            DrawQuad q;
+            if (i % 7 != 0) {
+                const Image& t = textures[rnd.next() % std::size(textures)];
+                q.image = &t;
+                q.src = Rect(0, 0, static_cast<float>(t.width), static_cast<float>(t.height));
+            }
+            q.dest = Rect(0, 0, uni(3, 60), uni(3, 90));
+            const float turn = i % 2 ? 0.f : uni(-180, 180);
+            // Whole points and unit scale now and then, for the straight-copy path.
+            const float scale = i % 5 == 0 ? 1.f : uni(0.3f, 4);
+            const float x = i % 5 == 0 ? static_cast<float>(rnd.next() % w) : uni(-20, w + 20.f);
+            const float y = i % 5 == 0 ? static_cast<float>(rnd.next() % h) : uni(-20, h + 20.f);
+            q.toTarget = placed(static_cast<float>(h), Affine::translation(x, y) * rotation(turn) * Affine::scaling(scale, scale));
+            q.color = {static_cast<std::uint8_t>(rnd.next()), 255, static_cast<std::uint8_t>(rnd.next()),
+                       static_cast<std::uint8_t>(rnd.next() % 2 ? 255 : rnd.next())};
+            q.blend = blends[rnd.next() % std::size(blends)];
+            quads.push_back(q);
+        }
+        return quads;
+    };
+    const std::vector<DrawQuad> frame = randomList(150, 260), second = randomList(150, 260), canvas = randomList(70, 50);
+    auto render = [&](int threads) {
+        auto renderer = fw::makeSoftwareRenderer(threads);
+        Image target = makeBackground(150, 260), small = makeBackground(70, 50);
+        renderer->draw(frame, target);
+        renderer->draw(canvas, small);
+        renderer->draw(second, target);
+        return std::pair{target.pixels, small.pixels};
+    };
+    const auto one = render(1);
+    EXPECT_NE(one.first, makeBackground(150, 260).pixels);
+    for (int threads = 2; threads <= 4; ++threads) {
+        const auto many = render(threads);
+        EXPECT_TRUE(many.first == one.first) << threads << " threads, frame";
+        EXPECT_TRUE(many.second == one.second) << threads << " threads, canvas";
+    }
 }
 
 TEST(SoftwareRenderer, OpaqueCopyAndSolidFillAreExact) {

@@ -205,6 +205,65 @@ TEST_F(DesktopWindowLive, MouseButtonIsTheFingerAndQuitEndsPolling) {
     EXPECT_TRUE(out.empty());
 }
 
+// Run under a 1024 x 1200 screen (.ci/run's Xvfb), a phone-sized request used
+// to open with its top left at (-28, -570), off the screen.
+TEST_F(DesktopWindowLive, LargeRequestFitsTheDisplayKeepsItsFrameAndResizes) {
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    struct Case {
+        FitMode fit;
+        int frameW, frameH;
+    };
+    for (const Case c : {Case{FitMode::Exact, 1080, 2340}, Case{FitMode::Letterbox, 1080, 1440}}) {
+        window_.reset();
+        std::string whyNot;
+        window_ = DesktopWindow::open(1080, 2340, "test", &whyNot, c.fit);
+        ASSERT_TRUE(window_) << whyNot;
+        std::vector<WindowEvent> drain;
+        window_->poll(drain);
+        const PixelRect at = window_->placement();
+        EXPECT_GE(at.x, usable.x);
+        EXPECT_GE(at.y, usable.y);
+        EXPECT_LE(at.x + at.w, usable.x + usable.w);
+        EXPECT_LE(at.y + at.h, usable.y + usable.h);
+        EXPECT_NEAR(static_cast<double>(at.w) / at.h, 1080.0 / 2340.0, 0.01) << "the shape asked for";
+        EXPECT_EQ(window_->frameWidth(), c.frameW);
+        EXPECT_EQ(window_->frameHeight(), c.frameH);
+
+        // The view's centre is the frame's centre; a letterbox border is no place in it.
+        const PixelRect v = window_->view();
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = v.x + v.w / 2;
+        e.button.y = v.y + v.h / 2;
+        SDL_PushEvent(&e);
+        e.button.y = 2;
+        SDL_PushEvent(&e);
+        auto ev = events();
+        ASSERT_EQ(ev.size(), 2u);
+        EXPECT_NEAR(ev[0].x, c.frameW / 2.0, c.frameW / static_cast<double>(v.w));
+        EXPECT_NEAR(ev[0].y, c.frameH / 2.0, c.frameH / static_cast<double>(v.h));
+        EXPECT_TRUE(ev[0].inView);
+        EXPECT_EQ(ev[1].inView, c.fit == FitMode::Exact);
+
+        // Resized by the user, frames follow the window.
+        SDL_SetWindowSize(SDL_GetWindowFromID(window_->windowId()), 600, 600);
+        WindowEvent resized;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (resized.width == 0 && std::chrono::steady_clock::now() < until) {
+            std::vector<WindowEvent> got;
+            window_->poll(got);
+            for (const WindowEvent& r : got)
+                if (r.kind == Kind::Resized) resized = r;
+            SDL_Delay(10);
+        }
+        EXPECT_EQ(resized.width, c.fit == FitMode::Exact ? 600 : 450);
+        EXPECT_EQ(resized.height, 600);
+        EXPECT_EQ(window_->view().w, c.fit == FitMode::Exact ? 600 : 450);
+    }
+}
+
 TEST_F(DesktopWindowLive, FramePacingNeverRunsEarly) {
     // Boundaries are counted from the first call, so seven calls cannot end
     // before seven periods have passed since it, whatever each sleep overshoots.

@@ -1,0 +1,228 @@
+// The room's three touch hooks. A tray button fires on touch-down and arms its
+// tool before the same touch reaches these hooks, so every tool is one
+// press-and-drag: armed by the button, dragged by the moved hook, put away by
+// the ended hook.
+#include <cmath>
+#include <utility>
+
+#include "exam/Play_Area.h"
+#include "exam/Play_Area_Shared.h"
+#include "fw/log.h"
+#include "shell/MenuPanel.h"
+
+using exam::overlaps;
+
+namespace {
+constexpr fw::Vec2 kLevelButtonAt{90, 800};
+constexpr fw::Vec2 kNextRoomButtonAt{90, 700};
+constexpr fw::Vec2 kXrayHome{670, 210};
+constexpr fw::Vec2 kXrayLensHome{660, 315};
+constexpr fw::Vec2 kXrayLensOffset{-10, 105};
+constexpr float kXrayLowestY = 150;
+constexpr fw::Vec2 kPlateAway{1000, 285};
+constexpr fw::Vec2 kRotateAway{1000, 420};
+constexpr float kRadToDeg = 57.29578f;
+
+bool contains(const fw::Node* n, fw::Vec2 p) { return n && n->boundingBox().containsPoint(p); }
+
+// The set holding only the finger `id`, or an empty set.
+fw::TouchSet onlyFinger(const fw::TouchSet& touches, int id) {
+    for (const auto& t : touches)
+        if (t->getID() == id) return {t};
+    return {};
+}
+}  // namespace
+
+// ----- one finger at a time -----
+
+void Play_Area::touchesBegan(const fw::TouchSet& touches) {
+    if (touches.empty()) return;
+    if (Active_Finger != kNoFinger) {
+        fw::log("exam room: finger %d ignored while finger %d is in use", touches[0]->getID(), Active_Finger);
+        return;
+    }
+    Active_Finger = touches[0]->getID();
+    Picker_Finger_Pending = false;
+    if (touches.size() > 1) fw::log("exam room: %zu fingers at once, only the first is used", touches.size());
+    XTLayer::touchesBegan({touches[0]});
+}
+
+void Play_Area::touchesMoved(const fw::TouchSet& touches) {
+    const fw::TouchSet one = onlyFinger(touches, Active_Finger);
+    if (!one.empty()) XTLayer::touchesMoved(one);
+}
+
+void Play_Area::touchesEnded(const fw::TouchSet& touches) {
+    const fw::TouchSet one = onlyFinger(touches, Active_Finger);
+    if (one.empty()) {
+        if (!touches.empty() && Active_Finger == kNoFinger && !std::exchange(Picker_Finger_Pending, false))
+            fw::log("exam room: finger %d lifted without a touch the room saw begin; ignored", touches[0]->getID());
+        return;
+    }
+    Active_Finger = kNoFinger;
+    XTLayer::touchesEnded(one);
+}
+
+void Play_Area::touchesCancelled(const fw::TouchSet& touches) {
+    const fw::TouchSet one = onlyFinger(touches, Active_Finger);
+    if (one.empty()) return;
+    Active_Finger = kNoFinger;
+    // No gesture for a touch the system took away, but the tools must still be
+    // put down, or the next touch would find one armed.
+    touchEndedPoint = convertFirstTouch(one);
+    XTTouchEvent event{fw::TouchPhase::Cancelled};
+    xtTouchesEnded(one, &event);
+}
+
+void Play_Area::disableRoomTouches() {
+    setTouchEnabled(false);
+    // The room will not hear this finger lift; the next touch starts afresh.
+    Active_Finger = kNoFinger;
+}
+
+// ----- began -----
+
+void Play_Area::xtTouchesBegan(const fw::TouchSet& touches, XTTouchEvent*) {
+    Touch_Point = convertFirstTouch(touches);
+    if (contains(xrayViewer, Touch_Point))
+        Tool_Flags[Tool::Xray_Grabbed] = true;
+    else if (contains(plate, Touch_Point))
+        Tool_Flags[Tool::Plate_Grabbed] = true;
+    if (contains(dripBandaid, Touch_Point)) Bottle_Bandaid_Grabbed = true;
+    if (touchBeganOnBandaid()) return;
+    touchBeganOnRotateButtons();
+    touchBeganOnLaser();
+    touchBeganOnHealedCast();
+}
+
+void Play_Area::touchBeganOnRotateButtons() {
+    if (contains(leftRotate, Touch_Point)) {
+        Bandaid_Selected_Tag = 0;
+        schedule(&Play_Area::LeftRotateAction, 0.f);
+    } else if (contains(rightRotate, Touch_Point)) {
+        Bandaid_Selected_Tag = 0;
+        schedule(&Play_Area::RightRotateAction, 0.f);
+    } else {
+        moveTo(leftRotate, 0.5f, kRotateAway);
+        moveTo(rightRotate, 0.5f, kRotateAway);
+    }
+}
+
+// ----- moved -----
+
+void Play_Area::xtTouchesMoved(const fw::TouchSet& touches, XTTouchEvent*) {
+    Touch_Point = convertFirstTouch(touches);
+    followWithEyes();
+    if (moveTool()) return;
+    if (Bottle_Bandaid_Grabbed) moveDripBandaid();
+    if (Bandaid_Selected_Tag != 0) moveSelectedBandaid();
+    if (Laser_Active) moveLaser();
+}
+
+void Play_Area::followWithEyes() {
+    const std::array<fw::Sprite*, 2> eyes = {leftEye, rightEye};
+    for (int i = 0; i < 2; ++i) {
+        eyes[i]->setPosition(at(data_.eyeFollow[i]));
+        const fw::Vec2 d = {Touch_Point.x - eyes[i]->getPositionX(), Touch_Point.y - eyes[i]->getPositionY()};
+        float a = std::atan2(d.y, d.x) * kRadToDeg;
+        if (a < 0) a += 360.f;
+        eyes[i]->setRotation(70.f - a);
+    }
+}
+
+// The first armed tool in this order takes the move; true ends the hook.
+bool Play_Area::moveTool() {
+    if (Tool_Flags[Tool::Xray_Grabbed]) {
+        moveXrayViewer();
+        return false;
+    }
+    if (Tool_Flags[Tool::Blood_Pressure]) return dragBloodPressure();
+    if (Tool_Flags[Tool::Stethoscope]) return dragStethoscope();
+    if (Tool_Flags[Tool::Shock]) return dragShock();
+    if (Tool_Flags[Tool::Drip]) return dragDrip();
+    if (Tool_Flags[Tool::Thermometer]) return dragThermometer();
+    if (Tool_Flags[Tool::Tweezers]) return dragTweezers();
+    if (Tool_Flags[Tool::Cotton]) return dragCotton();
+    if (Tool_Flags[Tool::Bandaid]) return dragBandaid();
+    if (Tool_Flags[Tool::Eye_Operation]) return dragEyeDrops();
+    if (Tool_Flags[Tool::Injection]) return dragInjection();
+    if (Tool_Flags[Tool::Medicine]) return dragMedicine();
+    if (Tool_Flags[Tool::Plaster]) return dragPlaster();
+    return false;
+}
+
+void Play_Area::moveXrayViewer() {
+    hideNavigation();
+    if (designY(Touch_Point.y) <= kXrayLowestY) return;
+    xrayViewer->setPosition(Touch_Point);
+    xrayLens->setPosition({Touch_Point.x + kXrayLensOffset.x * xScale, Touch_Point.y + kXrayLensOffset.y * yScale});
+}
+
+// ----- ended -----
+
+void Play_Area::xtTouchesEnded(const fw::TouchSet& touches, XTTouchEvent*) {
+    Touch_Point = convertFirstTouch(touches);
+    fw::Director::shared().audio().stopAllEffects();
+    showNavigation();
+    unschedule(&Play_Area::LeftRotateAction);
+    unschedule(&Play_Area::RightRotateAction);
+    scheduleOnce(&Play_Area::Animation_Control, 5.0f);
+    leftEye->setPosition(at(data_.leftEye));
+    leftEye->setRotation(0.f);
+    rightEye->setPosition(at(data_.rightEye));
+    rightEye->setRotation(0.f);
+    moveTo(xrayViewer, 0.5f, kXrayHome);
+    moveTo(xrayLens, 0.5f, kXrayLensHome);
+    if (!Tool_Flags[Tool::Drip] && !Tool_Flags[Tool::Plate_Grabbed] && !Tool_Flags[Tool::Eye_Operation]) putPlateAway();
+
+    Picker_Open = false;
+    endBloodPressure();
+    endStethoscope();
+    endShock();
+    endDrip();
+    endThermometer();
+    endTweezers();
+    endCotton();
+    if (!endBandaid()) return;
+    Bandaid_Selected_Tag = 0;
+    endEyeDrops();
+    endInjection();
+    endMedicine();
+    endPlaster();
+    Stop_All_Button_Action();
+    if (!Picker_Open) Enable_Disable_Button(true);
+}
+
+void Play_Area::putPlateAway() {
+    moveTo(plate, 0.1f, kPlateAway);
+    Laser_Active = false;
+    Eye_Drop_Given = {false, false};
+    laser->stopAllActions();
+    laserTip->stopAllActions();
+    if (fw::ParticleSystem* beam = laserBeam.get()) {
+        beam->setVisible(false);
+        moveTo(beam, 0.1f, kPlateAway);
+    }
+    moveTo(laser, 0.1f, kPlateAway);
+    moveTo(laserTip, 0.1f, kPlateAway);
+    if (!overlaps(dripBandaid, dripNeedle)) moveTo(dripBandaid, 0.1f, kPlateAway);
+}
+
+// ----- shared steps -----
+
+void Play_Area::hideNavigation() {
+    levelMenu->setPosition(kOffScreen);
+    nextRoomMenu->setPosition(kOffScreen);
+}
+
+void Play_Area::showNavigation() {
+    levelMenu->setPosition(at(kLevelButtonAt));
+    nextRoomMenu->setPosition(at(kNextRoomButtonAt));
+}
+
+void Play_Area::moveTo(fw::Node* n, float seconds, fw::Vec2 design) {
+    n->stopAllActions();
+    n->runAction(fw::moveTo(seconds, at(design)));
+}
+
+void Play_Area::placeAt(fw::Node* n, fw::Vec2 design) { n->setPosition(at(design)); }

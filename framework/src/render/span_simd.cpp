@@ -1,0 +1,556 @@
+// The span kernels over Highway; see span_simd.h. This file is compiled once
+// per instruction set: foreach_target.h includes it again for each.
+//
+// Pixels stay packed as 32-bit words. For arithmetic a vector of them is seen
+// as 16-bit lanes and split into its even channels (red, blue: word & 0x00FF00FF)
+// and odd ones (green, alpha: word >> 8 & 0x00FF00FF), so every product of two
+// channels fits a lane and nothing has to be shuffled across the vector; the
+// two halves are packed back with a shift and an or.
+
+#if defined(__x86_64__) || defined(__i386__)
+// SSE4 and AVX2 cover every x86 the game meets; the 512-bit sets would only
+// add code and clock throttling for spans this short.
+#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_AVX3 | HWY_AVX3_DL)
+#else
+// NEON is part of every 64-bit ARM: one set, chosen when compiling, and no
+// run-time library needed.
+#define HWY_COMPILE_ONLY_STATIC 1
+#endif
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "span_simd.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "span_simd.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace fw::detail::simd::HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+#if HWY_TARGET == HWY_SCALAR
+// Highway's one-lane fallback (for processors without SSE4) cannot split
+// pixels into channel lanes; the plain kernels do all the work there.
+int BlendNormalV(std::uint8_t*, const std::uint8_t*, int, const Modulate&) { return 0; }
+int BlendEraseV(std::uint8_t*, const std::uint8_t*, int, const Modulate&) { return 0; }
+int BlendAdditiveV(std::uint8_t*, const std::uint8_t*, int, const Modulate&) { return 0; }
+int BlendPlusV(std::uint8_t*, const std::uint8_t*, int, const Modulate&) { return 0; }
+int BlendInvertV(std::uint8_t*, const std::uint8_t*, int, const Modulate&) { return 0; }
+int FilterRowV(const std::uint8_t*, const std::int32_t*, const std::int32_t*, int, Px*) { return 0; }
+int MixRowsV(const Px*, const Px*, int, int, Px*) { return 0; }
+int SampleAffineV(const TexView&, double, double, double, double, int, Px*) { return 0; }
+#else
+
+using D32 = hn::ScalableTag<std::uint32_t>;
+using D16 = hn::Repartition<std::uint16_t, D32>;
+using DI16 = hn::Repartition<std::int16_t, D32>;
+using D8 = hn::Repartition<std::uint8_t, D32>;
+using DI32 = hn::RebindToSigned<D32>;
+using D64 = hn::Repartition<std::uint64_t, D32>;
+using DI64 = hn::RebindToSigned<D64>;
+using DF = hn::Rebind<float, D32>;
+using V32 = hn::Vec<D32>;
+using V16 = hn::Vec<D16>;
+using VI16 = hn::Vec<DI16>;
+using VI32 = hn::Vec<DI32>;
+using V64 = hn::Vec<D64>;
+using DHI32 = hn::Half<DI32>;
+using VHI32 = hn::Vec<DHI32>;
+
+inline V32 load(const std::uint8_t* p) { return hn::BitCast(D32(), hn::LoadU(D8(), p)); }
+inline V32 load(const Px* p) { return hn::LoadU(D32(), p); }
+inline void store(V32 v, std::uint8_t* p) { hn::StoreU(hn::BitCast(D8(), v), D8(), p); }
+inline V32 saturatedAdd(V32 a, V32 b) {
+    return hn::BitCast(D32(), hn::SaturatedAdd(hn::BitCast(D8(), a), hn::BitCast(D8(), b)));
+}
+
+inline V16 evenOf(V32 v) { return hn::BitCast(D16(), hn::And(v, hn::Set(D32(), 0x00FF00FFu))); }
+inline V16 oddOf(V32 v) { return hn::BitCast(D16(), hn::And(hn::ShiftRight<8>(v), hn::Set(D32(), 0x00FF00FFu))); }
+inline V32 pack(V16 even, V16 odd) { return hn::BitCast(D32(), hn::Or(even, hn::ShiftLeft<8>(odd))); }
+
+// Rounded x / 255 for x <= 255 * 255, the same as div255.
+inline V16 div255(V16 x) { return hn::MulHigh(hn::Add(x, hn::Set(D16(), 128)), hn::Set(D16(), 257)); }
+
+// A per-pixel value (below 65536, one per 32-bit lane) into both 16-bit lanes of its word.
+inline V16 spread(V32 v) { return hn::BitCast(D16(), hn::Or(v, hn::ShiftLeft<16>(v))); }
+inline V16 alphaLanes(V32 px) { return spread(hn::ShiftRight<24>(px)); }
+
+// x * f / 255 as one fixed-point multiply, x <= 255 in a lane and q = f * 257 / 2
+// (f = 255 as 32767): off from the exact rounding by at most one level, now
+// and then. Used where the plain kernels' exactness buys nothing visible.
+inline V16 mulQ(V16 x, V16 q) {
+    return hn::BitCast(D16(), hn::MulFixedPoint15(hn::BitCast(DI16(), x), hn::BitCast(DI16(), q)));
+}
+inline std::uint32_t qFactor(unsigned f) { return std::min(32767u, (f * 257 + 1) / 2); }
+
+// Per pixel, (255 - alpha) * 257 / 2 in all four lanes: alpha's byte copied
+// into every byte of its word is alpha * 257 in each 16-bit lane.
+inline V16 inverseAlphaQ(V32 px) {
+    const D8 d8;
+    alignas(16) static constexpr std::uint8_t kAlphaBytes[16] = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
+    const auto a257 = hn::BitCast(D16(), hn::TableLookupBytes(hn::BitCast(d8, px), hn::LoadDup128(d8, kAlphaBytes)));
+    return hn::ShiftRight<1>(hn::Xor(a257, hn::Set(D16(), 0xFFFF)));
+}
+
+// Tint and opacity as fixed-point factors, for the even and the odd channels.
+struct Factors {
+    V16 even, odd;
+    explicit Factors(const Modulate& m)
+        : even(hn::BitCast(D16(), hn::Set(D32(), qFactor(m.r) | (qFactor(m.b) << 16)))),
+          odd(hn::BitCast(D16(), hn::Set(D32(), qFactor(m.g) | (qFactor(m.a) << 16)))) {}
+    V32 apply(V32 px) const { return pack(mulQ(evenOf(px), even), mulQ(oddOf(px), odd)); }
+};
+
+// Every channel times k / 255 (k per lane), rounded exactly.
+inline V32 scale(V32 px, V16 k) { return pack(div255(hn::Mul(evenOf(px), k)), div255(hn::Mul(oddOf(px), k))); }
+
+inline bool allZero(V32 v) { return hn::AllTrue(D32(), hn::Eq(v, hn::Zero(D32()))); }
+inline bool allOpaque(V32 v) {
+    const V32 a = hn::Set(D32(), 0xFF000000u);
+    return hn::AllTrue(D32(), hn::Eq(hn::And(v, a), a));
+}
+
+// A bilinear weight w (0..128, per 32-bit lane) as the fixed-point factor
+// that makes a + (b - a) * w / 128, rounded as lerp7, one multiply: w << 8,
+// with 128 as 32767, which rounds the same for |b - a| <= 255.
+inline VI32 weightQ(VI32 w) { return hn::Min(hn::ShiftLeft<8>(w), hn::Set(DI32(), 32767)); }
+inline VI16 weightLanes(VI32 w) { return hn::BitCast(DI16(), spread(hn::BitCast(D32(), weightQ(w)))); }
+
+inline V16 lerpLanes(V16 a, V16 b, VI16 q) {
+    const auto la = hn::BitCast(DI16(), a);
+    return hn::BitCast(D16(), hn::Add(la, hn::MulFixedPoint15(hn::Sub(hn::BitCast(DI16(), b), la), q)));
+}
+// l + (r - l) * w / 128 per channel, exactly as lerpPx.
+inline V32 lerp(V32 l, V32 r, VI16 q) {
+    return pack(lerpLanes(evenOf(l), evenOf(r), q), lerpLanes(oddOf(l), oddOf(r), q));
+}
+
+// Texel pairs (a texel and its right neighbour in one 64-bit lane), one for
+// each 64-bit lane, by their left texels' indices. Plain 64-bit loads put
+// together in registers: on the processors this runs on they beat gathers.
+template <class D = D64>
+inline hn::Vec<D> pairsAt(const std::uint8_t* row, const std::int32_t* index) {
+    using D8x8 = hn::CappedTag<std::uint8_t, 8>;
+    using D64x1 = hn::Repartition<std::uint64_t, D8x8>;
+    auto one = [&](int j) { return hn::BitCast(D64x1(), hn::LoadU(D8x8(), row + static_cast<std::ptrdiff_t>(index[j]) * 4)); };
+    constexpr std::size_t kPairs = hn::MaxLanes(D());
+    static_assert(kPairs == 2 || kPairs == 4, "vectors of 128 or 256 bits");
+    if constexpr (kPairs == 2) {
+        return hn::Combine(D(), one(1), one(0));
+    } else {
+        const hn::Half<D> dh;
+        return hn::Combine(D(), hn::Combine(dh, one(3), one(2)), hn::Combine(dh, one(1), one(0)));
+    }
+}
+
+// Per-pixel fixed-point weights (one 32-bit lane each) of one half of a
+// vector, spread over all four 16-bit lanes of the pixel's 64-bit lane.
+inline VI16 pairWeights(VHI32 q) {
+    const D8 d8;
+    // The weight's two low bytes into every 16-bit lane of its 64-bit lane.
+    alignas(16) static constexpr std::uint8_t kLowLane[16] = {0, 1, 0, 1, 0, 1, 0, 1, 8, 9, 8, 9, 8, 9, 8, 9};
+    const auto wide = hn::BitCast(d8, hn::PromoteTo(DI64(), q));
+    return hn::BitCast(DI16(), hn::TableLookupBytes(wide, hn::LoadDup128(d8, kLowLane)));
+}
+
+// Mixes each pair's two texels by wx; the pixel ends up in the low half of
+// its 64-bit lane. `even` and `odd` are the pairs' channel lanes.
+inline V64 mixPairs(V16 even, V16 odd, VI16 wx) {
+    auto right = [](V16 v) { return hn::BitCast(D16(), hn::ShiftRight<32>(hn::BitCast(D64(), v))); };
+    return hn::BitCast(D64(), pack(lerpLanes(even, right(even), wx), lerpLanes(odd, right(odd), wx)));
+}
+// The low halves of two vectors of 64-bit lanes as one vector of pixels, in order.
+inline V32 lowHalves(V64 lo, V64 hi) { return hn::ConcatEven(D32(), hn::BitCast(D32(), hi), hn::BitCast(D32(), lo)); }
+
+int BlendNormalV(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    const int N = static_cast<int>(hn::Lanes(D32()));
+    int i = 0;
+    auto over = [](V32 s, V32 d) {
+        const V16 q = inverseAlphaQ(s);
+        return saturatedAdd(pack(mulQ(evenOf(d), q), mulQ(oddOf(d), q)), s);
+    };
+    if (m.identity()) {
+        for (; i + N <= n; i += N) {
+            const V32 s = load(src + i * 4);
+            // Opaque texels are copied; clear ones leave the target alone.
+            if (allOpaque(s)) {
+                store(s, dst + i * 4);
+                continue;
+            }
+            if (allZero(s)) continue;
+            store(over(s, load(dst + i * 4)), dst + i * 4);
+        }
+        return i;
+    }
+    const Factors f(m);
+    for (; i + N <= n; i += N) {
+        const V32 raw = load(src + i * 4);
+        if (allZero(raw)) continue;
+        store(over(f.apply(raw), load(dst + i * 4)), dst + i * 4);
+    }
+    return i;
+}
+
+int BlendEraseV(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    const int N = static_cast<int>(hn::Lanes(D32()));
+    const V16 c255 = hn::Set(D16(), 255), ma = hn::Set(D16(), static_cast<std::uint16_t>(m.a));
+    int i = 0;
+    for (; i + N <= n; i += N) {
+        const V32 s = load(src + i * 4);
+        if (allZero(s)) continue;
+        // Only the (faded) alpha of the brush matters to an eraser.
+        const V16 a = div255(hn::Mul(alphaLanes(s), ma));
+        store(scale(load(dst + i * 4), hn::Sub(c255, a)), dst + i * 4);
+    }
+    return i;
+}
+
+int BlendAdditiveV(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    const int N = static_cast<int>(hn::Lanes(D32()));
+    const Factors f(m);
+    const bool mod = !m.identity();
+    int i = 0;
+    for (; i + N <= n; i += N) {
+        V32 s = load(src + i * 4);
+        if (allZero(s)) continue;
+        if (mod) s = f.apply(s);
+        store(saturatedAdd(scale(s, alphaLanes(s)), load(dst + i * 4)), dst + i * 4);
+    }
+    return i;
+}
+
+int BlendPlusV(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    const int N = static_cast<int>(hn::Lanes(D32()));
+    int i = 0;
+    if (m.identity()) {
+        for (; i + N <= n; i += N) store(saturatedAdd(load(src + i * 4), load(dst + i * 4)), dst + i * 4);
+        return i;
+    }
+    const Factors f(m);
+    for (; i + N <= n; i += N) {
+        const V32 s = load(src + i * 4);
+        if (allZero(s)) continue;
+        store(saturatedAdd(f.apply(s), load(dst + i * 4)), dst + i * 4);
+    }
+    return i;
+}
+
+// The X-ray lens: colour s * (1 - d), alpha as source over.
+int BlendInvertV(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    const int N = static_cast<int>(hn::Lanes(D32()));
+    const Factors f(m);
+    const bool mod = !m.identity();
+    const V16 c255 = hn::Set(D16(), 255);
+    const auto alphaLane = hn::MaskFromVec(hn::BitCast(D16(), hn::Set(D32(), 0xFFFF0000u)));
+    int i = 0;
+    for (; i + N <= n; i += N) {
+        V32 s = load(src + i * 4);
+        if (mod) s = f.apply(s);
+        const V32 d = load(dst + i * 4);
+        const V16 de = evenOf(d), dodd = oddOf(d), so = oddOf(s);
+        const V16 even = div255(hn::Mul(evenOf(s), hn::Sub(c255, de)));
+        const V16 colour = div255(hn::Mul(so, hn::Sub(c255, dodd)));
+        const V16 over = hn::Add(so, div255(hn::Mul(dodd, hn::Sub(c255, alphaLanes(s)))));
+        store(pack(even, hn::IfThenElse(alphaLane, over, colour)), dst + i * 4);
+    }
+    return i;
+}
+
+int FilterRowV(const std::uint8_t* row, const std::int32_t* index, const std::int32_t* weights, int n, Px* out) {
+    const int N = static_cast<int>(hn::Lanes(D32()));
+    const DI32 di;
+    const DHI32 dh;
+    int i = 0;
+    for (; i + N <= n; i += N) {
+        const VI32 q = weightQ(hn::LoadU(di, weights + i));
+        auto half = [&](const std::int32_t* at, VHI32 qHalf) {
+            const V32 p = hn::BitCast(D32(), pairsAt(row, at));
+            return mixPairs(evenOf(p), oddOf(p), pairWeights(qHalf));
+        };
+        const V64 lo = half(index + i, hn::LowerHalf(dh, q));
+        const V64 hi = half(index + i + N / 2, hn::UpperHalf(dh, q));
+        hn::StoreU(lowHalves(lo, hi), D32(), out + i);
+    }
+    return i;
+}
+
+int MixRowsV(const Px* h0, const Px* h1, int wy, int n, Px* out) {
+    const int N = static_cast<int>(hn::Lanes(D32()));
+    const VI16 q = weightLanes(hn::Set(DI32(), wy));
+    int i = 0;
+    for (; i + N <= n; i += N) hn::StoreU(lerp(load(h0 + i), load(h1 + i), q), D32(), out + i);
+    return i;
+}
+
+// Bilinear sampling along a line of texel positions works four pixels at a
+// time in 128-bit vectors on every target: each pixel's texel pair is widened
+// to one 16-bit lane per channel, so the mixing is a multiply per step and
+// wider vectors would only add shuffles.
+namespace affine {
+
+using DI16 = hn::Full128<std::int16_t>;
+using DU16 = hn::Full128<std::uint16_t>;
+using DI32 = hn::Full128<std::int32_t>;
+using DF = hn::Full128<float>;
+using D64 = hn::Full128<std::uint64_t>;
+using D8 = hn::Full128<std::uint8_t>;
+using VI16 = hn::Vec<DI16>;
+using VI32 = hn::Vec<DI32>;
+
+// A texel and its right neighbour, eight bytes, as eight 16-bit lanes.
+inline VI16 pair(const std::uint8_t* p) {
+    return hn::BitCast(DI16(), hn::PromoteTo(DU16(), hn::LoadU(hn::Full64<std::uint8_t>(), p)));
+}
+// a + (b - a) * w / 128 with the weight as its fixed-point factor (weightQ).
+inline VI16 lerp(VI16 a, VI16 b, VI16 q) { return hn::Add(a, hn::MulFixedPoint15(hn::Sub(b, a), q)); }
+
+// Four pixels from the byte offsets of their top-left texels and their
+// fixed-point weights (one per 32-bit lane): down first, then across.
+inline hn::Vec<D8> bilinear4(const std::uint8_t* base, std::size_t stride, const std::int32_t* off, VI32 qx, VI32 qy) {
+    const VI16 wy = hn::BitCast(DI16(), qy);  // weight j in 16-bit lane 2j
+    auto column = [&](int j, VI16 w) { return lerp(pair(base + off[j]), pair(base + off[j] + stride), w); };
+    const VI16 v0 = column(0, hn::Broadcast<0>(wy)), v1 = column(1, hn::Broadcast<2>(wy));
+    const VI16 v2 = column(2, hn::Broadcast<4>(wy)), v3 = column(3, hn::Broadcast<6>(wy));
+    const D8 d8;
+    alignas(16) static constexpr std::uint8_t kFirstTwo[16] = {0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5};
+    alignas(16) static constexpr std::uint8_t kLastTwo[16] = {8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13};
+    const auto wxBytes = hn::BitCast(d8, qx);
+    const VI16 wx01 = hn::BitCast(DI16(), hn::TableLookupBytes(wxBytes, hn::Load(d8, kFirstTwo)));
+    const VI16 wx23 = hn::BitCast(DI16(), hn::TableLookupBytes(wxBytes, hn::Load(d8, kLastTwo)));
+    // Left texels of two pixels in one vector, right texels in another.
+    auto across = [](VI16 a, VI16 b, VI16 w) {
+        const D64 d64;
+        const auto l = hn::InterleaveLower(d64, hn::BitCast(d64, a), hn::BitCast(d64, b));
+        const auto r = hn::InterleaveUpper(d64, hn::BitCast(d64, a), hn::BitCast(d64, b));
+        return hn::DemoteTo(hn::Full64<std::uint8_t>(), lerp(hn::BitCast(DI16(), l), hn::BitCast(DI16(), r), w));
+    };
+    return hn::Combine(d8, across(v2, v3, wx23), across(v0, v1, wx01));
+}
+
+inline void store4(hn::Vec<D8> v, Px* out, int i, int n) {
+    if (i + 4 <= n) {
+        hn::StoreU(v, D8(), reinterpret_cast<std::uint8_t*>(out + i));
+        return;
+    }
+    alignas(16) Px tail[4];
+    hn::Store(v, D8(), reinterpret_cast<std::uint8_t*>(tail));
+    std::copy(tail, tail + (n - i), out + i);
+}
+
+inline VI32 weightQ(VI32 w) { return hn::Min(hn::ShiftLeft<8>(w), hn::Set(DI32(), 32767)); }
+
+// Any positions: clamped to the view, each from the start of the span.
+void sampleClamped(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+    const DF df;
+    const DI32 di;
+    // Positions in 1/128 texel; the +0.5 that rounds to the nearest 1/128 is
+    // folded into the start and the bounds.
+    const auto sx = hn::Set(df, static_cast<float>(dx * 128)), sy = hn::Set(df, static_cast<float>(dy * 128));
+    const auto bx = hn::Set(df, static_cast<float>(fx * 128 + 0.5)), by = hn::Set(df, static_cast<float>(fy * 128 + 0.5));
+    const auto minX = hn::Set(df, t.x0 * 128.f + 0.5f), maxX = hn::Set(df, t.x1 * 128.f + 0.5f);
+    const auto minY = hn::Set(df, t.y0 * 128.f + 0.5f), maxY = hn::Set(df, t.y1 * 128.f + 0.5f);
+    // Pairs start left of (above) the last texel, with the weight reaching 128 there.
+    const auto lastX = hn::Set(di, t.x1 - 1), lastY = hn::Set(di, t.y1 - 1), width = hn::Set(di, t.width);
+    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
+    alignas(16) std::int32_t off[4];
+    auto k = hn::Iota(df, 0);
+    for (int i = 0; i < n; i += 4, k = hn::Add(k, hn::Set(df, 4.f))) {
+        const auto vx = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(k, sx, bx), minX), maxX));
+        const auto vy = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(k, sy, by), minY), maxY));
+        const auto ix = hn::Min(hn::ShiftRight<7>(vx), lastX), iy = hn::Min(hn::ShiftRight<7>(vy), lastY);
+        hn::Store(hn::ShiftLeft<2>(hn::Add(ix, hn::Mul(iy, width))), di, off);
+        store4(bilinear4(t.pixels, stride, off, weightQ(hn::Sub(vx, hn::ShiftLeft<7>(ix))),
+                         weightQ(hn::Sub(vy, hn::ShiftLeft<7>(iy)))),
+               out, i, n);
+    }
+}
+
+// Positions whose pairs all lie inside the view: no clamping, and positions
+// step in 16.16 fixed point, re-anchored every block so the steps' rounding
+// cannot drift. n is a multiple of 4.
+void sampleInside(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+    const DI32 di;
+    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
+    const auto width = hn::Set(di, t.width);
+    const auto weightBits = hn::Set(di, 0x7F00);
+    constexpr int kBlock = 256;
+    // The extra 1/256 texel makes the truncation below round to the nearest 1/128.
+    fx += 1.0 / 256, fy += 1.0 / 256;
+    auto fixed = [](double v) { return static_cast<std::int32_t>(v * 65536 + 0.5); };
+    const auto sx = hn::Set(di, static_cast<std::int32_t>(std::lround(4 * dx * 65536)));
+    const auto sy = hn::Set(di, static_cast<std::int32_t>(std::lround(4 * dy * 65536)));
+    alignas(16) std::int32_t off[4], start[4];
+    for (int b = 0; b < n; b += kBlock) {
+        const double x = fx + b * dx, y = fy + b * dy;
+        for (int j = 0; j < 4; ++j) start[j] = fixed(x + j * dx);
+        auto px = hn::Load(di, start);
+        for (int j = 0; j < 4; ++j) start[j] = fixed(y + j * dy);
+        auto py = hn::Load(di, start);
+        const int end = std::min(n, b + kBlock);
+        for (int i = b; i < end; i += 4, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
+            const auto ix = hn::ShiftRight<16>(px), iy = hn::ShiftRight<16>(py);
+            hn::Store(hn::ShiftLeft<2>(hn::Add(ix, hn::Mul(iy, width))), di, off);
+            // The 7 bits below the texel index, already as w << 8.
+            const auto qx = hn::And(hn::ShiftRight<1>(px), weightBits), qy = hn::And(hn::ShiftRight<1>(py), weightBits);
+            hn::StoreU(bilinear4(t.pixels, stride, off, qx, qy), D8(), reinterpret_cast<std::uint8_t*>(out + i));
+        }
+    }
+}
+
+// Pixels i of [0, n) whose rounded sample position f + i * d + 1/256 lies in
+// [lo, hi), with room to spare for the rounding of the fixed-point steps
+// (under 0.001 texel per block) and one pixel off each end.
+void insideRange(double f, double d, int lo, int hi, int n, int& from, int& to) {
+    constexpr double kSlack = 1.0 / 512;
+    f += 1.0 / 256;
+    const double l = lo + kSlack, h = hi - kSlack;
+    double a = -1e18, b = 1e18;  // real i with l <= f + i d < h
+    if (d > 0) a = (l - f) / d, b = (h - f) / d;
+    else if (d < 0) a = (h - f) / d, b = (l - f) / d;
+    else if (!(f >= l && f < h)) a = 1, b = 0;
+    from = std::max(from, static_cast<int>(std::clamp(std::ceil(a) + 1, -1.0, n + 1.0)));
+    to = std::min(to, static_cast<int>(std::clamp(std::floor(b) - 1, -1.0, n + 1.0)) + 1);
+}
+
+}  // namespace affine
+
+int SampleAffineV(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+    int from = 0, to = n;
+    affine::insideRange(fx, dx, t.x0, t.x1, n, from, to);
+    affine::insideRange(fy, dy, t.y0, t.y1, n, from, to);
+    to = from + std::max(0, (to - from) & ~3);
+    if (to - from < 16) {
+        affine::sampleClamped(t, fx, fy, dx, dy, n, out);
+        return n;
+    }
+    affine::sampleClamped(t, fx, fy, dx, dy, from, out);
+    affine::sampleInside(t, fx + from * dx, fy + from * dy, dx, dy, to - from, out + from);
+    affine::sampleClamped(t, fx + to * dx, fy + to * dy, dx, dy, n - to, out + to);
+    return n;
+}
+
+#endif  // HWY_TARGET == HWY_SCALAR
+
+}  // namespace fw::detail::simd::HWY_NAMESPACE
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace fw::detail::simd {
+
+namespace {
+
+// The portable kernels' name, and whether they are in use.
+const std::string kPortable = "portable";
+
+struct Choice {
+    std::string name;
+    bool portable = false;
+};
+
+#if defined(HWY_COMPILE_ONLY_STATIC)
+#define FW_SIMD_CALL(f) HWY_STATIC_DISPATCH(f)
+const char* staticName() { return hwy::TargetName(HWY_STATIC_TARGET); }
+Choice& choice() {
+    static Choice c{staticName(), false};
+    return c;
+}
+#else
+HWY_EXPORT(BlendNormalV);
+HWY_EXPORT(BlendEraseV);
+HWY_EXPORT(BlendAdditiveV);
+HWY_EXPORT(BlendPlusV);
+HWY_EXPORT(BlendInvertV);
+HWY_EXPORT(FilterRowV);
+HWY_EXPORT(MixRowsV);
+HWY_EXPORT(SampleAffineV);
+#define FW_SIMD_CALL(f) HWY_DYNAMIC_DISPATCH(f)
+
+// Targets with real vector kernels that this processor runs, best first, with
+// any test choice lifted.
+std::vector<std::int64_t> vectorTargets() {
+    hwy::SetSupportedTargetsForTest(0);
+    std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
+    std::erase_if(targets, [](std::int64_t t) { return t == HWY_SCALAR || t == HWY_EMU128; });
+    return targets;
+}
+
+Choice& choice() {
+    static Choice c = [] {
+        const std::vector<std::int64_t> targets = vectorTargets();
+        return targets.empty() ? Choice{kPortable, true} : Choice{hwy::TargetName(targets.front()), false};
+    }();
+    return c;
+}
+#endif
+
+}  // namespace
+
+std::vector<std::string> kernelSets() {
+    std::vector<std::string> names{kPortable};
+#if defined(HWY_COMPILE_ONLY_STATIC)
+    names.push_back(staticName());
+#else
+    const std::string current = choice().name;
+    const std::vector<std::int64_t> targets = vectorTargets();
+    for (auto it = targets.rbegin(); it != targets.rend(); ++it) names.push_back(hwy::TargetName(*it));
+    useKernelSet(current);
+#endif
+    return names;
+}
+
+bool useKernelSet(const std::string& name) {
+    if (name == kPortable) {
+        choice().portable = true;
+        choice().name = name;
+        return true;
+    }
+#if defined(HWY_COMPILE_ONLY_STATIC)
+    if (name != staticName()) return false;
+#else
+    const std::vector<std::int64_t> targets = vectorTargets();
+    const auto wanted = std::find_if(targets.begin(), targets.end(), [&](std::int64_t t) { return name == hwy::TargetName(t); });
+    if (wanted == targets.end()) {
+        useKernelSet(choice().name);  // back to what was in use
+        return false;
+    }
+    // The best target is Highway's own pick; anything else is pinned, and
+    // Highway picks again on the next call.
+    if (wanted != targets.begin()) hwy::SetSupportedTargetsForTest(*wanted);
+#endif
+    choice().portable = false;
+    choice().name = name;
+    return true;
+}
+
+const std::string& kernelSet() { return choice().name; }
+bool portable() { return choice().portable; }
+
+int blendNormal(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    return FW_SIMD_CALL(BlendNormalV)(dst, src, n, m);
+}
+int blendErase(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    return FW_SIMD_CALL(BlendEraseV)(dst, src, n, m);
+}
+int blendAdditive(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    return FW_SIMD_CALL(BlendAdditiveV)(dst, src, n, m);
+}
+int blendPlus(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    return FW_SIMD_CALL(BlendPlusV)(dst, src, n, m);
+}
+int blendInvert(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    return FW_SIMD_CALL(BlendInvertV)(dst, src, n, m);
+}
+int filterRow(const std::uint8_t* row, const std::int32_t* index, const std::int32_t* weights, int n, Px* out) {
+    return FW_SIMD_CALL(FilterRowV)(row, index, weights, n, out);
+}
+int mixRows(const Px* h0, const Px* h1, int wy, int n, Px* out) { return FW_SIMD_CALL(MixRowsV)(h0, h1, wy, n, out); }
+int sampleAffine(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+    return FW_SIMD_CALL(SampleAffineV)(t, fx, fy, dx, dy, n, out);
+}
+
+}  // namespace fw::detail::simd
+#endif  // HWY_ONCE

@@ -1,0 +1,37 @@
+// Vector versions of the span kernels (span_simd.cpp), written once over
+// Highway and built for every instruction set worth having: SSE4 and AVX2 on
+// x86, picked when the program starts; NEON on ARM, where it is the baseline.
+//
+// Each one handles a whole number of vectors from the start of the span and
+// returns how many pixels that was; span_ops.cpp finishes the rest with the
+// plain kernels, which do the same arithmetic, so the split never shows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "span_ops.h"
+
+namespace fw::detail::simd {
+
+// "portable" (plain C++, no vector kernels) first, then each instruction set
+// this build has and this processor runs, best last.
+std::vector<std::string> kernelSets();
+// Switches every kernel to one of kernelSets(); false (and no change) for
+// other names. Not to be called while something is drawing.
+bool useKernelSet(const std::string& name);
+const std::string& kernelSet();
+// True while the portable kernels are in use, so callers skip the calls below.
+bool portable();
+
+int blendNormal(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
+int blendErase(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
+int blendAdditive(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
+int blendPlus(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
+int blendInvert(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
+int filterRow(const std::uint8_t* row, const std::int32_t* index, const std::int32_t* weights, int n, Px* out);
+int mixRows(const Px* h0, const Px* h1, int wy, int n, Px* out);
+int sampleAffine(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out);
+
+}  // namespace fw::detail::simd

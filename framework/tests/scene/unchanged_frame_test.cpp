@@ -1,0 +1,109 @@
+#include <functional>
+
+#include "fw/action.h"
+
+#include "fw/render_texture.h"
+#include "fw/sprite.h"
+#include "scene_fixture.h"
+
+using namespace fw;
+using fw::testing::SceneFixture;
+using fw::testing::solidTexture;
+
+namespace {
+
+// A still scene: a sprite and a canvas, on a small frame so each draw is cheap.
+class UnchangedFrameTest : public SceneFixture {
+public:  // the cases below reach in
+    void SetUp() override {
+        SceneFixture::SetUp();
+        director().setDesignResolution({64, 64});
+        director().setFrameSize(64, 64);
+        Scene* scene = Scene::create();
+        scene->init();
+        sprite_ = Sprite::createWithTexture(solidTexture(16, 16, {200, 40, 40, 255}));
+        sprite_->setPosition(20, 20);
+        scene->addChild(sprite_);
+        canvas_ = RenderTexture::create(16, 16);
+        canvas_->clear(0, 0, 1, 1);
+        canvas_->setPosition(44, 44);
+        scene->addChild(canvas_);
+        director().runWithScene(scene);
+        frames(1);
+    }
+
+    // What a plain draw gives now: the frame a skipped draw must still hold.
+    Image fresh() {
+        Image f;
+        Director::shared().drawScene(f);
+        return f;
+    }
+
+    Sprite* sprite_ = nullptr;
+    RenderTexture* canvas_ = nullptr;
+};
+
+TEST_F(UnchangedFrameTest, StillSceneDrawsOnceAndKeepsItsPicture) {
+    Image frame;
+    EXPECT_TRUE(director().drawSceneIfChanged(frame));
+    const std::vector<std::uint8_t> first = frame.pixels;
+    frames(30);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(director().drawSceneIfChanged(frame)) << i;
+    EXPECT_EQ(frame.pixels, first) << "a skipped draw leaves the frame alone";
+    EXPECT_EQ(frame.pixels, fresh().pixels) << "and what it holds is the scene";
+}
+
+// Each of these changes what the frame must show (or where it goes), and must draw.
+TEST_F(UnchangedFrameTest, AnyChangeDrawsAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(UnchangedFrameTest&, Image&)> change;
+    };
+    const Case cases[] = {
+        {"moved", [](auto& t, Image&) { t.sprite_->setPosition(21, 20); }},
+        {"faded", [](auto& t, Image&) { t.sprite_->setOpacity(128); }},
+        {"tinted", [](auto& t, Image&) { t.sprite_->setColor({0, 255, 0}); }},
+        {"hidden", [](auto& t, Image&) { t.sprite_->setVisible(false); }},
+        {"removed", [](auto& t, Image&) { t.sprite_->removeFromParent(); }},
+        {"canvas redrawn", [](auto& t, Image&) { t.canvas_->clear(0, 1, 0, 1); }},
+        // Same quad, same texture, same pointer: only the version tells.
+        {"texels edited in place",
+         [](auto& t, Image&) {
+             Image& img = t.sprite_->getTexture()->mutableImage();
+             for (std::size_t i = 0; i < img.pixels.size(); i += 4) img.pixels[i + 1] = 255;
+         }},
+        {"texture swapped", [](auto& t, Image&) { t.sprite_->setTexture(solidTexture(16, 16, {200, 40, 40, 255})); }},
+        {"frame resized", [](auto&, Image&) { Director::shared().setFrameSize(32, 48); }},
+        {"another target", [](auto&, Image& f) { f = Image(64, 64); }},
+        {"plain draw in between", [](auto&, Image& f) { Director::shared().drawScene(f); }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        Image frame;
+        ASSERT_TRUE(director().drawSceneIfChanged(frame));
+        ASSERT_FALSE(director().drawSceneIfChanged(frame));
+        c.change(*this, frame);
+        frames(1);
+        EXPECT_TRUE(director().drawSceneIfChanged(frame)) << c.what;
+        EXPECT_EQ(frame.pixels, fresh().pixels) << c.what;
+        EXPECT_EQ(frame.width, director().frameWidth()) << c.what;
+        TearDown();
+    }
+}
+
+TEST_F(UnchangedFrameTest, RunningActionDrawsEveryFrameThenRests) {
+    sprite_->runAction(moveTo(0.1f, {32, 20}));
+    Image frame;
+    int drawn = 0;
+    for (int i = 0; i < 30; ++i) {
+        frames(1);
+        if (director().drawSceneIfChanged(frame)) ++drawn;
+    }
+    // Six frames of movement (the first frame also draws the starting picture);
+    // once the sprite arrives nothing changes.
+    EXPECT_GE(drawn, 6);
+    EXPECT_LE(drawn, 8);
+    EXPECT_EQ(frame.pixels, fresh().pixels);
+}
+
+}  // namespace

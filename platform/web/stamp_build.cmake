@@ -1,0 +1,16 @@
+# Writes the service worker with the build's fingerprint in its cache name:
+# a new build's worker differs by that, so browsers install it and drop the old cache.
+set(_qc_parts "")
+foreach(f quibbleton.js quibbleton.wasm quibbleton.data index.html qc.js qc_audio.js manifest.webmanifest icon-192.png icon-512.png)
+  file(SHA256 ${SITE}/${f} _qc_h)
+  string(APPEND _qc_parts ${_qc_h})
+endforeach()
+string(SHA256 _qc_build "${_qc_parts}")
+string(SUBSTRING ${_qc_build} 0 16 _qc_build)
+get_filename_component(_qc_here ${CMAKE_CURRENT_LIST_DIR} ABSOLUTE)
+file(READ ${_qc_here}/page/sw.js _qc_sw)
+string(REPLACE "@BUILD@" ${_qc_build} _qc_sw "${_qc_sw}")
+file(WRITE ${SITE}/sw.js.new "${_qc_sw}")
+file(COPY_FILE ${SITE}/sw.js.new ${SITE}/sw.js ONLY_IF_DIFFERENT)
+file(REMOVE ${SITE}/sw.js.new)
+file(WRITE ${SITE}/build.txt "${_qc_build}\n")

@@ -1,0 +1,61 @@
+// What the web tests and the benchmark share: Chromium started as the
+// machine allows, and the page's canvas addressed in design points.
+"use strict";
+
+const path = require("path");
+
+function options(argv, needed) {
+  const out = { chromium: process.env.QC_CHROMIUM || "chromium" };
+  for (let i = 0; i < argv.length; i += 2) out[argv[i].replace(/^--/, "")] = argv[i + 1];
+  for (const need of needed) {
+    if (!out[need]) {
+      console.error(`${path.basename(process.argv[1])}: --${need} is missing`);
+      process.exit(2);
+    }
+  }
+  return out;
+}
+
+// Playwright passes --no-sandbox itself; these keep Chromium off the network
+// it has no business with.
+async function launch(opt, extraArgs = []) {
+  const { chromium } = require(path.resolve(opt.playwright, "playwright-core"));
+  return chromium.launch({
+    executablePath: opt.chromium,
+    args: ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
+           "--disable-quic", ...extraArgs],
+  });
+}
+
+// A phone-sized page unless told otherwise; the design space 768 x 1024
+// letterboxed inside it.
+async function openGame(browser, url, { width = 768, height = 1024, scale = 1 } = {}) {
+  const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale, hasTouch: true });
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (e) => problems.push("page error: " + e.message));
+  page.on("console", (m) => { if (m.type() === "error") problems.push("console: " + m.text()); });
+  await page.goto(url);
+  await page.evaluate(() => window.qc.ready);
+  const cdp = await context.newCDPSession(page);
+  return { context, page, cdp, problems };
+}
+
+// Design points (origin bottom left) to the page's CSS pixels.
+async function designToPage(page) {
+  const box = await page.locator("#game").boundingBox();
+  return (f) => ({ id: f.id, x: box.x + f.x * box.width / 768, y: box.y + (1024 - f.y) * box.height / 1024 });
+}
+
+// One tap of one finger, through the browser's own touch input, with the
+// game stepped in between as a child's finger would take.
+async function tap(game, x, y, framesDown = 3) {
+  const at = await designToPage(game.page);
+  const p = at({ id: 1, x, y });
+  await game.cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: p.x, y: p.y, id: 1 }] });
+  await game.page.evaluate((n) => window.qc.step(n), framesDown);
+  await game.cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await game.page.evaluate(() => window.qc.step(1));
+}
+
+module.exports = { options, launch, openGame, designToPage, tap };

@@ -1,0 +1,301 @@
+#include <set>
+
+#include "exam_fixture.h"
+#include "shell/MenuPanel.h"
+
+using namespace fw;
+
+namespace {
+class ExamInstrumentsTest : public ExamFixture {
+protected:
+    Vec2 marker(int m) const { return room->markers[m]->getPosition(); }
+    bool navigationShown() const {
+        return near(room->levelMenu->getPosition(), {90, 800}) && near(room->nextRoomMenu->getPosition(), {90, 700});
+    }
+    int plays(const std::string& file) const {
+        int n = 0;
+        for (const auto& s : soundsPlayed()) n += s == file;
+        return n;
+    }
+};
+}  // namespace
+
+TEST_F(ExamInstrumentsTest, TheStethoscopeCountsSixNumbersOnTheChestOnly) {
+    open(1);
+    press(Tray::Stethoscope);
+    seconds(0.6);
+    EXPECT_TRUE(near(room->heartMonitor->getPosition(), {620, 285}));
+    EXPECT_EQ(room->heart->numberOfRunningActions(), 1u);  // the kept beat
+    dragTo({300, 700}, 1);                                 // too high: nothing follows
+    EXPECT_TRUE(parked(room->stethoscope));
+    EXPECT_FALSE(parked(room->toolPanels[Tray::Stethoscope]));
+    dragTo({marker(kMarkHeartbeat).x + 20, marker(kMarkHeartbeat).y + 10}, 3);
+    EXPECT_FALSE(room->markers[kMarkHeartbeat]->isVisible());
+    EXPECT_EQ(room->Heartbeat_Count, 1);
+    bool looping = false;
+    for (const auto& e : director().audio().events()) looping |= e.file == "HeartBeat.mp3" && e.loop;
+    EXPECT_TRUE(looping);
+    std::set<std::string> shown;
+    for (int s = 0; s < 6; ++s) {
+        shown.insert(room->heartRateLabel->getString());
+        move(finger);
+        EXPECT_TRUE(near(room->stethoscope->getPosition(), {440, 525}));  // pinned on the chest
+        seconds(1);
+    }
+    for (const auto& t : shown) EXPECT_TRUE(t >= "70" && t <= "74") << t;
+    EXPECT_TRUE(ticked(kNoteHeartbeat));
+    EXPECT_NE(room->heartRateParticles.get(), nullptr);
+    lift();
+    seconds(0.6);
+    EXPECT_TRUE(near(room->heartMonitor->getPosition(), {1000, 285}));
+    EXPECT_TRUE(parked(room->stethoscope));
+}
+
+TEST_F(ExamInstrumentsTest, LiftingTheStethoscopeEarlyLeavesTheMarkUnticked) {
+    open(3);
+    press(Tray::Stethoscope);
+    dragTo({marker(kMarkHeartbeat).x + 20, marker(kMarkHeartbeat).y + 10});
+    seconds(3.5);
+    lift();
+    EXPECT_EQ(room->Heartbeat_Count, 0);
+    seconds(5);
+    EXPECT_FALSE(ticked(kNoteHeartbeat));
+    EXPECT_FALSE(room->isScheduled(&Play_Area::Display_Hearbeat_Count));
+    // Going to the background mid-count and leaving: no count runs on into the next scene.
+    press(Tray::Stethoscope);
+    dragTo({marker(kMarkHeartbeat).x + 20, marker(kMarkHeartbeat).y + 10});
+    app_.applicationDidEnterBackground();
+    seconds(1);
+    app_.applicationWillEnterForeground();
+    room->keyBackClicked();
+    frames(2);
+    EXPECT_EQ(runningLayerClass(), "Level_Selection");
+    seconds(7);
+    lift();
+}
+
+TEST_F(ExamInstrumentsTest, TheCuffOpensTheBloodPressureCheckOnceAndTheRoomComesBack) {
+    open(2);
+    fw::Scene* roomScene = running();
+    press(Tray::Blood_Pressure);
+    EXPECT_TRUE(room->markers[kMarkBloodPressure]->isVisible());
+    dragTo(marker(kMarkBloodPressure));
+    move(finger);  // a further move changes nothing: the room's touches are off
+    frames(2);
+    EXPECT_EQ(runningLayerClass(), "Blood_Pressure");
+    EXPECT_TRUE(ticked(kNoteBloodPressure));
+    EXPECT_TRUE(parked(room->cuff));
+    EXPECT_FALSE(room->isTouchEnabled());
+    EXPECT_FALSE(navigationShown());
+    lift();
+
+    TouchCheck = 1;
+    director().popScene();
+    seconds(1.05);
+    EXPECT_EQ(running(), roomScene);
+    EXPECT_TRUE(room->isTouchEnabled());
+    for (MenuPanel* p : room->toolPanels) EXPECT_TRUE(p->isTouchEnabled());
+    EXPECT_FALSE(navigationShown());  // until a touch ends in the room
+    tap({400, 950});
+    EXPECT_TRUE(navigationShown());
+}
+
+TEST_F(ExamInstrumentsTest, ThePaddlesShockOnlyWithBothMarkersCovered) {
+    for (int patient = 1; patient <= 4; ++patient) {
+        SCOPED_TRACE(patient);
+        open(patient);
+        const Vec2 a = marker(kMarkShock1), b = marker(kMarkShock2);
+        press(Tray::Shock);
+        dragTo({200, 600}, 1);  // the left strip: nothing follows
+        EXPECT_TRUE(parked(room->shockPaddles));
+        dragTo({b.x + 60, a.y + 70}, 1);  // over the second marker only
+        EXPECT_FALSE(ticked(kNoteShock));
+        EXPECT_TRUE(room->markers[kMarkShock1]->isVisible());
+        dragTo({(a.x + b.x) / 2 - 80, a.y + 70}, 2);
+        EXPECT_TRUE(ticked(kNoteShock));
+        EXPECT_FALSE(room->markers[kMarkShock1]->isVisible());
+        EXPECT_EQ(room->face->getTextureFile(), "Monster" + std::to_string(patient) + "_Sad.png");
+        EXPECT_EQ(soundsPlayed().back(), "Electro_Shock.mp3");
+        frames(3);
+        EXPECT_GT(room->body->getScaleY(), 1.05f);  // the jolt
+        seconds(0.3);
+        EXPECT_NEAR(room->body->getScaleY(), 1.f, 0.001f);
+        dragTo({500, 600}, 1);
+        EXPECT_TRUE(near(room->shockPaddles->getPosition(), {395, 510}));
+        lift();
+        EXPECT_TRUE(parked(room->shockPaddles));
+        EXPECT_EQ(room->blinkOverlay->numberOfRunningActions(), 1u);  // blinking again
+    }
+}
+
+TEST_F(ExamInstrumentsTest, TheDripRunsOnlyIfTheTouchEndsOnItsMarker) {
+    for (int patient : {1, 4}) {
+        SCOPED_TRACE(patient);
+        open(patient);
+        const PatientData& d = patientData(patient);
+        use(Tray::Drip, {marker(kMarkDrip).x + 150, marker(kMarkDrip).y});
+        seconds(0.6);
+        EXPECT_TRUE(parked(room->dripNeedle));  // not on the marker: the drip leaves
+        EXPECT_TRUE(near(room->dripTube->getPosition(), d.dripTubeWaiting));
+        EXPECT_TRUE(near(room->dripBandaid->getPosition(), {675, 285}));  // waiting on the plate
+        // The drip band-aid cannot go on before the needle is in.
+        touchAt({675, 285});
+        dragTo(d.dripInPlace);
+        EXPECT_TRUE(near(room->dripBandaid->getPosition(), {675, 285}));
+        lift();
+
+        const int ouches = plays("Ouch.mp3");
+        press(Tray::Drip);
+        dragTo({marker(kMarkDrip).x + 100, marker(kMarkDrip).y});
+        dragTo(marker(kMarkDrip), 2);
+        EXPECT_TRUE(ticked(kNoteDrip));
+        EXPECT_TRUE(near(room->dripNeedle->getPosition(), d.dripInPlace));
+        EXPECT_EQ(plays("Ouch.mp3"), ouches + 1);
+        lift();
+        seconds(0.6);
+        EXPECT_TRUE(near(room->dripTube->getPosition(), d.dripTubeIn));
+        EXPECT_TRUE(near(room->dripBottle->getPosition(), {65, 555}));
+
+        touchAt({675, 285});
+        dragTo(d.dripInPlace);
+        EXPECT_EQ(soundsPlayed().back(), "Thank_You.mp3");
+        EXPECT_TRUE(near(room->dripBandaid->getPosition(), d.dripInPlace));
+        EXPECT_FALSE(room->Bottle_Bandaid_Grabbed);
+        lift();
+        frames(2);
+        EXPECT_EQ(room->face->getTextureFile(), "Monster" + std::to_string(patient) + "_Normal.png");
+        touchAt({400, 900});  // later touches leave it on the needle
+        dragTo({450, 950});
+        lift();
+        EXPECT_TRUE(near(room->dripBandaid->getPosition(), d.dripInPlace));
+    }
+}
+
+TEST_F(ExamInstrumentsTest, TheThermometerReadsAnEvenFeverThatStaysTwoSeconds) {
+    std::set<std::string> readings;
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+        const int patient = static_cast<int>(seed % 4) + 1;
+        SCOPED_TRACE(patient);
+        open(patient, seed);
+        press(Tray::Thermometer);
+        dragTo(marker(kMarkFever));
+        const std::string t = room->temperatureLabel->getString();
+        readings.insert(t);
+        EXPECT_TRUE(t == "100" || t == "102" || t == "104" || t == "106") << t;
+        EXPECT_TRUE(ticked(kNoteFever));
+        EXPECT_TRUE(near(room->handThermometer->getPosition(), patientData(patient).thermometerRest));
+        dragTo({300, 300}, 2);  // pinned for the rest of the touch
+        EXPECT_TRUE(near(room->handThermometer->getPosition(), patientData(patient).thermometerRest));
+        lift();
+        seconds(1.8);
+        EXPECT_NEAR(room->thermometerRedLine->getPercentage(), std::stof(t) / 2, 0.01f);
+        EXPECT_EQ(room->feverMask->getOpacity(), 0);
+        EXPECT_TRUE(near(room->noteMenu->getPosition(), {1000, 685}));  // out of the reading's way
+        tap({400, 950});                                                // under two seconds: the reading stays
+        seconds(0.6);
+        EXPECT_TRUE(near(room->wallThermometer->getPosition(), {655, 595}));
+        tap({400, 950});
+        seconds(0.6);
+        EXPECT_TRUE(near(room->wallThermometer->getPosition(), {1000, 595}));
+        EXPECT_TRUE(near(room->noteMenu->getPosition(), {685, 685}));
+    }
+    EXPECT_GT(readings.size(), 1u);
+}
+
+TEST_F(ExamInstrumentsTest, TheSyringeOpensItsPickerMidDragAndClosingGivesTheInjection) {
+    for (int patient : {1, 4}) {
+        for (bool choose : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "patient " << patient << (choose ? " choosing" : " closing"));
+            open(patient);
+            const float x = patientData(patient).injectionFinishX;
+            press(Tray::Injection);
+            dragTo({300, 300}, 2);
+            EXPECT_TRUE(near(room->syringe->getPosition(), {300, 300}));
+            EXPECT_TRUE(near(room->syringePlunger->getPosition(), {300, 265}));
+            dragTo(marker(kMarkInjection), 4);
+            move(finger);
+            EXPECT_TRUE(room->injectionPicker.backgroundPanel->getPosition() != kOffScreen);
+            EXPECT_FALSE(room->isTouchEnabled());
+            EXPECT_TRUE(near(room->injectionPicker.thumbPanels[6]->getPosition(), {240, 500}));
+            lift();  // the room never hears this
+            seconds(0.25);
+            if (choose) {
+                tap(room->injectionPicker.thumbPanels[6]->getPosition());
+                EXPECT_EQ(room->syringeColour->getColor(), (Color3B{240, 55, 176}));
+                EXPECT_EQ(room->syringePlunger->getColor(), (Color3B{240, 55, 176}));
+                EXPECT_EQ(room->injectionSticker->getTextureFile(), "Injection_Imoji7.png");
+                EXPECT_EQ(soundsPlayed().back(), "Ouch.mp3");
+            } else {
+                tap({724, 516});
+                EXPECT_EQ(room->syringeColour->getColor(), (Color3B{255, 255, 255}));
+            }
+            EXPECT_TRUE(ticked(kNoteInjection));
+            EXPECT_EQ(room->syringe->getTextureFile(), "Injection_Serine_Dot.png");
+            EXPECT_TRUE(near(room->syringe->getPosition(), {x, 435}));
+            EXPECT_TRUE(near(room->syringePlunger->getPosition(), {x, 400}));
+            EXPECT_FALSE(navigationShown());
+            seconds(1.0);
+            EXPECT_NEAR(room->syringePlunger->getPositionY(), 425, 1.f);  // the push
+            seconds(1.2);
+            EXPECT_TRUE(parked(room->syringe));
+            EXPECT_TRUE(parked(room->syringePlunger));
+            EXPECT_TRUE(room->isTouchEnabled());
+            tap({400, 950});
+            EXPECT_TRUE(navigationShown());
+        }
+    }
+}
+
+TEST_F(ExamInstrumentsTest, ThreeDosesOfMedicineThenAHappyFace) {
+    open(4);
+    const Vec2 mouth = marker(kMarkMedicine);
+    for (int dose = 0; dose < 3; ++dose) {
+        SCOPED_TRACE(dose);
+        press(Tray::Medicine);
+        EXPECT_EQ(room->markers[kMarkMedicine]->isVisible(), dose == 0);  // only the first press shows it
+        EXPECT_FALSE(parked(room->toolPanels[Tray::Medicine]));
+        dragTo(mouth);
+        EXPECT_TRUE(room->Medicine_Given[dose]);
+        EXPECT_TRUE(near(room->medicineDoses[dose]->getPosition(), mouth));
+        lift();
+        seconds(1.6);
+        EXPECT_EQ(room->medicineDoses[dose]->getOpacity(), 0);  // shrunk and faded on the mouth
+        EXPECT_TRUE(near(room->medicineDoses[dose]->getPosition(), mouth));
+    }
+    EXPECT_TRUE(ticked(kNoteMedicine));
+    EXPECT_EQ(plays("Medicine.mp3"), 3);
+    seconds(0.2);
+    EXPECT_EQ(room->face->getTextureFile(), "Monster4_Happy.png");
+    seconds(3.5);
+    EXPECT_EQ(room->face->getTextureFile(), "Monster4_Normal.png");
+    use(Tray::Medicine, mouth);  // after three doses only the face changes
+    frames(1);
+    EXPECT_EQ(room->face->getTextureFile(), "Monster4_Sad.png");
+    EXPECT_EQ(plays("Medicine.mp3"), 3);
+    for (Sprite* d : room->medicineDoses) EXPECT_TRUE(near(d->getPosition(), mouth));
+}
+
+TEST_F(ExamInstrumentsTest, ADoseLetGoOffTheMouthIsPutAwayAndOfferedAgain) {
+    open(1);
+    use(Tray::Medicine, {200, 800});
+    EXPECT_TRUE(parked(room->medicineDoses[0]));
+    EXPECT_FALSE(room->Medicine_Given[0]);
+    use(Tray::Medicine, marker(kMarkMedicine));
+    EXPECT_TRUE(room->Medicine_Given[0]);
+    EXPECT_EQ(room->Medicine_Stage, 1);
+}
+
+TEST_F(ExamInstrumentsTest, TheBackKeyInTheBloodPressureCheckLeavesItOnce) {
+    open(1);
+    press(Tray::Blood_Pressure);
+    dragTo(marker(kMarkBloodPressure));
+    frames(2);
+    ASSERT_EQ(runningLayerClass(), "Blood_Pressure");
+    director().dispatchBackKey();
+    director().dispatchBackKey();  // a second press while the first is on its way
+    settle();
+    EXPECT_NE(runningLayerClass(), "Blood_Pressure");
+    seconds(3);  // nothing of the room runs on, wherever the check went
+    lift();
+    frames(2);
+}
