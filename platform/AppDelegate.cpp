@@ -1,5 +1,9 @@
 #include "AppDelegate.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "common/Globals.h"
 #include "common/ScenePrefetch.h"
 #include "shell/Banner.h"
@@ -14,6 +18,12 @@
 
 
 bool AppDelegate::applicationDidFinishLaunching() {
+#if defined(__GLIBC__)
+    // Pictures are large and come and go with the scenes. After the first one
+    // freed, glibc would raise its mmap threshold and keep later ones on the
+    // heap, where freeing them seldom gives the memory back.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     GoogleAnalytics::setTrackerWithTrackingId(QC_ANALYTICS_PROPERTY_ID);
 
     auto& d = fw::Director::shared();

@@ -12,15 +12,13 @@
 
 namespace {
 
-constexpr const char* kExamRoom = "exam room";
-
-// Only the ways a child takes at once: back keys that jump further (the blood
-// pressure check's to patient selection) decode on the spot.
+// The ways on a child takes at once, and the way back; the blood pressure
+// check's back key, which jumps two screens, decodes on the spot.
 const std::map<std::string, std::vector<std::string>> kLeadsTo = {
     {"SplashActivity", {"HelloWorld"}},
     {"HelloWorld", {"Patient_Selection"}},
-    {"Patient_Selection", {"Level_Selection"}},
-    {"Level_Selection", {"Stomuch_View", "Dentist_View", kExamRoom}},
+    {"Patient_Selection", {"Level_Selection", "HelloWorld"}},
+    {"Level_Selection", {"Stomuch_View", "Dentist_View", kExamRoomLead, "Patient_Selection"}},
     {"Char1_Play_Area", {"Level_Selection", "Dentist_View", "Blood_Pressure"}},
     {"Char2_Play_Area", {"Level_Selection", "Dentist_View", "Blood_Pressure"}},
     {"Char3_Play_Area", {"Level_Selection", "Dentist_View", "Blood_Pressure"}},
@@ -104,7 +102,7 @@ void prefetchWhereSceneLeads(fw::Scene* incoming) {
     const int patient = Patient_Selection_Global >= 1 && Patient_Selection_Global <= kPatientCount ? Patient_Selection_Global : 1;
     std::vector<std::string> files;
     for (const std::string& lead : leads) {
-        const std::string scene = lead == kExamRoom ? patientInfo(patient).examRoom : lead;
+        const std::string scene = lead == kExamRoomLead ? patientInfo(patient).examRoom : lead;
         for (std::string& f : scenePictures(scene, patient)) files.push_back(std::move(f));
     }
     owner->keepPrefetch(fw::TextureCache::shared().prefetch(files));

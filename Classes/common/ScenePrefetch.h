@@ -23,7 +23,8 @@ void prefetchWhereSceneLeads(fw::Scene* incoming);
 // when the list has no such scene or could not be read (logged once).
 std::vector<std::string> scenePictures(const std::string& name, int patient);
 
-// Where a scene leads, as prefetched; "exam room" is the current patient's.
+// Where a scene leads, as prefetched; kExamRoomLead is the current patient's room.
+inline constexpr const char* kExamRoomLead = "exam room";
 const std::vector<std::string>& sceneLeadsTo(const std::string& name);
 
 // The game's class name of a scene: its layer's (the target's, for a transition).

@@ -91,11 +91,12 @@ void startGame(Size size, const std::string& dataDir) {
     d.store().setPath(fw::FileUtils::shared().writableFile("UserDefault.kv"));
 }
 
-double peakRssMiB() {
+// VmHWM (the peak) or VmRSS (now) of this process, in MiB.
+double residentMiB(const char* field = "VmHWM:") {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
     return 0;
 }
 
@@ -137,7 +138,7 @@ void runFrames(const std::string& scene, Size size, double seconds, FILE* out) {
 
 struct TourFrame {
     std::string name;
-    double updateMs, totalMs;
+    double updateMs, totalMs, residentMiB;
 };
 
 // The tour at 60 Hz: after each frame the main thread sleeps to the next tick,
@@ -160,7 +161,7 @@ void runTour(Size size, FILE* out) {
     std::vector<TourFrame> frames;
     const auto start = std::chrono::steady_clock::now();
     opt.onFrame = [&](const FrameCost& c) {
-        frames.push_back({runningName(), c.updateMs, c.updateMs + c.drawMs});
+        frames.push_back({runningName(), c.updateMs, c.updateMs + c.drawMs, residentMiB("VmRSS:")});
         std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                   std::chrono::duration<double>((c.frame + 1) / 60.0)));
     };
@@ -183,17 +184,18 @@ void runTour(Size size, FILE* out) {
         std::size_t settle = i;
         if (viaTransition && end + 1 < frames.size() && frames[end + 1].name == to) settle = end + 1;
         if (settle != i || !viaTransition) end = std::min(runEnd(settle), settle + 30);
-        double worst = 0;
+        double worst = 0, resident = 0;
         int over = 0;
         for (std::size_t k = i; k <= end; ++k) {
             worst = std::max(worst, frames[k].totalMs);
+            resident = std::max(resident, frames[k].residentMiB);
             over += frames[k].totalMs > kFrameBudgetMs;
         }
         const std::string from = prev.rfind("->", 0) == 0 ? prev.substr(2) : prev;
-        std::fprintf(out, "C %dx%d %s %s %.4f %.4f %d %s\n", size.w, size.h, from.c_str(), to.c_str(),
-                     frames[i].updateMs, worst, over, viaTransition ? "turn" : "cut");
+        std::fprintf(out, "C %dx%d %s %s %.4f %.4f %d %s %.1f\n", size.w, size.h, from.c_str(), to.c_str(),
+                     frames[i].updateMs, worst, over, viaTransition ? "turn" : "cut", resident);
     }
-    std::fprintf(out, "M %dx%d %.2f %zu\n", size.w, size.h, peakRssMiB(), frames.size());
+    std::fprintf(out, "M %dx%d %.2f %zu\n", size.w, size.h, residentMiB(), frames.size());
 }
 
 // ----- the parent -----
@@ -345,24 +347,25 @@ int main(int argc, char** argv) {
                 }
             }
             std::printf("\nScene changes on the tour at %s, 60 Hz (ms: the asking frame's update, where the next "
-                        "scene is built; the worst frame to half a second after arrival; frames over 16.7)\n",
+                        "scene is built; the worst frame to half a second after arrival; frames over 16.7; the most "
+                        "resident memory meanwhile)\n",
                         sizeName(s).c_str());
-            std::printf("%-40s %5s %9s %9s %5s %9s %9s %5s\n", "change", "how", "1c build", "1c worst", ">16", "2c build",
-                        "2c worst", ">16");
+            std::printf("%-40s %5s %9s %9s %5s %9s %9s %5s %8s\n", "change", "how", "1c build", "1c worst", ">16",
+                        "2c build", "2c worst", ">16", "1c MiB");
             const auto& one = lines[1];
             const auto& two = lines[2];
             double worst1 = 0, worst2 = 0, build1 = 0;
             for (std::size_t i = 0; i < one.size(); ++i) {
                 char sz[32], from[96], to[96], how[8];
-                double b1 = 0, w1 = 0, b2 = 0, w2 = 0;
+                double b1 = 0, w1 = 0, b2 = 0, w2 = 0, mib = 0;
                 int o1 = 0, o2 = 0;
-                std::sscanf(one[i].c_str(), "%31s %95s %95s %lf %lf %d %7s", sz, from, to, &b1, &w1, &o1, how);
+                std::sscanf(one[i].c_str(), "%31s %95s %95s %lf %lf %d %7s %lf", sz, from, to, &b1, &w1, &o1, how, &mib);
                 if (i < two.size()) std::sscanf(two[i].c_str(), "%*s %*s %*s %lf %lf %d", &b2, &w2, &o2);
                 worst1 = std::max(worst1, w1);
                 worst2 = std::max(worst2, w2);
                 build1 = std::max(build1, b1);
-                std::printf("%-40s %5s %9.2f %9.2f %5d %9.2f %9.2f %5d\n", (std::string(from) + " > " + to).c_str(), how,
-                            b1, w1, o1, b2, w2, o2);
+                std::printf("%-40s %5s %9.2f %9.2f %5d %9.2f %9.2f %5d %8.1f\n", (std::string(from) + " > " + to).c_str(),
+                            how, b1, w1, o1, b2, w2, o2, mib);
             }
             std::printf("worst frame of any change: %.2f ms on 1 core, %.2f ms on 2 cores (%.2fx); slowest build %.2f ms\n",
                         worst1, worst2, worst2 > 0 ? worst1 / worst2 : 0, build1);

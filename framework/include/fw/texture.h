@@ -73,12 +73,15 @@ public:
     // (however little it is used) until the hold is dropped.
     Hold prefetch(const std::vector<std::string>& files);
     void dropHold(Hold hold);
+    // Whether the loader has the file, queued, being decoded or done and unclaimed.
+    bool isPrefetched(const std::string& file) const { return loader_ && loaderHas(file); }
     // Drops what only the cache refers to and no hold keeps: textures no sprite
     // uses any more and prefetched pictures nobody claimed. The count dropped.
     std::size_t releaseUnused();
     // Drops the cache's references; textures in use stay alive with their sprites.
     void removeAllTextures();
     std::size_t size() const { return textures_.size(); }
+    bool contains(const std::string& file) const { return textures_.count(file) != 0; }
     std::size_t decodeCount() const { return decodes_; }
     // Pixel bytes of the textures the cache holds (not of pictures still waiting).
     std::size_t bytes() const;
@@ -89,6 +92,7 @@ private:
     friend class Texture;
     struct Loader;
     Texture* adopt(const std::string& file, std::optional<Image> image, const std::string& error);
+    bool loaderHas(const std::string& file) const;
     // Fills a pending texture's pixels: the loader's result, or decoded here.
     void decodePixels(const Texture& texture);
 

@@ -263,6 +263,8 @@ TextureCache::Hold TextureCache::prefetch(const std::vector<std::string>& files)
     return hold;
 }
 
+bool TextureCache::loaderHas(const std::string& file) const { return loader_->has(file); }
+
 void TextureCache::dropHold(Hold hold) {
     auto it = holds_.find(hold);
     if (it == holds_.end()) return;
