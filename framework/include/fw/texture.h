@@ -93,6 +93,7 @@ private:
     struct Loader;
     Texture* adopt(const std::string& file, std::optional<Image> image, const std::string& error);
     bool loaderHas(const std::string& file) const;
+    bool startLoader();
     // Fills a pending texture's pixels: the loader's result, or decoded here.
     void decodePixels(const Texture& texture);
 
@@ -102,6 +103,7 @@ private:
     Hold nextHold_ = 1;
     std::size_t decodes_ = 0;
     std::unique_ptr<Loader> loader_;
+    bool noLoader_ = false;
     std::function<void(const std::string&)> observer_;
 };
 

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #ifdef __linux__
@@ -256,14 +257,29 @@ TextureCache::Hold TextureCache::prefetch(const std::vector<std::string>& files)
         ++held_[file];
         if (textures_.count(file) || (loader_ && loader_->has(file))) continue;
         std::string path = FileUtils::shared().fullPathFor(file);
-        if (path.empty()) continue;
-        if (!loader_) loader_ = std::make_unique<Loader>();
+        if (path.empty() || !startLoader()) continue;
         loader_->add(file, std::move(path));
     }
     return hold;
 }
 
 bool TextureCache::loaderHas(const std::string& file) const { return loader_->has(file); }
+
+bool TextureCache::startLoader() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return false;  // no threads: every picture decodes when first drawn
+#else
+    if (loader_) return true;
+    if (noLoader_) return false;
+    try {
+        loader_ = std::make_unique<Loader>();
+    } catch (const std::system_error& e) {
+        log("pictures: no loader thread (%s); each decodes when first drawn", e.what());
+        noLoader_ = true;
+    }
+    return loader_ != nullptr;
+#endif
+}
 
 void TextureCache::dropHold(Hold hold) {
     auto it = holds_.find(hold);
