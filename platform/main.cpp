@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (opt.headless && opt.letterbox)
+        std::fprintf(stderr, "quibbleton: --fit is for the desktop window; headless frames are the --window size\n");
+
     std::vector<ReplayEvent> events;
     if (!opt.replayFile.empty()) {
         std::ifstream in(opt.replayFile, std::ios::binary);

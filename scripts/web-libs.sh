@@ -48,8 +48,10 @@ Suites: bookworm-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
+# Lists and caches of its own too, so that no root is needed.
+mkdir -p "$apt_dir/cache/archives/partial"
 apt_opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_dir/parts"
-          -o "Dir::State::Lists=$apt_dir/lists" -o Debug::NoLocking=1)
+          -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o Debug::NoLocking=1)
 echo "web-libs: reading the source package lists"
 apt-get "${apt_opts[@]}" update -qq
 

@@ -8,7 +8,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-SEED=${QC_WEB_TEST_SEED:-1}
 PLAYWRIGHT_VERSION=1.66.1
 
 bash scripts/web.sh --build-only
@@ -59,19 +58,40 @@ for _ in range(100):
 EOF
 url="http://127.0.0.1:$port"
 
+# Each replay with its seed and first scene ("-": the splash). Replays name
+# their outputs OUT_SOMETHING: shots become pictures, dumps JSON files.
+cases=(
+  "platform/web/tests/into_room.replay 1 -"
+  "platform/web/tests/lifecycle.replay 1 -"
+  "platform/web/tests/showcase.replay 1 Framework_Showcase"
+  "tests/replays/stomach_all_found.replay 3 Stomuch_View"
+)
 pairs=()
-for replay in platform/web/tests/*.replay; do
+for entry in "${cases[@]}"; do
+  read -r replay seed scene <<<"$entry"
   name=$(basename "$replay" .replay)
-  echo "== web-test: $name"
+  label="seed $seed"
+  [ "$scene" != "-" ] && label="$label, scene $scene"
+  echo "== web-test: $name ($label)"
   for who in runner page; do
-    sed -e "s|OUT_SHOT|$work/$name-$who.png|g" -e "s|OUT_DUMP|$work/$name-$who.json|g" "$replay" >"$work/$name-$who.replay"
+    sed -E -e "s#(shot[[:space:]]+)OUT_([A-Z_]+)#\1$work/$name-$who-\2.png#" \
+           -e "s#(dump[[:space:]]+)OUT_([A-Z_]+)#\1$work/$name-$who-\2.json#" "$replay" >"$work/$name-$who.replay"
   done
-  "$runner" --headless --seed "$SEED" --replay "$work/$name-runner.replay" --data-dir "$work/$name-data" \
+  scene_args=()
+  page_args=()
+  if [ "$scene" != "-" ]; then
+    scene_args=(--scene "$scene")
+    page_args=(--scene "$scene")
+  fi
+  "$runner" --headless --seed "$seed" "${scene_args[@]}" --replay "$work/$name-runner.replay" --data-dir "$work/$name-data" \
     >"$work/$name-runner.log" 2>&1 || { cat "$work/$name-runner.log"; exit 1; }
-  node platform/web/tests/play_replay.js --url "$url" --replay "$work/$name-page.replay" --seed "$SEED" \
+  node platform/web/tests/play_replay.js --url "$url" --replay "$work/$name-page.replay" --seed "$seed" "${page_args[@]}" \
     --playwright "$node_dir/node_modules" --chromium "$chromium_bin"
-  grep -q OUT_DUMP "$replay" && pairs+=(dump "$work/$name-runner.json" "$work/$name-page.json")
-  grep -q OUT_SHOT "$replay" && pairs+=(shot "$work/$name-runner.png" "$work/$name-page.png")
+  while read -r kind token; do
+    ext=png
+    [ "$kind" = dump ] && ext=json
+    pairs+=("$kind" "$work/$name-runner-${token#OUT_}.$ext" "$work/$name-page-${token#OUT_}.$ext")
+  done < <(grep -oE "(shot|dump)[[:space:]]+OUT_[A-Z_]+" "$replay")
 done
 
 echo "== web-test: the page against the runner"

@@ -14,6 +14,9 @@
 // Where a node waits while hidden: far outside any window, so it keeps its
 // state and running actions and no hit test ever reaches it.
 inline const fw::Vec2 kOffScreen{10000.f, 10000.f};
+// Farther still, for what hides in the middle of a gesture or a share (the
+// navigation buttons while something is dragged, the home Play sign).
+inline const fw::Vec2 kFarOffScreen{100000000.f, 100000000.f};
 
 // Window size and the two design factors, read once when a scene is built.
 // The window the game reads is always the design space, so the factors are 1;

@@ -131,7 +131,7 @@ bool Play_Area::init() {
     return true;
 }
 void Play_Area::Create_Monster() {
-    body = ds.place(this, fw::Sprite::create("Monster" + std::to_string(data_.bodyNumber) + "_Body.png"), data_.body.x,
+    body = ds.place(this, fw::Sprite::create(data_.bodyImage), data_.body.x,
                     data_.body.y, 0);
     face = ds.place(this, fw::Sprite::create(patientImage("Sad.png")), data_.face.x, data_.face.y, 0);
     auto eye = [&](const char* image, fw::Vec2 at) {

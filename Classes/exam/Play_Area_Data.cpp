@@ -89,6 +89,7 @@ std::array<PatientData, 4> build() {
     p[1] = p[0];
     p[1].number = 2;
     p[1].bodyNumber = 2;
+    p[1].bodyImage = "Monster2_Body.png";
     p[1].body = {384, 380};
     p[1].face = {384, 750};
     p[1].leftEye = {317, 735};
@@ -104,6 +105,7 @@ std::array<PatientData, 4> build() {
 
     p[2] = p[0];
     p[2].number = 3;
+    p[2].bodyImage = "Monster3_Body.png";  // patient 1's shape in its own orange
     p[2].leftEye = {315, 723};
     p[2].rightEye = {430, 723};
     p[2].blinkFrames = {0, 1, 2, 3, 2, 1, 0};
@@ -115,6 +117,7 @@ std::array<PatientData, 4> build() {
     p[3] = p[0];
     p[3].number = 4;
     p[3].bodyNumber = 4;
+    p[3].bodyImage = "Monster4_Body.png";
     p[3].body = {395, 355};
     p[3].leftEye = {320, 750};
     p[3].rightEye = {455, 750};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "fw/types.h"
@@ -76,7 +77,8 @@ inline constexpr std::array<Rgb, 15> kInjectionColours = {{
 
 struct PatientData {
     int number = 1;
-    int bodyNumber = 1;  // patient 3 wears patient 1's body and casts
+    int bodyNumber = 1;  // patient 3 wears patient 1's casts, which fit its body's shape
+    std::string bodyImage = "Monster1_Body.png";
     fw::Vec2 body, face, leftEye, rightEye, eyeAnchor;
     std::vector<int> blinkFrames;
     fw::Vec2 xrayViewer;

@@ -150,6 +150,10 @@ void Play_Area::endShock() {
     if (Tool_Flags[Tool::Shock]) {
         Sad_Expression();
         restoreBlink();
+        // Lifted during the jolt: the face and the blink stop mid-jolt, so
+        // they are put back to their size rather than left stretched.
+        face->setScale(xScale, yScale);
+        blinkOverlay->setScale(xScale, yScale);
     }
     showToolButton(Tray::Shock);
     shockPaddles->setPosition(kOffScreen);
@@ -243,7 +247,8 @@ bool Play_Area::dragThermometer() {
     const std::uint32_t r = fw::Director::shared().random().next();
     const std::uint32_t t = (r % 10u * 80u + 10000u) / 200u;
     const float percent = static_cast<float>(t);
-    thermometerRedLine->stopAllActions();
+    // Not stopped first: a quick reading must not cut the red line's slide
+    // onto the wall thermometer short.
     thermometerRedLine->runAction(fw::sequence(
         {fw::progressTo(1.f, percent + 5.f), fw::progressTo(0.5f, percent - 5.f), fw::progressTo(0.2f, percent)}));
     temperatureLabel->setString(std::to_string(2u * t));

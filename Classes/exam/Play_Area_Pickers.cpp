@@ -159,9 +159,10 @@ void Play_Area::PlasterColorDisplay() {
 
 void Play_Area::PlasterColorAction(fw::Object* item) {
     exam::playEffect(exam::kButtonSound);
+    // A thumbnail outside the table still puts the cast on, in the last colour.
     const int n = thumbNumber(item, kPlasterFirstThumb, 20);
     if (n != 0) Cast_Colour = kPlasterColours[n - 1];
-    if (n != 0 && Cast_Slot >= 1 && Cast_Slot <= 4) {
+    if (Cast_Slot >= 1 && Cast_Slot <= 4) {
         // Slots 1 and 3 lie on the patient's left, where the cast is drawn mirrored.
         const bool arm = Cast_Slot <= 2;
         fw::Sprite* cast = arm ? armCast : legCast;
@@ -171,7 +172,7 @@ void Play_Area::PlasterColorAction(fw::Object* item) {
         cast->setFlipX(Cast_Slot % 2 == 1);
         cast->setColor(toColor(Cast_Colour));
         placeAt(sticker, point);
-        swapImage(sticker, "Plaster_Imoji" + std::to_string(n) + ".png");
+        if (n != 0) swapImage(sticker, "Plaster_Imoji" + std::to_string(n) + ".png");
     }
     PlasterColorCloseAction();
 }

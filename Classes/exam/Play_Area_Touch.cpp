@@ -211,8 +211,8 @@ void Play_Area::putPlateAway() {
 // ----- shared steps -----
 
 void Play_Area::hideNavigation() {
-    levelMenu->setPosition(kOffScreen);
-    nextRoomMenu->setPosition(kOffScreen);
+    levelMenu->setPosition(kFarOffScreen);
+    nextRoomMenu->setPosition(kFarOffScreen);
 }
 
 void Play_Area::showNavigation() {

@@ -220,7 +220,7 @@ void HelloWorld::ActionOnSettingPanel(fw::Object* sender) {
             fw::TextureCache::shared().removeAllTextures();
             fw::RenderTexture* canvas =
                 fw::RenderTexture::create(static_cast<int>(space_.win.width), static_cast<int>(space_.win.height));
-            playMenu_->setPosition(kOffScreen);
+            playMenu_->setPosition(kFarOffScreen);
             HideSettingPanel();
             canvas->begin();
             canvas->drawNode(getParent());

@@ -252,7 +252,7 @@ void Design::Scrolling_Menu_Touch(fw::Object* sender) {
                 if (!s) continue;
                 // A sticker still gliding in would otherwise be carried back on screen.
                 s->stopAllActions();
-                s->setPosition(kOffScreen);
+                s->setPosition(kStickerWiped);
             }
             break;
         default:

@@ -54,6 +54,8 @@ public:
     static constexpr int kColours = 24;
     static const std::array<RGB, kColours + 1> kColourTable;
 
+    // Where the clear button sends every sticker placed so far.
+    static constexpr fw::Vec2 kStickerWiped{54665464.f, 6465465856.f};
     static constexpr int kTabTagBase = 100;
     static constexpr int kBrushTagBase = 1000;
     static constexpr int kColourTagBase = 2000;

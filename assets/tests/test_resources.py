@@ -2,6 +2,7 @@
 `resources` target) against the picture table, and that generation is
 repeatable."""
 import filecmp
+import math
 import os
 import subprocess
 import sys
@@ -127,7 +128,10 @@ class ResourceFolderTest(unittest.TestCase):
             (['XRay_Blend.png', '111111111.png'], 'opaque', 'drawn with an inverting blend: clear pixels turn black'),
             (['Dustbin_Intersect.png', 'Plate_Intersect_Point.png', 'Eye_Drop_Intersect.png',
               'Laser_Particals_Intersect.png'], 'clear', 'hit areas the player must not see'),
+            (['Blank_Help.png'], 'clear', 'the help card at rest is on screen from the start, over patient 4'),
             (['Monster%d_Eye_Close0.png' % p for p in range(1, 5)], 'mostly_clear', 'lies over the open eyes'),
+            (['Fever_Facemask_Monster%d.png' % p for p in range(1, 5)], 'marks_only',
+             'a tint over the whole face turns green and blue skin brown'),
             (['Monster1_Hand_Plaster.png', 'Monster4_Leg_Plaster.png', 'pencil-icon01.png', 'Injection_Color_Change.png',
               'Main_Brush_1.png', 'Main_Brush_7.png', 'Grayscale_Teeth5.png', 'Injection_Push.png'], 'light',
              'tinted by the scene, so it must be light for the tint to show'),
@@ -142,6 +146,8 @@ class ResourceFolderTest(unittest.TestCase):
                         self.assertEqual(0.0, px.opaque_fraction(), why)
                     elif prop == 'mostly_clear':
                         self.assertLess(px.opaque_fraction(), 0.05, why)
+                    elif prop == 'marks_only':
+                        self.assertLess(px.opaque_fraction(), 0.1, why)
                     else:
                         self.assertGreater(px.bright_quartile(), 0.8, why)
 
@@ -149,6 +155,10 @@ class ResourceFolderTest(unittest.TestCase):
         # Shapes that stand free on screen: a cut shows as a straight edge.
         names = [r[0] for r in self.rows if 'Clip_Art' in r[0] or r[0].startswith(('Home_Dust', 'Stomuch_Cavities_'))]
         names += ['multicolor.png', 'menu_level.png', 'Back_To_PlayArea.png']
+        # the examination room's tools, in the tray and in the hand
+        names += [r[0] for r in self.rows if r[3] == 'tool_button']
+        names += ['Stethoscope_Move.png', 'Shock_Move.png', 'Btn_Eye_Operation_Laser.png', 'Plucker_Craker_Remover1.png',
+                  'Plucker_Craker_Remover2.png', 'Plaster_Problem.png'] + ['Fever_Facemask_Monster%d.png' % p for p in range(1, 5)]
         for name in names:
             px = self.pix(name)
             ring = [(x, y) for x in range(px.w) for y in (0, px.h - 1)] + \
@@ -171,6 +181,25 @@ class ResourceFolderTest(unittest.TestCase):
                [(x, y) for x in (x0, x1) for y in range(y0, y1 + 1)]
         dark = [p for p in edge if min(px.rgb(*local(p, (190, 290), (px.w, px.h)))) < 160]
         self.assertEqual([], dark[:5], 'not glass around "409.9" (%.0f x %.0f points)' % (tw, th))
+
+    def test_note_prints_a_box_round_every_mark(self):
+        # The room puts the 60-point marks on these points (their box drawn 3
+        # points low); the sheet, centred at (384, 512), prints a light box with
+        # a blue rim round each, and nothing else crosses it.
+        sheet = self.pix('Patient_Desies_Note.png')
+        at = lambda x, y: sheet.rgb(*local((x, y), (384, 512), (sheet.w, sheet.h)))
+        for x in (325, 580):
+            for y in (755, 625, 485, 380, 255, 130):
+                with self.subTest(mark=(x, y)):
+                    inside = [at(x + dx, y - 3 + dy) for dx in range(-30, 31, 6) for dy in range(-30, 31, 6)]
+                    self.assertEqual([], [c for c in inside if min(c) < 225][:3], 'box not clear under the mark')
+                    rim = [at(x - 39, y - 3), at(x + 39, y - 3), at(x, y - 42), at(x, y + 36)]
+                    self.assertEqual([], [c for c in rim if not (c[2] > c[0] + 30)], 'no blue rim round the mark')
+        # the close button at (720, 512), 72 points across, sits on the sheet
+        # all round, not half off its edge
+        ring = [(720 + math.cos(a / 8.0) * 40, 512 + math.sin(a / 8.0) * 40) for a in range(50)]
+        self.assertEqual([], [p for p in ring
+                              if sheet.alpha(*local(p, (384, 512), (sheet.w, sheet.h))) < 255][:3])
 
     def test_hider_is_a_torch_window_in_a_dark_that_covers_the_screen(self):
         px = self.pix('Stomuch_Black_Hider.png')
@@ -203,12 +232,27 @@ class ResourceFolderTest(unittest.TestCase):
                         self.assertGreater(px.alpha(*local(pt, centre, (px.w, px.h))), 0, 'point off the face')
         bodies = {'Monster1_Body.png': ((384, 375), ((222, 530), (538, 533), (303, 220), (470, 217))),
                   'Monster2_Body.png': ((384, 380), ((222, 526), (536, 530), (302, 238), (475, 236))),
+                  'Monster3_Body.png': ((384, 375), ((222, 530), (538, 533), (303, 220), (470, 217))),
                   'Monster4_Body.png': ((395, 355), ((206, 450), (557, 453), (318, 262), (448, 260)))}
         for name, (centre, casts) in bodies.items():
             px = self.pix(name)
             for pt in casts:
                 with self.subTest(body=name, cast_slot=pt):
                     self.assertGreater(px.alpha(*local(pt, centre, (px.w, px.h))), 0, 'cast slot off the body')
+        # the head sits on the body: from the chin down to the torso, the face or
+        # the body covers the middle of the neck; no sky shows between them
+        heads = {1: ('Monster1_Body.png', (384, 375), (384, 760), 560, 640),
+                 2: ('Monster2_Body.png', (384, 380), (384, 750), 560, 640),
+                 3: ('Monster3_Body.png', (384, 375), (384, 760), 560, 640),
+                 4: ('Monster4_Body.png', (395, 355), (384, 760), 570, 640)}
+        for p, (body_name, body_at, face_at, y0, y1) in heads.items():
+            body, face = self.pix(body_name), self.pix('Monster%d_Sad.png' % p)
+            for x in (344, 384, 424):
+                gaps = [y for y in range(y0, y1)
+                        if body.alpha(*local((x, y), body_at, (body.w, body.h))) < 255
+                        and face.alpha(*local((x, y), face_at, (face.w, face.h))) < 255]
+                with self.subTest(patient=p, x=x):
+                    self.assertEqual([], gaps[:3], 'the head floats above the body')
         # every tooth sits in the opening of the lips, and in the dark of the mouth
         frame = self.pix('Character_Teeth_Frame.png')
         face = self.pix('Main_Character1.png')

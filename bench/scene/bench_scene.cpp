@@ -1,11 +1,13 @@
-// The framework's own share of a frame: stepping many nodes' actions, and
-// routing one touch through many handlers.
+// The framework's own share of a frame: stepping many nodes' actions, routing
+// one touch through many handlers, and telling an unchanged frame from a new one.
 #include <benchmark/benchmark.h>
 
 #include "fw/action.h"
 #include "fw/director.h"
 #include "fw/log.h"
 #include "fw/menu.h"
+#include "fw/sprite.h"
+#include "fw/texture.h"
 
 using namespace fw;
 
@@ -63,6 +65,42 @@ void BM_RouteTouchThrough200Handlers(benchmark::State& state) {
     Director::shared().reset();
 }
 BENCHMARK(BM_RouteTouchThrough200Handlers)->Unit(benchmark::kMicrosecond);
+
+// A still screen of 150 sprites (a busy room's count), drawn each frame
+// (arg 0) or compared with the last frame and left alone (arg 1), at the
+// design size and a phone's 1080 x 2340.
+void BM_StillFrame(benchmark::State& state) {
+    setLogQuiet(true);
+    AutoreleasePool pool;
+    Scene* s = freshScene();
+    auto& d = Director::shared();
+    d.setFrameSize(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+    Image pic(96, 96);
+    for (std::size_t i = 0; i < pic.pixels.size(); i += 4) pic.pixels[i + 3] = pic.pixels[i] = 200;
+    Texture* tex = Texture::createWithImage(std::move(pic), "bench");
+    for (int i = 0; i < 150; ++i) {
+        Sprite* sp = Sprite::createWithTexture(tex);
+        sp->setPosition(static_cast<float>((i * 53) % 768), static_cast<float>((i * 97) % 1024));
+        sp->setRotation(static_cast<float>(i % 4) * 10.f);
+        s->addChild(sp);
+    }
+    Image frame;
+    d.drawSceneIfChanged(frame);
+    const bool compare = state.range(0) == 1;
+    for (auto _ : state) {
+        if (compare) benchmark::DoNotOptimize(d.drawSceneIfChanged(frame));
+        else d.drawScene(frame);
+        benchmark::DoNotOptimize(frame.pixels.data());
+    }
+    state.SetLabel(compare ? "unchanged, compared" : "drawn");
+    Director::shared().reset();
+}
+BENCHMARK(BM_StillFrame)
+    ->Args({0, 768, 1024})
+    ->Args({1, 768, 1024})
+    ->Args({0, 1080, 2340})
+    ->Args({1, 1080, 2340})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -36,7 +36,7 @@ void DesktopWindow::fitPortrait(int usableWidth, int usableHeight, int& width, i
     double scale = 1.0;
     if (usableHeight > 0) scale = std::min(scale, static_cast<double>(usableHeight - kDecorationAllowance) / kDesignHeight);
     if (usableWidth > 0) scale = std::min(scale, static_cast<double>(usableWidth) / kDesignWidth);
-    // Below this the game is no longer usable; a tiny screen gets a window it can scroll.
+    // Below this the game is no longer usable (placeWindow still shrinks it onto a tinier screen).
     scale = std::max(scale, 0.25);
     width = static_cast<int>(std::lround(kDesignWidth * scale));
     height = static_cast<int>(std::lround(kDesignHeight * scale));
@@ -57,7 +57,13 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(int w, int h, const char* tit
     if (!driverChosen && !x11 && !wayland) return fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     const std::string display = x11 ? std::string("DISPLAY=") + x11 : std::string("WAYLAND_DISPLAY=") + wayland;
     if (!driverChosen) SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
-    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    // An X server refuses a connection now and then when clients come and go
+    // quickly (Xvfb does, about one in ten); a second try a moment later gets in.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        if (attempt) SDL_Delay(50);
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    }
     if (!driverChosen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (!started) {
         if (driverChosen) return fail(std::string("no display (") + SDL_GetError() + ")");

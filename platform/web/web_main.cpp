@@ -62,7 +62,11 @@ EMSCRIPTEN_KEEPALIVE int qc_start(const char* resources, const char* data, const
     // An unknown scene gets start-up's own log line and an empty scene.
     const std::string first = scene ? scene : "";
     auto& d = fw::Director::shared();
-    d.random().seed(seed < 0 ? 1ull : static_cast<unsigned long long>(seed));
+    if (!(seed >= 0 && seed < 1.8e19)) {
+        fw::log("web: seed %g is not a whole number from 0 up; seeding with 1", seed);
+        seed = 1;
+    }
+    d.random().seed(static_cast<unsigned long long>(seed));
     d.setFrameSize(widthPx, heightPx);
     fw::FileUtils::shared().setSearchPaths({resources ? resources : "/res"});
     fw::FileUtils::shared().setWritablePath(data ? data : "/data");
@@ -106,12 +110,13 @@ EMSCRIPTEN_KEEPALIVE int qc_frame_width() { return host().frame.width; }
 EMSCRIPTEN_KEEPALIVE int qc_frame_height() { return host().frame.height; }
 
 // count touches as (id, x, y) triples in frame pixels, origin top left.
-EMSCRIPTEN_KEEPALIVE void qc_touches(int phase, int count, const float* triples) {
+EMSCRIPTEN_KEEPALIVE void qc_touches(int phase, int count, const double* triples) {
     if (!host().started || count <= 0 || !triples) return;
     std::vector<fw::RawTouch> touches;
     touches.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        touches.push_back({static_cast<int>(triples[3 * i]), triples[3 * i + 1], triples[3 * i + 2]});
+        touches.push_back({static_cast<int>(triples[3 * i]), static_cast<float>(triples[3 * i + 1]),
+                           static_cast<float>(triples[3 * i + 2])});
     fw::Director::shared().queueTouches(phaseOf(phase), touches);
 }
 

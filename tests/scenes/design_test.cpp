@@ -180,7 +180,7 @@ TEST_F(DesignTest, APencilPaintsItsColourTheEraserRevealsAndTheWipeTabClears) {
     const Sprite* s = dropClipArt();
     tapItem(studio->tabItem(5));
     EXPECT_EQ(paintedPixels(), 0);
-    EXPECT_EQ(s->getPosition(), kOffScreen);
+    EXPECT_EQ(s->getPosition(), Design::kStickerWiped);
     EXPECT_EQ(shownStrips(), std::vector<ZylScroll*>{Buttons_Button_Panel_Menu});
 }
 
@@ -276,9 +276,9 @@ TEST_F(DesignTest, AStickerLandsAtTheTapGlidesInAndIsDraggedAboveThePanel) {
 
     // Wiped away, and the next one numbers on.
     tapItem(studio->tabItem(5));
-    EXPECT_EQ(second->getPosition(), kOffScreen);  // mid-glide too
+    EXPECT_EQ(second->getPosition(), Design::kStickerWiped);  // mid-glide too
     seconds(0.6);
-    EXPECT_EQ(second->getPosition(), kOffScreen);
+    EXPECT_EQ(second->getPosition(), Design::kStickerWiped);
     tapItem(studio->clipArtBItem(1));
     EXPECT_EQ(studio->sticker(2)->getTag(), 1000001);
     EXPECT_EQ(studio->stickerCount(), 3);

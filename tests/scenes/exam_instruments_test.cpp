@@ -125,6 +125,17 @@ TEST_F(ExamInstrumentsTest, ThePaddlesShockOnlyWithBothMarkersCovered) {
         lift();
         EXPECT_TRUE(parked(room->shockPaddles));
         EXPECT_EQ(room->blinkOverlay->numberOfRunningActions(), 1u);  // blinking again
+
+        // Lifted mid-jolt: nothing stays stretched.
+        press(Tray::Shock);
+        dragTo({(a.x + b.x) / 2 - 80, a.y + 70}, 2);
+        frames(3);
+        lift();
+        seconds(0.3);
+        for (Sprite* part : {room->face, room->blinkOverlay, room->body}) {
+            EXPECT_NEAR(part->getScaleX(), 1.f, 0.001f);
+            EXPECT_NEAR(part->getScaleY(), 1.f, 0.001f);
+        }
     }
 }
 
@@ -133,6 +144,7 @@ TEST_F(ExamInstrumentsTest, TheDripRunsOnlyIfTheTouchEndsOnItsMarker) {
         SCOPED_TRACE(patient);
         open(patient);
         const PatientData& d = patientData(patient);
+        EXPECT_TRUE(near(room->dripTube->getPosition(), d.dripTubeWaiting));
         use(Tray::Drip, {marker(kMarkDrip).x + 150, marker(kMarkDrip).y});
         seconds(0.6);
         EXPECT_TRUE(parked(room->dripNeedle));  // not on the marker: the drip leaves
@@ -189,6 +201,8 @@ TEST_F(ExamInstrumentsTest, TheThermometerReadsAnEvenFeverThatStaysTwoSeconds) {
         lift();
         seconds(1.8);
         EXPECT_NEAR(room->thermometerRedLine->getPercentage(), std::stof(t) / 2, 0.01f);
+        // Read at once after the press: the red line still finished its slide in.
+        EXPECT_TRUE(near(room->thermometerRedLine->getPosition(), {655, 585}));
         EXPECT_EQ(room->feverMask->getOpacity(), 0);
         EXPECT_TRUE(near(room->noteMenu->getPosition(), {1000, 685}));  // out of the reading's way
         tap({400, 950});                                                // under two seconds: the reading stays

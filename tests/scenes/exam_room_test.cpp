@@ -53,7 +53,7 @@ TEST_F(ExamRoomTest, EachPatientIsBuiltFromItsTable) {
          {"Monster2_Eye_Close0.png", "Monster2_Eye_Close1.png", "Monster2_Eye_Close2.png", "Monster2_Eye_Close1.png",
           "Monster2_Eye_Close0.png"},
          false},
-        {3, "Monster1_Body.png", {384, 375}, {384, 760}, {315, 723}, {430, 723}, {0.3f, 0.3f},
+        {3, "Monster3_Body.png", {384, 375}, {384, 760}, {315, 723}, {430, 723}, {0.3f, 0.3f},
          {"Monster3_Eye_Close0.png", "Monster3_Eye_Close1.png", "Monster3_Eye_Close2.png", "Monster3_Eye_Close3.png",
           "Monster3_Eye_Close2.png", "Monster3_Eye_Close1.png", "Monster3_Eye_Close0.png"},
          true},

@@ -297,6 +297,20 @@ TEST_F(ExamSkinToolsTest, ClosingThePlasterPickerPlacesNoCast) {
     EXPECT_FALSE(pickerOpen(room->plasterPicker));
 }
 
+TEST_F(ExamSkinToolsTest, AThumbnailOutsideThePlasterTablePutsTheCastOnInTheLastColour) {
+    open(1);
+    use(Tray::Plaster, room->fractures[0]->getPosition());
+    const int slot = 1 + room->Fracture_Side[0];
+    Node* stray = Node::create();
+    stray->setTag(3021);
+    room->PlasterColorAction(stray);
+    EXPECT_TRUE(logContains("thumbnail tag 3021"));
+    EXPECT_TRUE(near(room->armCast->getPosition(), patientData(1).castSlots[slot - 1]));
+    EXPECT_EQ(room->armCast->getColor(), (Color3B{255, 255, 255}));
+    EXPECT_EQ(room->armCastSticker->getTextureFile(), "Plaster_Imoji1.png");
+    EXPECT_FALSE(pickerOpen(room->plasterPicker));
+}
+
 TEST_F(ExamSkinToolsTest, EyeDropsThenTheLaserBurnTheSpotsAway) {
     for (int patient = 1; patient <= 4; ++patient) {
         SCOPED_TRACE(patient);

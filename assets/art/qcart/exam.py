@@ -5,7 +5,7 @@ import math
 from .core import (OUTLINE, LW, P, WHITE, hexc, rgb255, lighten, darken, mix, shape, fill, stroke, line, tube,
                    p_circle, p_ellipse, p_rrect, p_rrect_c, p_poly, p_smooth, p_star, p_heart, p_drop,
                    p_capsule, set_col, with_clip, sparkle, shadow, highlight, rgrad, grad, fill_src, text,
-                   rotated, seeded)
+                   rotated, seeded, draw_fitted, union_shape, shade_source)
 from .registry import painter
 from . import monsters
 
@@ -17,32 +17,96 @@ from . import monsters
 METAL = hexc('d3dce6')
 
 
+STETH_TUBE = P['blue']
+
+
+def draw_headset(ctx, cx, cy, s):
+    """The stethoscope's ear pieces: a metal U with a round bud on each tip,
+    the shape that tells a stethoscope from a worm; its foot is at (cx, cy)."""
+    for k in (-1, 1):
+        pts = [(cx, cy), (cx + k * 18 * s, cy + 14 * s), (cx + k * 30 * s, cy + 46 * s), (cx + k * 22 * s, cy + 70 * s)]
+        tube(ctx, pts, METAL, 6 * s, lw=3.5)
+    for k in (-1, 1):
+        shape(ctx, lambda k=k: p_circle(ctx, cx + k * 22 * s, cy + 74 * s, 8 * s), P['dark'], lw=3.5, hi=0.5)
+
+
+def draw_chest_piece(ctx, x, y, r):
+    shape(ctx, lambda: p_circle(ctx, x, y, r), METAL, hi=0.6)
+    shape(ctx, lambda: p_circle(ctx, x, y, r * 0.62), P['sky'], lw=4, hi=0.5)
+    fill(ctx, lambda: p_circle(ctx, x - r * 0.25, y + r * 0.25, r * 0.18), WHITE, 0.9)
+
+
 def t_stethoscope(ctx):
-    tube(ctx, [(52, 44), (60, 96), (96, 112), (120, 100), (128, 124)], P['rose'], 9)
-    tube(ctx, [(96, 112), (138, 104), (150, 126)], P['rose'], 9)
-    for x, y in ((128, 128), (152, 130)):
-        shape(ctx, lambda x=x, y=y: p_circle(ctx, x, y, 8), METAL, lw=4, hi=0)
-    shape(ctx, lambda: p_circle(ctx, 50, 40, 30), METAL, hi=0.5)
-    shape(ctx, lambda: p_circle(ctx, 50, 40, 17), lighten(METAL, 0.4), lw=4, hi=0)
+    draw_headset(ctx, 46, 62, 1.0)
+    tube(ctx, [(46, 62), (52, 30), (88, 18), (120, 40), (126, 72)], STETH_TUBE, 9)
+    draw_chest_piece(ctx, 126, 96, 30)
+
+
+BULB = P['red']
+
+
+def draw_bulb(ctx, x, y, r, k=1.0, collar=True):
+    """The squeeze bulb: a round, bright rubber ball with a shine and a metal
+    valve on top where the tube goes in; k < 1 is squeezed."""
+    shape(ctx, lambda: p_ellipse(ctx, x, y, r * k, r * 1.05), BULB, hi=0.5)
+    fill(ctx, lambda: p_ellipse(ctx, x - r * 0.42 * k, y + r * 0.2, r * 0.14, r * 0.34, -15), WHITE, 0.6)
+    for j in (-1, 0, 1):
+        line(ctx, [(x + j * r * 0.45 * k, y - r * 0.55), (x + j * r * 0.5 * k, y - r * 0.85)],
+             darken(BULB, 0.25), 3, 0.8)
+    if collar:
+        shape(ctx, lambda: p_rrect_c(ctx, x, y + r * 1.05, r * 0.7, r * 0.32, r * 0.1), METAL, lw=3.5, hi=0)
+
+
+def draw_gauge(ctx, x, y, r):
+    shape(ctx, lambda: p_circle(ctx, x, y, r), WHITE, hi=0)
+    for a in (200, 150, 90, 30, -20):
+        ra = math.radians(a)
+        line(ctx, [(x + math.cos(ra) * r * 0.62, y + math.sin(ra) * r * 0.62),
+                   (x + math.cos(ra) * r * 0.82, y + math.sin(ra) * r * 0.82)], OUTLINE, 2.5)
+    line(ctx, [(x, y), (x + r * 0.5, y + r * 0.45)], P['red'], 4)
+    fill(ctx, lambda: p_circle(ctx, x, y, 4), OUTLINE)
 
 
 def t_cuff(ctx):
-    tube(ctx, [(100, 70), (118, 44), (134, 40)], hexc('3b3b4f'), 7)
-    tube(ctx, [(72, 72), (52, 40), (40, 32)], hexc('3b3b4f'), 7)
-    shape(ctx, lambda: p_rrect_c(ctx, 86, 100, 132, 62, 22), P['blue'], hi=0.4)
-    shape(ctx, lambda: p_rrect_c(ctx, 86, 100, 40, 62, 8), darken(P['blue'], 0.2), lw=4, hi=0)
-    shape(ctx, lambda: p_circle(ctx, 140, 38, 26), WHITE, hi=0)
-    line(ctx, [(140, 38), (152, 50)], P['red'], 4)
-    shape(ctx, lambda: p_ellipse(ctx, 34, 28, 22, 17, 30), hexc('3b3b4f'), hi=0.4)
+    tube(ctx, [(64, 84), (50, 66), (34, 62)], hexc('3b3b4f'), 6)
+    tube(ctx, [(108, 84), (120, 64), (136, 58)], hexc('3b3b4f'), 6)
+    shape(ctx, lambda: p_rrect_c(ctx, 86, 108, 136, 58, 24), P['blue'], hi=0.4)
+    shape(ctx, lambda: p_rrect_c(ctx, 108, 108, 36, 58, 8), darken(P['blue'], 0.2), lw=4, hi=0)
+    fill(ctx, lambda: p_rrect_c(ctx, 56, 108, 30, 30, 7), WHITE, 0.9)
+    shape(ctx, lambda: p_heart(ctx, 56, 108, 10), P['red'], lw=3, hi=0.4)
+    draw_gauge(ctx, 140, 46, 26)
+    draw_bulb(ctx, 34, 34, 22)
+
+
+PADDLE = hexc('ff6b4a')
+
+
+def draw_paddle(ctx, x, y, s, tilt, sy=None):
+    """One shock paddle, shaped like a little iron: a wide metal plate at the
+    bottom (y), a chunky handle on it with a bolt on its side; tilt in degrees."""
+    ctx.save()
+    ctx.translate(x, y)
+    ctx.rotate(math.radians(tilt))
+    ctx.scale(s, sy or s)
+    shape(ctx, lambda: p_smooth(ctx, [(-30, 20), (-26, 44), (0, 62), (26, 44), (30, 20)], True, 0.6), PADDLE, hi=0.45)
+    shape(ctx, lambda: p_rrect_c(ctx, 0, 62, 44, 16, 8), darken(PADDLE, 0.15), lw=3.5, hi=0.4)
+    shape(ctx, lambda: p_rrect_c(ctx, 0, 12, 80, 22, 9), METAL, hi=0.6)
+    bolt = [(4, 50), (-7, 34), (0, 34), (-5, 22), (8, 38), (1, 38), (7, 50)]
+    shape(ctx, lambda: p_poly(ctx, bolt), P['yellow'], lw=2.5, hi=0)
+    ctx.restore()
 
 
 def t_paddles(ctx):
-    tube(ctx, [(48, 120), (60, 142), (110, 142), (122, 120)], hexc('ffcc33'), 6)
-    for x in (48, 122):
-        shape(ctx, lambda x=x: p_rrect_c(ctx, x, 100, 30, 52, 12), P['red'], hi=0.4)
-        shape(ctx, lambda x=x: p_rrect_c(ctx, x, 58, 62, 26, 10), METAL, hi=0.5)
-    pts = [(86, 110), (74, 78), (90, 78), (80, 42), (102, 86), (88, 86), (98, 110)]
+    # two paddles leaning apart with a big spark between their plates; each
+    # cord curls off its own way, so nothing arches over them like a headband
+    tube(ctx, [(34, 86), (18, 104), (12, 128)], hexc('3b3b4f'), 5, lw=3.5)
+    tube(ctx, [(136, 86), (152, 104), (158, 128)], hexc('3b3b4f'), 5, lw=3.5)
+    draw_paddle(ctx, 44, 26, 1.1, 8)
+    draw_paddle(ctx, 126, 26, 1.1, -8)
+    pts = [(92, 140), (70, 100), (86, 100), (72, 62), (104, 108), (88, 108), (104, 140)]
     shape(ctx, lambda: p_poly(ctx, pts), P['yellow'], lw=4, hi=0)
+    sparkle(ctx, 62, 124, 9, P['yellow'])
+    sparkle(ctx, 116, 128, 7, P['yellow'])
 
 
 def t_drip(ctx):
@@ -72,13 +136,36 @@ def t_thermometer(ctx):
     body()
 
 
+TWEEZER_GRIP = P['sky']
+
+
+def draw_tweezers(ctx, cx, top, bottom, s=1.0, gap=1.0):
+    """Tweezers standing on their points: two straight arms joined at a round
+    top, opening in a narrow V to two fine tips at `bottom` (gap 1 open, 0
+    pinched shut), with a bright grip where the fingers press."""
+    length = top - bottom
+    tip = 13 * s * gap + 2.5 * s
+    for k in (-1, 1):
+        def arm(k=k):
+            p_poly(ctx, [(cx + k * 2 * s, top), (cx + k * 13 * s, top),
+                         (cx + k * (tip + 5 * s), bottom + 14 * s), (cx + k * tip, bottom),
+                         (cx + k * (tip - 1.5 * s), bottom + 14 * s), (cx + k * 2 * s, top - 30 * s)])
+        shape(ctx, arm, METAL, lw=4, hi=0.4)
+
+        def grip(k=k, a=0.3, b=0.62):
+            def at(t, off):
+                x_in = cx + k * (2 * s + (tip - 1.5 * s - 2 * s) * t)
+                x_out = cx + k * (13 * s + (tip + 5 * s - 13 * s) * t)
+                return (x_in + (x_out - x_in) * off, top - length * t)
+            p_poly(ctx, [at(a, 0.1), at(a, 0.9), at(b, 0.9), at(b, 0.1)])
+        shape(ctx, grip, TWEEZER_GRIP, lw=3, hi=0)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, top - 2 * s, 30 * s, 14 * s, 7 * s), METAL, lw=4, hi=0.5)
+
+
 def t_tweezers(ctx):
-    for s in (-1, 1):
-        pts = [(85 + s * 6, 140), (85 + s * 24, 108), (85 + s * 6, 22), (85 + s * 2, 18)]
-        shape(ctx, lambda pts=pts: p_smooth(ctx, pts + [(85 + s * 10, 24), (85 + s * 30, 108), (85 + s * 12, 142)],
-                                            True, 0.5), METAL, lw=4.5, hi=0.3)
-    shape(ctx, lambda: p_rrect_c(ctx, 85, 138, 30, 14, 6), METAL, lw=4, hi=0)
-    shape(ctx, lambda: p_rrect_c(ctx, 118, 40, 10, 40, 3), P['wood'], lw=3.5, hi=0)
+    draw_tweezers(ctx, 72, 144, 22, 1.6)
+    # the splinter they are for, just under their tips
+    shape(ctx, lambda: p_poly(ctx, [(100, 12), (104, 22), (146, 30), (154, 26), (148, 18)]), P['wood'], lw=3.5, hi=0)
 
 
 def t_cotton(ctx):
@@ -104,12 +191,12 @@ def t_eyedrops(ctx):
     shape(ctx, lambda: p_rrect_c(ctx, 52, 104, 30, 16, 4), WHITE, lw=4, hi=0)
     shape(ctx, lambda: p_poly(ctx, [(42, 112), (62, 112), (52, 140)]), WHITE, lw=4, hi=0)
     fill(ctx, lambda: p_heart(ctx, 52, 58, 12), WHITE, 0.9)
-    shape(ctx, lambda: p_rrect_c(ctx, 118, 92, 30, 96, 12), hexc('4b4f6b'), hi=0.4)
-    shape(ctx, lambda: p_circle(ctx, 118, 136, 10), P['red'], lw=3.5, hi=0.6)
-    for a in (-40, 0, 40):
-        ra = math.radians(90 + a)
-        line(ctx, [(118 + math.cos(ra) * 16, 140 + math.sin(ra) * 16),
-                   (118 + math.cos(ra) * 26, 140 + math.sin(ra) * 26)], P['red'], 4)
+    # the laser that follows the drops, pointing up
+    ctx.save()
+    ctx.translate(120, 80)
+    ctx.rotate(math.radians(75))
+    draw_laser(ctx, -62, 62, 0, 15)
+    ctx.restore()
 
 
 def t_syringe(ctx):
@@ -163,7 +250,8 @@ def draw_tool(ctx, tool, cx, cy, w, h):
 @painter('tool_button')
 def paint_tool_button(ctx, w, h, name, tool):
     shadow(ctx, w / 2.0, 16, w * 0.4, 12)
-    draw_tool(ctx, tool, w / 2.0, h / 2.0 + 2, w - 6, h - 6)
+    # a tool that reaches its box's edge is drawn a little smaller, never cut
+    draw_fitted(ctx, w, h, lambda c: draw_tool(c, tool, w / 2.0, h / 2.0 + 2, w - 6, h - 6), margin=2)
 
 
 # ---------------------------------------------------------------- shared parts
@@ -264,15 +352,11 @@ def draw_syringe(ctx, cx, cy, s, liquid=None, dot=False, plunger=True):
 @painter('stethoscope')
 def paint_stethoscope(ctx, w, h, name):
     # anchor (0.85, 0.9): the finger holds the chest piece, which the room pins
-    # onto the heartbeat marker; the tube and the ear pieces hang down-left
+    # onto the heartbeat marker; the tube hangs down-left to the ear pieces
     cx, cy = 0.85 * w, 0.9 * h
-    tube(ctx, [(cx - 14, cy - 16), (140, 130), (104, 100), (86, 84)], P['rose'], 11)
-    tube(ctx, [(86, 84), (48, 96), (30, 78)], METAL, 7)
-    tube(ctx, [(86, 84), (78, 44), (58, 28)], METAL, 7)
-    for x, y in ((28, 76), (56, 26)):
-        shape(ctx, lambda x=x, y=y: p_circle(ctx, x, y, 8), P['dark'], lw=3.5, hi=0)
-    shape(ctx, lambda: p_circle(ctx, cx, cy, 22), METAL, hi=0.6)
-    shape(ctx, lambda: p_circle(ctx, cx, cy, 12), lighten(METAL, 0.5), lw=4, hi=0)
+    tube(ctx, [(cx - 10, cy - 24), (150, 120), (104, 96), (70, 108)], STETH_TUBE, 11)
+    draw_headset(ctx, 70, 108, 1.25)
+    draw_chest_piece(ctx, cx, cy, 17)
 
 
 @painter('heart_tv')
@@ -299,12 +383,12 @@ def paint_heart(ctx, w, h, name, beat=1):
 
 @painter('paddles')
 def paint_paddles(ctx, w, h, name):
-    # anchor (0.15, 0.9): the finger is on the left handle's top
-    tube(ctx, [(36, 160), (80, 168), (130, 166), (176, 156)], hexc('ffcc33'), 7)
-    for x in (44, 176):
-        shape(ctx, lambda x=x: p_rrect_c(ctx, x, 112, 40, 80, 16), P['red'], hi=0.4)
-        shape(ctx, lambda x=x: p_rrect_c(ctx, x, 48, 96, 44, 14), METAL, hi=0.5)
-        line(ctx, [(x - 30, 34), (x + 30, 34)], darken(METAL, 0.25), 3)
+    # anchor (0.15, 0.9): the finger is on the left handle's top; the plates
+    # press on the chest at x 44 and 176, where the sparks fly
+    for x, k in ((44, 1), (176, -1)):
+        tube(ctx, [(x, 132), (x + k * 14, 154), (x + k * 46, 158)], hexc('3b3b4f'), 6, lw=4)
+    draw_paddle(ctx, 44, 26, 0.95, 0, 1.55)
+    draw_paddle(ctx, 176, 26, 0.95, 0, 1.55)
 
 
 @painter('spark')
@@ -571,17 +655,10 @@ def paint_medicine(ctx, w, h, name, n):
 def paint_tweezers(ctx, w, h, name, holding=0):
     # anchor (0.5, 1): they hang from the finger; the tips are 200 below it
     cx = w / 2.0
-    gap = 3 if holding else 12
-    for s in (-1, 1):
-        pts = [(cx + s * 4, h - 6), (cx + s * 16, h - 60), (cx + s * gap, 10), (cx + s * (gap + 6), 12),
-               (cx + s * 24, h - 60), (cx + s * 10, h - 4)]
-        shape(ctx, lambda pts=pts: p_smooth(ctx, pts, True, 0.4), METAL, lw=4, hi=0.3)
-    shape(ctx, lambda: p_rrect_c(ctx, cx, h - 10, 26, 16, 6), P['rose'], lw=4, hi=0.4)
-    for s in (-1, 1):
-        fill(ctx, lambda s=s: p_rrect_c(ctx, cx + s * 17, h - 80, 6, 30, 3), P['rose'], 0.9)
+    draw_tweezers(ctx, cx, h - 14, 10, 1.4, 0.15 if holding else 1.0)
     if holding:
         ctx.save()
-        ctx.translate(cx, 14)
+        ctx.translate(cx, 20)
         ctx.rotate(math.radians(60))
         shape(ctx, lambda: p_rrect_c(ctx, 0, 0, 26, 8, 3), P['wood'], lw=3, hi=0)
         ctx.restore()
@@ -628,16 +705,28 @@ def paint_eye_dropper(ctx, w, h, name, frame):
         shape(ctx, lambda: p_drop(ctx, 12, 8 + dy + (6 if frame == 3 else 0), 5), P['sky'], lw=3, hi=0.6)
 
 
+LASER_BODY = hexc('8a6cf0')
+
+
+def draw_laser(ctx, x0, x1, y, r):
+    """A chunky laser pen from x0 to its nozzle at x1: a purple body with a big
+    red button, a silver cone and a red light shining from the point."""
+    body = lambda: p_rrect_c(ctx, (x0 + x1) / 2.0 - r, y, x1 - x0 - 2 * r, 2 * r, r)
+    shape(ctx, body, LASER_BODY, hi=0.5)
+    for k in (0.18, 0.3):
+        fill(ctx, lambda k=k: p_rrect_c(ctx, x0 + (x1 - x0) * k, y, r * 0.5, 2 * r - 4, 2), WHITE, 0.55)
+    shape(ctx, lambda: p_circle(ctx, x0 + (x1 - x0) * 0.55, y + r * 0.15, r * 0.62), P['red'], lw=3.5, hi=0.6)
+    shape(ctx, lambda: p_poly(ctx, [(x1 - 2.2 * r, y - r * 0.95), (x1 - 2.2 * r, y + r * 0.95), (x1 - r * 0.35, y + r * 0.35),
+                                    (x1 - r * 0.35, y - r * 0.35)]), METAL, lw=4, hi=0)
+    fill_src(ctx, lambda: p_circle(ctx, x1 - r * 0.35, y, r * 0.5),
+             rgrad(x1 - r * 0.35, y, 0, r * 0.5, [(0, WHITE), (0.45, P['red']), (1, P['red'], 0)]))
+
+
 @painter('laser')
 def paint_laser(ctx, w, h, name):
-    # held by its middle; the room starts the beam 120 points right of the finger, so the nozzle ends there
-    body = lambda: p_rrect_c(ctx, w / 2 - 6, h / 2, w - 36, 30, 15)
-    shape(ctx, body, hexc('5a6480'), hi=0.45)
-    shape(ctx, lambda: p_rrect_c(ctx, w / 2 - 20, h / 2, 24, 16, 5), P['red'], lw=3.5, hi=0.5)
-    shape(ctx, lambda: p_poly(ctx, [(w - 26, h / 2 - 12), (w - 26, h / 2 + 12), (w - 8, h / 2 + 6), (w - 8, h / 2 - 6)]),
-          METAL, lw=4, hi=0)
-    fill_src(ctx, lambda: p_circle(ctx, w - 6, h / 2, 10),
-             rgrad(w - 6, h / 2, 0, 10, [(0, WHITE), (0.4, P['red']), (1, P['red'], 0)]))
+    # held by its middle; the room starts the beam 120 points right of the
+    # finger, so the glowing point is at the right end
+    draw_fitted(ctx, w, h, lambda c: draw_laser(c, 10, w - 3, h / 2.0, 18), margin=1)
 
 
 @painter('plaster_roll')
@@ -728,12 +817,29 @@ def paint_splinter(ctx, w, h, name, n):
 
 @painter('fracture')
 def paint_fracture(ctx, w, h, name):
-    fill_src(ctx, lambda: p_ellipse(ctx, w / 2, h / 2, w / 2 - 2, h / 2 - 2),
-             rgrad(w / 2, h / 2, 0, w / 2, [(0, hexc('8e4fd0'), 0.75), (0.7, hexc('b07ef0'), 0.5),
-                                            (1, hexc('b07ef0'), 0.0)]))
-    pts = [(10, h / 2 + 4), (24, h / 2 + 10), (32, h / 2 - 8), (44, h / 2 + 8), (54, h / 2 - 6), (70, h / 2 + 2)]
-    line(ctx, pts, OUTLINE, 6)
-    line(ctx, pts, WHITE, 2, 0.8)
+    """A broken bone: a white cartoon bone snapped in the middle, with pain
+    lines around the break."""
+    cy = h / 2.0 + 2
+    for k in (-1, 1):
+        def half(k=k):
+            end = w / 2.0 + k * 25
+            ctx.new_sub_path()
+            ctx.arc(end, cy + 7, 8, 0, 2 * math.pi)
+            ctx.new_sub_path()
+            ctx.arc(end, cy - 7, 8, 0, 2 * math.pi)
+            mid = w / 2.0 + k * 4
+            p_poly(ctx, [(end, cy - 7), (end, cy + 7), (mid, cy + 7), (mid - k * 4, cy + 2), (mid + k * 2, cy - 2),
+                         (mid - k * 2, cy - 7)])
+        ctx.save()
+        ctx.translate(w / 2.0, cy)
+        ctx.rotate(math.radians(k * 10))
+        ctx.translate(-w / 2.0, -cy)
+        union_shape(ctx, half, WHITE, lw=3.5, shade=0.4)
+        ctx.restore()
+    for a in (60, 90, 120, 240, 270, 300):
+        ra = math.radians(a)
+        line(ctx, [(w / 2 + math.cos(ra) * 14, cy + math.sin(ra) * 14),
+                   (w / 2 + math.cos(ra) * 24, cy + math.sin(ra) * 22)], P['red'], 3.5)
 
 
 @painter('eye_spot')
@@ -848,24 +954,62 @@ def paint_note_button(ctx, w, h, name):
     shape(ctx, lambda: p_rrect_c(ctx, w / 2.0, h - 16, 46, 20, 8), METAL, lw=4, hi=0.4)
 
 
+NOTE_COLUMNS = (325, 580)  # where the room puts the marks; each row's tool sits to its left
+NOTE_CLOSE = (720, 512)    # the close button, on the sheet's right edge
+NOTE_BOX = 78              # printed box round each 60-point mark
+NOTE_PAPER = (628, 868)    # the paper; the picture is wider, for the close button's ear
+NOTE_EAR = 46
+
+
+def note_row_lines(top, bottom):
+    """The printed lines between the rows: halfway from one row to the next,
+    so every row has its own band however far apart the rows are."""
+    rows = list(NOTE_ROWS)
+    ys = [top] + [(a + b) / 2.0 for a, b in zip(rows, rows[1:])] + [bottom]
+    return ys
+
+
 @painter('note_sheet')
 def paint_note_sheet(ctx, w, h, name):
-    # Placed at the window centre; the ticks go at x 325 and 580 of the design
-    # space on the rows above, so the treatments are drawn just left of them.
+    # Placed at the window centre; drawn in design points, so the rows, boxes
+    # and the close button's seat line up with where the room puts them.
     ox, oy = 384 - w / 2.0, 512 - h / 2.0
     ctx.translate(-ox, -oy)
-    paper = lambda: p_rrect_c(ctx, 384, 512, w - 12, h - 12, 34)
-    shape(ctx, paper, hexc('fffdf4'), hi=0, shade=0.25)
-    for y in NOTE_ROWS:
-        line(ctx, [(100, y - 52), (668, y - 52)], hexc('cfe3ff'), 3)
-    line(ctx, [(384, 100), (384, 800)], hexc('ffd0d8'), 4)
-    shape(ctx, lambda: p_rrect_c(ctx, 384, 512 + h / 2.0 - 26, 170, 40, 12), METAL, lw=4, hi=0.4)
+    pw, ph = NOTE_PAPER
+    left, right = 384 - pw / 2.0, 384 + pw / 2.0
+    paper = lambda: p_rrect_c(ctx, 384, 512, pw, ph, 34)
+    # the close button sits on a round ear of the paper, so it belongs to the
+    # sheet instead of hanging off its edge
+    cx, cy = NOTE_CLOSE
+    ear = lambda: p_circle(ctx, cx, cy, NOTE_EAR)
+    sheet = lambda: (paper(), ear())
+    stroke(ctx, paper, OUTLINE, 2 * LW)
+    stroke(ctx, ear, OUTLINE, 2 * LW)
+    ctx.new_path()
+    paper()
+    ctx.set_source(shade_source(ctx, hexc('fffdf4'), 0.25))
+    ctx.new_path()
+    sheet()
+    ctx.fill()
+    lines = note_row_lines(NOTE_ROWS[0] + 68, NOTE_ROWS[-1] - 50)
+    for y in lines[1:-1]:
+        line(ctx, [(left + 30, y), (right - 30, y)], hexc('cfe3ff'), 3)
+    line(ctx, [(left + 30, lines[0]), (right - 30, lines[0])], hexc('cfe3ff'), 3)
+    mid = (NOTE_COLUMNS[0] + NOTE_COLUMNS[1]) / 2.0 - 55
+    line(ctx, [(mid, lines[-1] + 10), (mid, lines[0] - 10)], hexc('ffd0d8'), 4)
+    fill(ctx, lambda: p_circle(ctx, cx, cy, NOTE_EAR - 5), hexc('ffd0d8'), 0.9)
+    shape(ctx, lambda: p_rrect_c(ctx, 384, 512 + ph / 2.0 - 20, 170, 40, 12), METAL, lw=4, hi=0.4)
     shape(ctx, lambda: p_rrect_c(ctx, 384, 880, 64, 52, 10), P['red'], lw=4, hi=0.4)
     fill(ctx, lambda: p_rrect_c(ctx, 384, 880, 40, 12, 2), WHITE)
     fill(ctx, lambda: p_rrect_c(ctx, 384, 880, 12, 40, 2), WHITE)
     for k, y in enumerate(NOTE_ROWS):
-        draw_tool(ctx, NOTE_LEFT[k], 215, y, 130, 100)
-        draw_tool(ctx, NOTE_RIGHT[k], 470, y, 130, 100)
+        # each row's band decides how tall its tool may be drawn
+        band = min(lines[k] - y, y - lines[k + 1]) * 2 - 14
+        for tool, x in ((NOTE_LEFT[k], NOTE_COLUMNS[0]), (NOTE_RIGHT[k], NOTE_COLUMNS[1])):
+            draw_tool(ctx, tool, x - 112, y, 130, min(100, band))
+            box = lambda x=x, y=y: p_rrect_c(ctx, x, y - 3, NOTE_BOX, NOTE_BOX, 16)  # the mark's box sits 3 low
+            fill(ctx, box, hexc('eef6ff'))
+            stroke(ctx, box, hexc('9fc3ea'), 3.5)
 
 
 # ---------------------------------------------------------------- help cards
@@ -925,8 +1069,7 @@ def paint_laser_mini(ctx, cx, cy):
     ctx.save()
     ctx.translate(cx, cy)
     ctx.rotate(math.radians(-60))
-    shape(ctx, lambda: p_rrect_c(ctx, 0, 0, 90, 22, 11), hexc('5a6480'), hi=0.4)
-    fill_src(ctx, lambda: p_circle(ctx, 50, 0, 12), rgrad(50, 0, 0, 12, [(0, WHITE), (0.4, P['red']), (1, P['red'], 0)]))
+    draw_laser(ctx, -40, 40, 0, 10)
     ctx.restore()
 
 
@@ -997,14 +1140,15 @@ def paint_bp_tube(ctx, w, h, name):
 
 @painter('bp_pump')
 def paint_bp_pump(ctx, w, h, name, pressed=0):
+    # the tube comes in at the top centre; squeezed, the bulb is narrower
     cx = w / 2.0
     k = 0.82 if pressed else 1.0
     line(ctx, [(cx, h - 4), (cx, h - 40)], OUTLINE, 18)
     line(ctx, [(cx, h - 4), (cx, h - 40)], hexc('3b3b4f'), 11)
+    draw_bulb(ctx, cx, 106, 78, k, collar=False)
     shape(ctx, lambda: p_rrect_c(ctx, cx, h - 44, 40, 22, 6), METAL, lw=4, hi=0)
-    bulb = lambda: p_smooth(ctx, [(cx, h - 54), (cx + 64 * k, h - 110), (cx + 76 * k, 90), (cx + 40 * k, 22),
-                                  (cx, 14), (cx - 40 * k, 22), (cx - 76 * k, 90), (cx - 64 * k, h - 110)], True, 1.0)
-    shape(ctx, bulb, hexc('3b3b4f') if not pressed else hexc('2f2f40'), hi=0.35)
-    for j in range(-2, 3):
-        line(ctx, [(cx + j * 20 * k, 40), (cx + j * 24 * k, h - 90)], lighten(hexc('3b3b4f'), 0.2), 3, 0.8)
+    if pressed:
+        for s in (-1, 1):
+            line(ctx, [(cx + s * 78 * k + s * 6, 126), (cx + s * 78 * k + s * 18, 134)], OUTLINE, 4)
+            line(ctx, [(cx + s * 78 * k + s * 6, 102), (cx + s * 78 * k + s * 18, 96)], OUTLINE, 4)
     shape(ctx, lambda: p_rrect_c(ctx, cx, 18, 30, 14, 5), METAL, lw=3.5, hi=0)

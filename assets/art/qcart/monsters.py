@@ -7,6 +7,8 @@ so faces sit over bodies and eyes sit in faces by construction.
 """
 import math
 
+import cairo
+
 from .core import (OUTLINE, LW, P, WHITE, hexc, lighten, darken, mix, centre_on, shape, fill,
                    stroke, line, p_circle, p_ellipse, p_capsule, p_smooth, p_poly, p_rrect_c,
                    p_drop, p_star, p_heart, set_col, shadow, highlight, sparkle, with_clip, fill_src,
@@ -34,7 +36,7 @@ MON = {
             mouth=(384, 660), mw=96),
 }
 
-BODY_SIZE = {1: (620, 500), 2: (620, 540), 4: (620, 500)}
+BODY_SIZE = {1: (620, 500), 2: (620, 540), 3: (620, 500), 4: (620, 500)}
 
 
 def eye_centre(p, side):
@@ -103,6 +105,11 @@ def draw_body(ctx, variant, skin, belly, p=None):
             fill(ctx, lambda sx=sx, sy=sy, sr=sr: p_circle(ctx, sx, sy, sr), darken(skin, 0.15), 0.8)
     else:
         fill(ctx, lambda: p_ellipse(ctx, bx, by - bry * 0.15, 9, 6), darken(belly, 0.25), 0.8)  # belly button
+    if p == 3:
+        # the freckles of its cheeks, scattered on the shoulders and flanks
+        for (sx, sy) in ((262, 500), (276, 486), (250, 482), (506, 500), (492, 486), (518, 482),
+                         (236, 380), (532, 380), (246, 362), (522, 362)):
+            fill(ctx, lambda sx=sx, sy=sy: p_circle(ctx, sx, sy, 5.5), darken(skin, 0.25), 0.8)
     for i, (sh, hd) in enumerate(g['arms']):
         shape(ctx, lambda sh=sh, hd=hd: p_capsule(ctx, sh[0], sh[1], hd[0], hd[1], g['arm_r']), skin, hi=0.2)
         _hand(ctx, hd[0], hd[1], g['hand_r'], skin, -1 if i == 0 else 1)
@@ -173,9 +180,63 @@ def _antenna(ctx, p):
     shape(ctx, lambda: p_circle(ctx, cx + 18, cy + ry + 40, 15), MON[p]['accent'], hi=0.5)
 
 
+NECK_HALF = 62  # half the neck's width where it meets the head
+
+
+def _torso_clip_outside(ctx, p, inset):
+    """Clips to everything outside the patient's torso shrunk by `inset`."""
+    tx, ty, trx, try_ = BODY_GEOM[MON[p]['body']]['torso']
+    ctx.rectangle(-2000, -2000, 5000, 5000)
+    p_ellipse(ctx, tx, ty, trx - inset, try_ - inset)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    ctx.clip()
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+
+
+def _neck(ctx, p):
+    """A short neck from under the chin down into the torso, so the head sits
+    on the body at the room's face and body points instead of floating on it.
+    Its foot covers the torso's outline and stops just inside it, where the
+    torso's own skin takes over."""
+    m = MON[p]
+    cx, cy, rx, ry = m['head']
+    tx, ty, trx, try_ = BODY_GEOM[m['body']]['torso']
+    foot = ty + try_ - 60  # well inside the torso: the clip below decides where the neck ends
+    top = cy - ry * 0.5
+    hw = NECK_HALF
+
+    def path():
+        ctx.move_to(cx - hw, top)
+        ctx.curve_to(cx - hw, top - 40, cx - hw - 6, foot + 30, cx - hw - 14, foot)
+        ctx.line_to(cx + hw + 14, foot)
+        ctx.curve_to(cx + hw + 6, foot + 30, cx + hw, top - 40, cx + hw, top)
+        ctx.close_path()
+    ctx.save()
+    _torso_clip_outside(ctx, p, 4)
+    # shaded under the chin, as light as the torso's lit top where it joins it
+    fill_src(ctx, path, grad(ctx, cx, top, cx, ty + try_ - 4,
+                             [(0, darken(m['skin'], 0.08)), (1, lighten(m['skin'], 0.26))]))
+    ctx.restore()
+    ctx.save()
+    _torso_clip_outside(ctx, p, 0)
+    for s in (-1, 1):
+        line(ctx, [(cx + s * hw, top), (cx + s * hw, top - 40), (cx + s * (hw + 6), foot + 30),
+                   (cx + s * (hw + 14), foot)], OUTLINE, LW, smooth=True)
+    ctx.restore()
+    # the chin's shadow on the neck
+    fill(ctx, lambda: p_ellipse(ctx, cx, cy - ry + 4, hw * 0.9, 12), darken(m['skin'], 0.22), 0.55)
+
+
+def head_meets_body(p):
+    """Whether the drawn head would otherwise float above the torso."""
+    return p != 2
+
+
 def draw_head(ctx, p):
     m = MON[p]
     cx, cy, rx, ry = m['head']
+    if head_meets_body(p):
+        _neck(ctx, p)
     if p == 2:
         _ears(ctx, p)
     if p == 4:
@@ -399,23 +460,27 @@ def paint_lids(ctx, w, h, name, p, frame):
 
 @painter('fever_mask')
 def paint_fever_mask(ctx, w, h, name, p):
+    """A hot, feverish face that keeps its own colour: glowing red cheeks,
+    heat waves rising on the forehead and drops of sweat. A tint
+    over the whole face would turn green and blue skin brown."""
     centre_on(ctx, w, h, *MON[p]['face_pt'])
     m = MON[p]
     cx, cy, rx, ry = m['head']
-    path = head_path(ctx, p)
+    mx, my = m['mouth']
 
     def inside():
-        fill_src(ctx, lambda: p_ellipse(ctx, cx, cy + ry * 0.2, rx * 1.1, ry * 1.1),
-                 rgrad(cx, cy + ry * 0.35, 0, rx * 1.05, [(0, hexc('ff3b3b'), 0.55), (0.7, hexc('ff5a3b'), 0.35),
-                                                          (1, hexc('ff5a3b'), 0.0)]))
-        mx, my = m['mouth']
         for s in (-1, 1):
-            fill(ctx, lambda s=s: p_ellipse(ctx, mx + s * (m['mw'] / 2 + 46), my + 34, 34, 20), hexc('ff3355'), 0.6)
-        for k in range(3):
-            x0 = cx - 40 + k * 40
-            line(ctx, [(x0, cy + ry * 0.62), (x0 + 8, cy + ry * 0.72), (x0, cy + ry * 0.82), (x0 + 8, cy + ry * 0.92)],
-                 hexc('ff3b3b'), 5, 0.7, smooth=True)
-    with_clip(ctx, path, inside)
+            x = mx + s * (m['mw'] / 2 + 46)
+            fill_src(ctx, lambda x=x: p_ellipse(ctx, x, my + 34, 40, 26),
+                     rgrad(x, my + 34, 0, 40, [(0, hexc('ff2f55'), 0.9), (0.6, hexc('ff4d6d'), 0.7),
+                                                (1, hexc('ff4d6d'), 0.0)]))
+            fill(ctx, lambda x=x: p_ellipse(ctx, x - 8, my + 42, 8, 5), WHITE, 0.6)
+    with_clip(ctx, head_path(ctx, p), inside)
+    # heat waves rising on the forehead
+    for k in (-1, 0, 1):
+        x0 = cx - 4 + k * 40
+        pts = [(x0, cy + ry * 0.58), (x0 + 8, cy + ry * 0.68), (x0, cy + ry * 0.78), (x0 + 8, cy + ry * 0.88)]
+        line(ctx, pts, hexc('ff3b3b'), 6, 0.9, smooth=True)
     _sweat(ctx, cx - rx * 0.78, cy + ry * 0.3)
     _sweat(ctx, cx + rx * 0.8, cy + ry * 0.1)
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -124,10 +125,17 @@ public:
         }
         {
             std::lock_guard lock(m_);
-            while (static_cast<int>(workers_.size()) < count - 1) {
-                const int id = static_cast<int>(workers_.size()) + 1;
-                workers_.emplace_back([this, id] { work(id); });
+            try {
+                while (static_cast<int>(workers_.size()) < count - 1) {
+                    const int id = static_cast<int>(workers_.size()) + 1;
+                    workers_.emplace_back([this, id] { work(id); });
+                }
+            } catch (const std::system_error& e) {
+                // No more threads to be had: draw with those there are.
+                logOnce("render:threads", "renderer: could not start a drawing thread (%s); drawing on %zu",
+                        e.what(), workers_.size() + 1);
             }
+            count = std::min(count, static_cast<int>(workers_.size()) + 1);
             job_ = &job;
             helpers_ = count - 1;
             running_ = count - 1;

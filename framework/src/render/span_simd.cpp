@@ -286,67 +286,81 @@ int MixRowsV(const Px* h0, const Px* h1, int wy, int n, Px* out) {
     return i;
 }
 
-// Bilinear sampling along a line of texel positions works four pixels at a
-// time in 128-bit vectors on every target: each pixel's texel pair is widened
-// to one 16-bit lane per channel, so the mixing is a multiply per step and
-// wider vectors would only add shuffles.
+// Bilinear sampling along a line of texel positions widens each pixel's
+// texel pair to one 16-bit lane per channel, so the mixing is a multiply per
+// step. Every 128-bit block of a vector works on four pixels: block k of an
+// AVX2 vector holds pixels 4k + 0..3 of eight.
 namespace affine {
 
-using DI16 = hn::Full128<std::int16_t>;
-using DU16 = hn::Full128<std::uint16_t>;
-using DI32 = hn::Full128<std::int32_t>;
-using DF = hn::Full128<float>;
-using D64 = hn::Full128<std::uint64_t>;
-using D8 = hn::Full128<std::uint8_t>;
-using VI16 = hn::Vec<DI16>;
-using VI32 = hn::Vec<DI32>;
+using D128 = hn::Full128<std::uint32_t>;
 
-// A texel and its right neighbour, eight bytes, as eight 16-bit lanes.
-inline VI16 pair(const std::uint8_t* p) {
-    return hn::BitCast(DI16(), hn::PromoteTo(DU16(), hn::LoadU(hn::Full64<std::uint8_t>(), p)));
+// Pixel c's texel pair, and in a second block pixel c + 4's, as 16-bit lanes.
+template <class DW>
+inline hn::Vec<hn::Repartition<std::int16_t, DW>> pairs(DW, const std::uint8_t* base, const std::int32_t* off, int c) {
+    const hn::Repartition<std::int16_t, DW> di16;
+    const hn::Repartition<std::uint16_t, DW> du16;
+    const hn::Full64<std::uint8_t> d8x8;
+    if constexpr (hn::MaxLanes(DW()) == 8) {
+        const auto both = hn::Combine(hn::Full128<std::uint8_t>(), hn::LoadU(d8x8, base + off[c + 4]),
+                                      hn::LoadU(d8x8, base + off[c]));
+        return hn::BitCast(di16, hn::PromoteTo(du16, both));
+    } else {
+        static_assert(hn::MaxLanes(DW()) == 4, "vectors of 128 or 256 bits");
+        return hn::BitCast(di16, hn::PromoteTo(du16, hn::LoadU(d8x8, base + off[c])));
+    }
 }
-// a + (b - a) * w / 128 with the weight as its fixed-point factor (weightQ).
-inline VI16 lerp(VI16 a, VI16 b, VI16 q) { return hn::Add(a, hn::MulFixedPoint15(hn::Sub(b, a), q)); }
 
-// Four pixels from the byte offsets of their top-left texels and their
-// fixed-point weights (one per 32-bit lane): down first, then across.
-inline hn::Vec<D8> bilinear4(const std::uint8_t* base, std::size_t stride, const std::int32_t* off, VI32 qx, VI32 qy) {
-    const VI16 wy = hn::BitCast(DI16(), qy);  // weight j in 16-bit lane 2j
-    auto column = [&](int j, VI16 w) { return lerp(pair(base + off[j]), pair(base + off[j] + stride), w); };
-    const VI16 v0 = column(0, hn::Broadcast<0>(wy)), v1 = column(1, hn::Broadcast<2>(wy));
-    const VI16 v2 = column(2, hn::Broadcast<4>(wy)), v3 = column(3, hn::Broadcast<6>(wy));
-    const D8 d8;
+// a + (b - a) * w / 128 with the weight as its fixed-point factor (weightQ).
+template <class V>
+inline V lerp(V a, V b, V q) {
+    return hn::Add(a, hn::MulFixedPoint15(hn::Sub(b, a), q));
+}
+
+// The pixels of one vector from the byte offsets of their top-left texels and
+// their fixed-point weights (one per 32-bit lane): down first, then across.
+template <class DW>
+inline hn::Vec<hn::Repartition<std::uint8_t, DW>> bilinear(DW dw, const std::uint8_t* base, std::size_t stride,
+                                                            const std::int32_t* off,
+                                                            hn::Vec<hn::RebindToSigned<DW>> qx,
+                                                            hn::Vec<hn::RebindToSigned<DW>> qy) {
+    const hn::Repartition<std::int16_t, DW> di16;
+    const hn::Repartition<std::uint8_t, DW> d8;
+    const hn::Repartition<std::uint64_t, DW> d64;
+    const auto wy = hn::BitCast(di16, qy);  // per block, weight j in 16-bit lane 2j
+    auto column = [&](int c, auto w) { return lerp(pairs(dw, base, off, c), pairs(dw, base + stride, off, c), w); };
+    const auto v0 = column(0, hn::Broadcast<0>(wy)), v1 = column(1, hn::Broadcast<2>(wy));
+    const auto v2 = column(2, hn::Broadcast<4>(wy)), v3 = column(3, hn::Broadcast<6>(wy));
     alignas(16) static constexpr std::uint8_t kFirstTwo[16] = {0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5};
     alignas(16) static constexpr std::uint8_t kLastTwo[16] = {8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13};
     const auto wxBytes = hn::BitCast(d8, qx);
-    const VI16 wx01 = hn::BitCast(DI16(), hn::TableLookupBytes(wxBytes, hn::Load(d8, kFirstTwo)));
-    const VI16 wx23 = hn::BitCast(DI16(), hn::TableLookupBytes(wxBytes, hn::Load(d8, kLastTwo)));
+    const auto wx01 = hn::BitCast(di16, hn::TableLookupBytes(wxBytes, hn::LoadDup128(d8, kFirstTwo)));
+    const auto wx23 = hn::BitCast(di16, hn::TableLookupBytes(wxBytes, hn::LoadDup128(d8, kLastTwo)));
     // Left texels of two pixels in one vector, right texels in another.
-    auto across = [](VI16 a, VI16 b, VI16 w) {
-        const D64 d64;
+    auto across = [&](auto a, auto b, auto w) {
         const auto l = hn::InterleaveLower(d64, hn::BitCast(d64, a), hn::BitCast(d64, b));
         const auto r = hn::InterleaveUpper(d64, hn::BitCast(d64, a), hn::BitCast(d64, b));
-        return hn::DemoteTo(hn::Full64<std::uint8_t>(), lerp(hn::BitCast(DI16(), l), hn::BitCast(DI16(), r), w));
+        return hn::DemoteTo(hn::Rebind<std::uint8_t, decltype(di16)>(),
+                            lerp(hn::BitCast(di16, l), hn::BitCast(di16, r), w));
     };
-    return hn::Combine(d8, across(v2, v3, wx23), across(v0, v1, wx01));
-}
-
-inline void store4(hn::Vec<D8> v, Px* out, int i, int n) {
-    if (i + 4 <= n) {
-        hn::StoreU(v, D8(), reinterpret_cast<std::uint8_t*>(out + i));
-        return;
+    const auto d01 = across(v0, v1, wx01), d23 = across(v2, v3, wx23);
+    if constexpr (hn::MaxLanes(DW()) == 8) {
+        // Blocks hold pixels 0 1 | 4 5 and 2 3 | 6 7; put them in order.
+        const hn::Full128<std::uint64_t> dh64;
+        const hn::Full128<std::uint8_t> dh8;
+        const auto lo = hn::InterleaveLower(dh64, hn::BitCast(dh64, d01), hn::BitCast(dh64, d23));
+        const auto hi = hn::InterleaveUpper(dh64, hn::BitCast(dh64, d01), hn::BitCast(dh64, d23));
+        return hn::Combine(d8, hn::BitCast(dh8, hi), hn::BitCast(dh8, lo));
+    } else {
+        return hn::Combine(d8, d23, d01);
     }
-    alignas(16) Px tail[4];
-    hn::Store(v, D8(), reinterpret_cast<std::uint8_t*>(tail));
-    std::copy(tail, tail + (n - i), out + i);
 }
 
-inline VI32 weightQ(VI32 w) { return hn::Min(hn::ShiftLeft<8>(w), hn::Set(DI32(), 32767)); }
-
-// Any positions: clamped to the view, each from the start of the span.
-void sampleClamped(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
-    const DF df;
-    const DI32 di;
+// Any positions, a vector at a time: clamped to the view, each from the start of the span.
+template <class DW>
+void sampleClamped(DW dw, const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+    const int N = static_cast<int>(hn::Lanes(dw));
+    const hn::Rebind<float, DW> df;
+    const hn::RebindToSigned<DW> di;
     // Positions in 1/128 texel; the +0.5 that rounds to the nearest 1/128 is
     // folded into the start and the bounds.
     const auto sx = hn::Set(df, static_cast<float>(dx * 128)), sy = hn::Set(df, static_cast<float>(dy * 128));
@@ -355,49 +369,60 @@ void sampleClamped(const TexView& t, double fx, double fy, double dx, double dy,
     const auto minY = hn::Set(df, t.y0 * 128.f + 0.5f), maxY = hn::Set(df, t.y1 * 128.f + 0.5f);
     // Pairs start left of (above) the last texel, with the weight reaching 128 there.
     const auto lastX = hn::Set(di, t.x1 - 1), lastY = hn::Set(di, t.y1 - 1), width = hn::Set(di, t.width);
+    auto weightQ = [&](auto w) { return hn::Min(hn::ShiftLeft<8>(w), hn::Set(di, 32767)); };
     const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
-    alignas(16) std::int32_t off[4];
+    HWY_ALIGN std::int32_t off[HWY_MAX_BYTES / 4];
+    HWY_ALIGN Px tail[HWY_MAX_BYTES / 4];
     auto k = hn::Iota(df, 0);
-    for (int i = 0; i < n; i += 4, k = hn::Add(k, hn::Set(df, 4.f))) {
+    for (int i = 0; i < n; i += N, k = hn::Add(k, hn::Set(df, static_cast<float>(N)))) {
         const auto vx = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(k, sx, bx), minX), maxX));
         const auto vy = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(k, sy, by), minY), maxY));
         const auto ix = hn::Min(hn::ShiftRight<7>(vx), lastX), iy = hn::Min(hn::ShiftRight<7>(vy), lastY);
         hn::Store(hn::ShiftLeft<2>(hn::Add(ix, hn::Mul(iy, width))), di, off);
-        store4(bilinear4(t.pixels, stride, off, weightQ(hn::Sub(vx, hn::ShiftLeft<7>(ix))),
-                         weightQ(hn::Sub(vy, hn::ShiftLeft<7>(iy)))),
-               out, i, n);
+        const auto v = bilinear(dw, t.pixels, stride, off, weightQ(hn::Sub(vx, hn::ShiftLeft<7>(ix))),
+                                weightQ(hn::Sub(vy, hn::ShiftLeft<7>(iy))));
+        auto* to = reinterpret_cast<std::uint8_t*>(i + N <= n ? out + i : tail);
+        hn::StoreU(v, hn::Repartition<std::uint8_t, DW>(), to);
+        if (i + N > n) std::copy(tail, tail + (n - i), out + i);
     }
 }
 
-// Positions whose pairs all lie inside the view: no clamping, and positions
-// step in 16.16 fixed point, re-anchored every block so the steps' rounding
-// cannot drift. n is a multiple of 4.
-void sampleInside(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
-    const DI32 di;
+// Positions whose pairs all lie inside the view, a vector at a time: no
+// clamping, and positions step in 16.16 fixed point, re-anchored every block
+// so the steps' rounding cannot drift. n is a multiple of 4; what is left over
+// a whole number of vectors goes to the 128-bit version.
+template <class DW>
+void sampleInside(DW dw, const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+    const int N = static_cast<int>(hn::Lanes(dw));
+    const int whole = n - n % N;
+    const hn::RebindToSigned<DW> di;
     const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
     const auto width = hn::Set(di, t.width);
-    const auto weightBits = hn::Set(di, 0x7F00);
+    const auto weightBits = hn::Set(di, 0x7F00);  // the 7 bits below the index, as w << 8
     constexpr int kBlock = 256;
     // The extra 1/256 texel makes the truncation below round to the nearest 1/128.
-    fx += 1.0 / 256, fy += 1.0 / 256;
+    const double gx = fx + 1.0 / 256, gy = fy + 1.0 / 256;
     auto fixed = [](double v) { return static_cast<std::int32_t>(v * 65536 + 0.5); };
-    const auto sx = hn::Set(di, static_cast<std::int32_t>(std::lround(4 * dx * 65536)));
-    const auto sy = hn::Set(di, static_cast<std::int32_t>(std::lround(4 * dy * 65536)));
-    alignas(16) std::int32_t off[4], start[4];
-    for (int b = 0; b < n; b += kBlock) {
-        const double x = fx + b * dx, y = fy + b * dy;
-        for (int j = 0; j < 4; ++j) start[j] = fixed(x + j * dx);
+    const auto sx = hn::Set(di, static_cast<std::int32_t>(std::lround(N * dx * 65536)));
+    const auto sy = hn::Set(di, static_cast<std::int32_t>(std::lround(N * dy * 65536)));
+    HWY_ALIGN std::int32_t off[HWY_MAX_BYTES / 4], start[HWY_MAX_BYTES / 4];
+    for (int b = 0; b < whole; b += kBlock) {
+        const double x = gx + b * dx, y = gy + b * dy;
+        for (int j = 0; j < N; ++j) start[j] = fixed(x + j * dx);
         auto px = hn::Load(di, start);
-        for (int j = 0; j < 4; ++j) start[j] = fixed(y + j * dy);
+        for (int j = 0; j < N; ++j) start[j] = fixed(y + j * dy);
         auto py = hn::Load(di, start);
-        const int end = std::min(n, b + kBlock);
-        for (int i = b; i < end; i += 4, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
+        const int end = std::min(whole, b + kBlock);
+        for (int i = b; i < end; i += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
             const auto ix = hn::ShiftRight<16>(px), iy = hn::ShiftRight<16>(py);
             hn::Store(hn::ShiftLeft<2>(hn::Add(ix, hn::Mul(iy, width))), di, off);
-            // The 7 bits below the texel index, already as w << 8.
             const auto qx = hn::And(hn::ShiftRight<1>(px), weightBits), qy = hn::And(hn::ShiftRight<1>(py), weightBits);
-            hn::StoreU(bilinear4(t.pixels, stride, off, qx, qy), D8(), reinterpret_cast<std::uint8_t*>(out + i));
+            hn::StoreU(bilinear(dw, t.pixels, stride, off, qx, qy), hn::Repartition<std::uint8_t, DW>(),
+                       reinterpret_cast<std::uint8_t*>(out + i));
         }
+    }
+    if constexpr (hn::MaxLanes(DW()) > 4) {
+        if (whole < n) sampleInside(D128(), t, fx + whole * dx, fy + whole * dy, dx, dy, n - whole, out + whole);
     }
 }
 
@@ -424,12 +449,12 @@ int SampleAffineV(const TexView& t, double fx, double fy, double dx, double dy, 
     affine::insideRange(fy, dy, t.y0, t.y1, n, from, to);
     to = from + std::max(0, (to - from) & ~3);
     if (to - from < 16) {
-        affine::sampleClamped(t, fx, fy, dx, dy, n, out);
+        affine::sampleClamped(D32(), t, fx, fy, dx, dy, n, out);
         return n;
     }
-    affine::sampleClamped(t, fx, fy, dx, dy, from, out);
-    affine::sampleInside(t, fx + from * dx, fy + from * dy, dx, dy, to - from, out + from);
-    affine::sampleClamped(t, fx + to * dx, fy + to * dy, dx, dy, n - to, out + to);
+    affine::sampleClamped(D32(), t, fx, fy, dx, dy, from, out);
+    affine::sampleInside(D32(), t, fx + from * dx, fy + from * dy, dx, dy, to - from, out + from);
+    affine::sampleClamped(D32(), t, fx + to * dx, fy + to * dy, dx, dy, n - to, out + to);
     return n;
 }
 

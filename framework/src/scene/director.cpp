@@ -233,6 +233,14 @@ bool sameQuad(const DrawQuad& a, const DrawQuad& b) {
            a.toTarget == b.toTarget && a.color == b.color && a.blend == b.blend;
 }
 
+// Quads wholly outside the frame change no pixel: scenes park pictures and
+// keep emitters running far off screen, which must not count as a change.
+// A pixel of margin covers the soft edge of a rotated quad.
+bool offFrame(const DrawQuad& q, float w, float h) {
+    const Rect r = q.toTarget.applyToRect(q.dest);
+    return r.maxX() < -1.f || r.minX() > w + 1.f || r.maxY() < -1.f || r.minY() > h + 1.f;
+}
+
 }  // namespace
 
 bool Director::drawSceneIfChanged(Image& frame) {
@@ -241,6 +249,8 @@ bool Director::drawSceneIfChanged(Image& frame) {
         DrawContext ctx{&quads};
         running_->visit(ctx, viewTransform(), 1.f);
     }
+    const float w = static_cast<float>(frameW_), h = static_cast<float>(frameH_);
+    std::erase_if(quads, [w, h](const DrawQuad& q) { return offFrame(q, w, h); });
     const bool sameFrame = lastTarget_ && frame.width == frameW_ && frame.height == frameH_ &&
                            frame.pixels.data() == lastTarget_;
     if (sameFrame && std::equal(quads.begin(), quads.end(), lastQuads_.begin(), lastQuads_.end(), sameQuad))

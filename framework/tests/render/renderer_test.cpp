@@ -278,7 +278,8 @@ TEST(SoftwareRenderer, OneToFourThreadsDrawTheSameBits) {
     };
     const auto one = render(1);
     EXPECT_NE(one.first, makeBackground(150, 260).pixels);
-    for (int threads = 2; threads <= 4; ++threads) {
+    // Four first, so that the two and three after it run with idle threads to spare.
+    for (int threads : {4, 2, 3}) {
         const auto many = render(threads);
         EXPECT_TRUE(many.first == one.first) << threads << " threads, frame";
         EXPECT_TRUE(many.second == one.second) << threads << " threads, canvas";

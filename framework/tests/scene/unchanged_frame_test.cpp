@@ -91,6 +91,19 @@ TEST_F(UnchangedFrameTest, AnyChangeDrawsAgain) {
     }
 }
 
+// Scenes park pictures far off screen (and leave emitters running there).
+TEST_F(UnchangedFrameTest, ChangesOffTheFrameDoNotCount) {
+    sprite_->setPosition(10000, 10000);
+    Image frame;
+    ASSERT_TRUE(director().drawSceneIfChanged(frame));
+    sprite_->setPosition(10010, 9990);
+    sprite_->setRotation(30);
+    EXPECT_FALSE(director().drawSceneIfChanged(frame));
+    sprite_->setPosition(70, 20);  // its left edge just inside the 64-pixel frame
+    EXPECT_TRUE(director().drawSceneIfChanged(frame));
+    EXPECT_EQ(frame.pixels, fresh().pixels);
+}
+
 TEST_F(UnchangedFrameTest, RunningActionDrawsEveryFrameThenRests) {
     sprite_->runAction(moveTo(0.1f, {32, 20}));
     Image frame;

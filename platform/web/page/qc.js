@@ -97,16 +97,17 @@
 
   function sendTouches(phase, list) {
     if (!api || list.length === 0) return;
-    const need = list.length * 3 * 4;
+    const need = list.length * 3 * 8;
     if (need > touchBufLen) {
       if (touchBuf) Module._free(touchBuf);
       touchBuf = Module._malloc(need);
       touchBufLen = need;
     }
-    const f = new Float32Array(Module.HEAPU8.buffer, touchBuf, list.length * 3);
+    const f = new Float64Array(Module.HEAPU8.buffer, touchBuf, list.length * 3);
     list.forEach((t, i) => {
       const [x, y] = toPixels(t.clientX, t.clientY);
-      f[3 * i] = t.id;
+      // Some browsers number touches beyond 32 bits; the same touch keeps the same number.
+      f[3 * i] = t.id | 0;
       f[3 * i + 1] = x;
       f[3 * i + 2] = y;
     });
@@ -287,6 +288,7 @@
       time: Module.cwrap("qc_time", "number", []),
     };
     layout();
+    // A bad seed reaches the program as it is, which says so and uses 1.
     const seed = Number(params.get("seed") || 1);
     if (!api.start("/res", DATA_DIR, params.get("scene") || "", seed, canvas.width, canvas.height, manual ? 0 : 1)) {
       say("The game could not start.");

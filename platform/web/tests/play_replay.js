@@ -1,9 +1,9 @@
 // Plays a replay in the page in headless Chromium, frame by frame, through the
-// page's own input paths (touches from the browser's touch input, the back
-// key as Escape, tilt as device motion, the page hidden and shown), and writes
-// the page's dumps and pictures where the replay names them.
+// page's own input paths (touch events on the canvas, the back key as the
+// browser's Escape, tilt as device motion, the page hidden and shown), and
+// writes the page's dumps and pictures where the replay names them.
 //
-// node play_replay.js --url URL --replay FILE --seed N [--chromium PATH] [--playwright DIR]
+// node play_replay.js --url URL --replay FILE --playwright DIR [--seed N] [--scene NAME] [--chromium PATH]
 // Exit status 0 when the replay ran; the comparison is compare_runs.js's.
 "use strict";
 
@@ -40,31 +40,21 @@ async function main() {
   const opt = options(process.argv.slice(2), ["url", "replay", "playwright"]);
   const events = parseReplay(fs.readFileSync(opt.replay, "utf8"));
   const browser = await launch(opt);
-  const game = await openGame(browser, `${opt.url}/index.html?test&seed=${encodeURIComponent(opt.seed || "1")}`);
-  const { page, cdp, problems } = game;
+  const query = new URLSearchParams({ seed: opt.seed || "1" });
+  if (opt.scene) query.set("scene", opt.scene);
+  const game = await openGame(browser, `${opt.url}/index.html?test&${query}`);
+  const { page, problems } = game;
   const box = await page.locator("#game").boundingBox();
   if (Math.round(box.width) !== 768 || Math.round(box.height) !== 1024) {
     throw new Error(`the canvas is ${box.width}x${box.height}, not the 768x1024 the comparison needs`);
   }
   const at = await designToPage(page);
-  const down = new Map();  // finger id -> last point, for the browser's touch state
+  // Each replay event is one touch event on the canvas, with the replay's
+  // fingers and numbers, as a screen would send it. (The browser's own touch
+  // input would split a several-finger event into one event a finger and drop
+  // a move that goes nowhere; page_checks.js drives that input for real.)
   async function touch(e) {
     const pts = e.fingers.map(at);
-    // The browser's touch input takes one finger at a time; several fingers in
-    // one event are one touch event, so those are made in the page.
-    const alone = e.fingers.length === 1 &&
-      (e.kind === "down" ? down.size === 0 : down.size === 1 && down.has(e.fingers[0].id));
-    if (alone) {
-      const type = { down: "touchStart", move: "touchMove", up: "touchEnd" }[e.kind];
-      if (e.kind === "up") down.clear();
-      else down.set(pts[0].id, pts[0]);
-      await cdp.send("Input.dispatchTouchEvent", { type, touchPoints: e.kind === "up" ? [] : pts.map((p) => ({ x: p.x, y: p.y, id: p.id })) });
-      return;
-    }
-    for (const p of pts) {
-      if (e.kind === "up") down.delete(p.id);
-      else down.set(p.id, p);
-    }
     await page.evaluate(({ kind, pts }) => {
       const canvas = document.getElementById("game");
       const touches = pts.map((p) => new Touch({ identifier: p.id, target: canvas, clientX: p.x, clientY: p.y }));
