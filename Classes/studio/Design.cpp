@@ -254,6 +254,8 @@ void Design::Scrolling_Menu_Touch(fw::Object* sender) {
                 s->stopAllActions();
                 s->setPosition(kStickerWiped);
             }
+            // A finger still holding a sticker would drag it back onto the clean picture.
+            Selected_Sticker = 0;
             break;
         default:
             fw::log("Design: unknown tab %d", t);
@@ -269,7 +271,10 @@ void Design::hop(fw::Node* n) {
 void Design::Paint1_Menu_Touch(fw::Object* sender) {
     fw::Director::shared().audio().playEffect(kToolSound);
     const int k = tagOf(sender) - kColourTagBase;
-    if (k < 1 || k > kColours) return;
+    if (k < 1 || k > kColours) {
+        fw::log("Design: no colour pencil %d; the brush stays as it is", k);
+        return;
+    }
     hop(colourBodyItems[k - 1]);
     hop(colourPickItems[k - 1]);
     Multi_Color = k == 2;
@@ -281,7 +286,10 @@ void Design::Paint1_Menu_Touch(fw::Object* sender) {
 void Design::Brush_Menu_Touch(fw::Object* sender) {
     fw::Director::shared().audio().playEffect(kToolSound);
     const int k = tagOf(sender) - kBrushTagBase;
-    if (k < 1 || k > kBrushes) return;
+    if (k < 1 || k > kBrushes) {
+        fw::log("Design: no brush %d; the brush stays as it is", k);
+        return;
+    }
     char file[32];
     std::snprintf(file, sizeof file, "Main_Brush_%d.png", k);
     // Same brush again: an eraser stays an eraser.
@@ -306,11 +314,21 @@ void Design::Stickers_Menu_Touch(fw::Object* sender) {
 }
 
 void Design::dropSticker(const char* pattern, int k) {
-    if (k < 1 || k > kClipArts) return;
+    if (k < 1 || k > kClipArts) {
+        fw::log("Design: no clip art %d; no sticker is placed", k);
+        return;
+    }
     char file[48];
     std::snprintf(file, sizeof file, pattern, k);
-    fw::Sprite* s = fw::Sprite::create(file);
-    s->setPosition(getposX, getposY);
+    // An empty sticker would still take a tag and catch touches at its point.
+    fw::Texture* texture = fw::TextureCache::shared().addImage(file);
+    if (!texture) {
+        fw::log("Design: clip art %s is missing; no sticker is placed", file);
+        return;
+    }
+    fw::Sprite* s = fw::Sprite::createWithTexture(texture);
+    // The strip's menu keeps the window point; under a banner the layer is squeezed.
+    s->setPosition(convertToNodeSpace({getposX, getposY}));
     s->setScale(space.sx, space.sy);
     addChild(s, 0, kFirstStickerTag + Sticker_Count);
     s->runAction(fw::moveTo(0.5f, space.at(370, 450)));
@@ -441,6 +459,8 @@ void Design::touchesMoved(const fw::TouchSet& touches) {
             Selected_Sticker = 0;
             return;
         }
+        // A sticker caught while it glides in would otherwise be pulled away from the finger.
+        s->stopAllActions();
         if (touches.size() == 2 && s->boundingBox().containsPoint(touchPoint)) {
             Gesture_Mode = 2;
             pinchSticker(s, touches);

@@ -143,6 +143,12 @@ TEST_F(DesignTest, TabsOpenOneStripAtItsStartAndTheWipeTabKeepsIt) {
     tapItem(studio->tabItem(2));
     frames(2);
     EXPECT_EQ(brushes->getStrip()->getPosition(), brushes->startPosition());
+
+    // Back on the colours, the outlines are still asked before the bodies under them.
+    tapItem(studio->tabItem(1));
+    frames(2);
+    tapItem(studio->colourPickItem(7));
+    EXPECT_EQ(studio->selectedColour(), Design::kColourTable[7]);
 }
 
 TEST_F(DesignTest, APencilPaintsItsColourTheEraserRevealsAndTheWipeTabClears) {
@@ -274,14 +280,36 @@ TEST_F(DesignTest, AStickerLandsAtTheTapGlidesInAndIsDraggedAboveThePanel) {
     EXPECT_EQ(second->getTextureFile(), "Category2_Clip_Art_2.png");
     EXPECT_EQ(first->getPosition(), Vec2(400, 520));
 
-    // Wiped away, and the next one numbers on.
-    tapItem(studio->tabItem(5));
+    // Wiped away, even the one a finger is holding, and the next one numbers on.
+    down({400, 520}, 1);
+    ASSERT_EQ(studio->selectedSticker(), 999999);
+    tap(centre(studio->tabItem(5)), 2);
+    frames(1);
     EXPECT_EQ(second->getPosition(), Design::kStickerWiped);  // mid-glide too
+    move({420, 540}, 1);
+    up({420, 540}, 1);
+    EXPECT_EQ(first->getPosition(), Design::kStickerWiped);
     seconds(0.6);
     EXPECT_EQ(second->getPosition(), Design::kStickerWiped);
     tapItem(studio->clipArtBItem(1));
     EXPECT_EQ(studio->sticker(2)->getTag(), 1000001);
     EXPECT_EQ(studio->stickerCount(), 3);
+}
+
+TEST_F(DesignTest, AStickerCaughtWhileItGlidesInStaysWithTheFinger) {
+    open();
+    tapItem(studio->tabItem(3));
+    tap(centre(studio->clipArtAItem(1)));
+    seconds(0.25);
+    Sprite* s = studio->sticker(0);
+    const Vec2 caught = s->getPosition();
+    ASSERT_FALSE(near(caught, {370, 450}));
+    down(caught);
+    ASSERT_EQ(studio->selectedSticker(), 999999);
+    move(caught + Vec2(30, 200));
+    seconds(0.5);
+    EXPECT_TRUE(near(s->getPosition(), caught + Vec2(30, 200)));
+    up(caught + Vec2(30, 200));
 }
 
 TEST_F(DesignTest, TwoFingersPinchAStickerWithinItsLimits) {
@@ -354,7 +382,7 @@ TEST_F(DesignTest, TheBackPictureAndTheBackKeyGoToLevelSelectionAtOnce) {
     }
 }
 
-TEST_F(DesignTest, ItemsWithUnknownTagsOnlyClick) {
+TEST_F(DesignTest, ItemsWithUnknownTagsOnlyClickAndSaySo) {
     open();
     Sprite* brush = studio->brushSprite();
     auto* stray = MenuItemImage::create("", "");
@@ -373,9 +401,38 @@ TEST_F(DesignTest, ItemsWithUnknownTagsOnlyClick) {
     EXPECT_EQ(studio->stickerCount(), 0);
     EXPECT_EQ(shownStrips(), (std::vector<ZylScroll*>{Paint1_Button_Panel_Menu, Paint2_Button_Panel_Menu}));
     EXPECT_EQ(soundsPlayed().size(), 9u * 5u + 1u);
+    for (const char* line : {"no colour pencil 25", "no brush 13", "no clip art 11", "no clip art 0", "unknown tab 6",
+                             "no colour pencil -2001"})
+        EXPECT_TRUE(logContains(line)) << line;
 }
 
-TEST_F(DesignTest, UnderABannerThePaintStillLandsUnderTheFinger) {
+TEST_F(DesignTest, MissingPicturesLeaveAStudioThatPaintsNothingAndPlacesNoSticker) {
+    FileUtils::shared().setSearchPaths({"/nonexistent-quibbleton-resources"});
+    open();
+    ASSERT_NE(studio, nullptr);
+    auto* stray = MenuItemImage::create("", "");
+    stray->setTag(3001);
+    studio->Buttons_Menu_Touch(stray);
+    stray->setTag(4002);
+    studio->Stickers_Menu_Touch(stray);
+    stray->setTag(1003);
+    studio->Brush_Menu_Touch(stray);
+    // A touch where an empty sticker would lie selects nothing, and the empty brush paints nothing.
+    down({370, 450});
+    EXPECT_EQ(studio->selectedSticker(), 0);
+    up({370, 450});
+    stroke({100, 600}, {300, 600});
+    stray->setTag(105);
+    studio->Scrolling_Menu_Touch(stray);
+    frames(2);
+    EXPECT_EQ(studio->stickerCount(), 0);
+    EXPECT_EQ(paintedPixels(), 0);
+    EXPECT_TRUE(logContains("Category1_Clip_Art_1.png is missing"));
+    EXPECT_TRUE(logContains("Category2_Clip_Art_2.png is missing"));
+    EXPECT_EQ(runningLayerClass(), "Design");
+}
+
+TEST_F(DesignTest, UnderABannerThePaintTheStripsAndTheStickersFollowTheFinger) {
     installBannerPolicy();
     director().store().setFloat(kKeyScaleRatio, 0.9f);
     open();
@@ -388,6 +445,25 @@ TEST_F(DesignTest, UnderABannerThePaintStillLandsUnderTheFinger) {
     EXPECT_EQ(px[0], 255);
     EXPECT_EQ(px[1], 0);
     EXPECT_EQ(px[2], 0);
+
+    // The squeezed strip drags from the lower edge of its pencils as drawn.
+    ZylScroll* picks = Paint2_Button_Panel_Menu;
+    const Rect box = studio->colourPickItem(5)->boundingBox();
+    const float low = picks->getStrip()->convertToWorldSpace({box.midX(), box.minY()}).y + 5;
+    ASSERT_LT(low, picks->startPosition().y - picks->getItemHeight() / 2);
+    down({600, low});
+    move({550, low});
+    move({500, low});
+    EXPECT_FLOAT_EQ(picks->getStrip()->getPositionX(), picks->startPosition().x - 100);
+    up({500, low});
+    seconds(0.3);
+
+    // A sticker appears where the tap on the strip ended, as drawn.
+    tapItem(studio->tabItem(3));
+    const Vec2 at = centre(studio->clipArtAItem(2));
+    tap(at);
+    Sprite* sticker = studio->sticker(0);
+    EXPECT_TRUE(near(studio->convertToWorldSpace(sticker->getPosition()), at));
 }
 
 TEST_F(DesignTest, AtTwiceTheDesignSizeTheLayoutAndTheLimitsScale) {

@@ -197,6 +197,30 @@ TEST_F(StripTest, DragMovesTheStripWithTheFingerAndADragFiresNothing) {
     EXPECT_TRUE(host->fired.empty());
 }
 
+TEST_F(StripTest, OnlyTheFingerHoldingTheStripDragsIt) {
+    ZylScroll* s = addStrip();
+    start();
+    drag({600, 580});
+    ASSERT_FLOAT_EQ(stripX(s), 530.f);
+    // A second finger, on the strip or off it, neither moves nor lets go of it.
+    for (Vec2 other : {Vec2{100, 600}, Vec2{300, 190}}) {
+        SCOPED_TRACE(other.y);
+        down(other, 2);
+        move(other + Vec2(40, 0), 2);
+        EXPECT_FLOAT_EQ(stripX(s), 530.f);
+        move({560, 190}, 1);
+        EXPECT_FLOAT_EQ(stripX(s), 510.f);
+        up(other + Vec2(40, 0), 2);
+        move({580, 190}, 1);
+        EXPECT_FLOAT_EQ(stripX(s), 530.f);
+    }
+    // The holder's quick release still flings.
+    move({560, 190}, 1);
+    up({560, 190}, 1);
+    seconds(0.3);
+    EXPECT_FLOAT_EQ(stripX(s), 450.f);
+}
+
 TEST_F(StripTest, SnapsBackToEitherEndIn0_1Seconds) {
     struct Case {
         const char* what;

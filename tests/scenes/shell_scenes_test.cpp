@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "common/SceneRegistry.h"
 #include "shell/HelloWorld.h"
 #include "shell/Level_Selection.h"
 #include "shell/Patient_Selection.h"
@@ -245,5 +246,71 @@ TEST_F(ShellTest, BackButtonsTurnThePageBackwards) {
         EXPECT_TRUE(playedLast("BtnpressSound.mp3"));
         settle();
         EXPECT_EQ(runningLayerClass(), c.to);
+    }
+}
+
+// What each scene asks of the host while it is built, with the analytics name it sends.
+TEST_F(ShellTest, EachSceneTellsTheHostWhatItShowsAndNamesItselfOnce) {
+    auto calls = [] {
+        std::vector<std::string> out;
+        for (const auto& c : hostCallRecord())
+            out.push_back(c.args.empty() ? c.method : c.method + ":" + c.args[0]);
+        return out;
+    };
+    const std::string send = "sendScreen:Quibbleton_";
+    struct Case {
+        const char* scene;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"SplashActivity", {"hideMore"}},
+        {"HelloWorld", {"mainScreenTrue", "showMore", send + "HelloWorld"}},
+        {"Patient_Selection", {"mainScreenFalse", "showMore", "showInterstitialAd", send + "Patient_Selection"}},
+        {"Level_Selection", {"mainScreenFalse", "showMore", send + "Level_Selection"}},
+        {"Stomuch_View", {"mainScreenFalse", send + "Stomuch_View"}},
+        {"Char1_Play_Area", {"mainScreenFalse", send + "Char1_Play_Area"}},
+        {"Char4_Play_Area", {"mainScreenFalse", send + "Char4_Play_Area"}},
+        {"Blood_Pressure", {"mainScreenFalse", send + "Blood_Pressure"}},
+        {"Dentist_View", {"mainScreenFalse", send + "Dentist_View"}},
+        {"Design", {"mainScreenFalse", "showInterstitialAd", send + "Design"}},
+    };
+    for (const Case& c : cases) {
+        clearHostCallRecord();
+        fw::Scene* s = SceneRegistry::shared().make(c.scene);
+        ASSERT_NE(s, nullptr) << c.scene;
+        EXPECT_EQ(calls(), c.calls) << c.scene;
+        show(s);
+    }
+}
+
+TEST_F(ShellTest, EveryPatientsRoomsOpenFromLevelSelection) {
+    struct Room {
+        void (Level_Selection::*button)();
+        std::string scene;  // empty: the patient's own examination room
+    };
+    const Room rooms[] = {
+        {&Level_Selection::InquiryViewAction, ""},
+        {&Level_Selection::DentistViewAction, "Dentist_View"},
+        {&Level_Selection::StoumuchViewAction, "Stomuch_View"},
+    };
+    for (int patient = 1; patient <= 4; ++patient) {
+        for (const Room& room : rooms) {
+            const std::string to =
+                room.scene.empty() ? "Char" + std::to_string(patient) + "_Play_Area" : room.scene;
+            Patient_Selection_Global = patient;
+            auto* levels = open<Level_Selection>();
+            clearHostCallRecord();
+            (levels->*room.button)();
+            ASSERT_FALSE(hostMethods().empty());
+            EXPECT_EQ(hostMethods()[0], "hideMore") << to;
+            EXPECT_TRUE(playedLast("Patient_Selection.mp3")) << to;
+            frames(1);
+            auto* turn = dynamic_cast<TransitionScene*>(running());
+            ASSERT_NE(turn, nullptr) << to;
+            EXPECT_EQ(turn->getKind(), TransitionScene::Kind::PageTurn);
+            EXPECT_FALSE(turn->isBackwards());
+            settle();
+            EXPECT_EQ(runningLayerClass(), to) << "patient " << patient;
+        }
     }
 }

@@ -1,7 +1,12 @@
+#include <algorithm>
+#include <functional>
+
 #include "shell/Banner.h"
+#include "shell/GoogleAnalytics.h"
 #include "shell/SplashActivity.h"
 #include "shell/demoClass.h"
 #include "fw/action.h"
+#include "fw/log.h"
 #include "game_fixture.h"
 
 using namespace fw;
@@ -151,4 +156,39 @@ TEST_F(StartupTest, AHostWithoutSendScreenOnlyLogsTheFailure) {
     frames(1);
     EXPECT_EQ(runningLayerClass(), "HelloWorld");
     EXPECT_TRUE(logContains("GoogleAnalyticsJni: Failed to find static method of sendScreen"));
+}
+
+TEST_F(StartupTest, EveryHostCallNamesItsClassMethodSignatureAndArguments) {
+    const std::string returnsActivity = std::string("()L") + QC_JAVA_MAIN_ACTIVITY + ";";
+    const std::string takesText = "(Ljava/lang/String;)V";
+    struct Case {
+        std::function<void()> call;
+        HostCall expected;
+    };
+    const Case cases[] = {
+        {[] { demoClass::ZylPromotion_ShowHomeScreenPopup(true); }, {"main_activity", "mainScreenTrue", returnsActivity, {}}},
+        {[] { demoClass::ZylPromotion_ShowHomeScreenPopup(false); }, {"main_activity", "mainScreenFalse", returnsActivity, {}}},
+        {&demoClass::ZylPromotion_ShowMoreButton, {"main_activity", "showMore", returnsActivity, {}}},
+        {&demoClass::ZylPromotion_HideMoreButton, {"main_activity", "hideMore", returnsActivity, {}}},
+        {&demoClass::getInstance, {"main_activity", "getInstance", returnsActivity, {}}},
+        {&demoClass::ShowFullScreenAd, {"activity_base", "showInterstitialAd", "()V", {}}},
+        {&demoClass::Open_Share_Sheet, {"bridge", "SaveImageAndroidJNI", takesText, {"Image_Save.png"}}},
+        {[] { GoogleAnalytics::setTrackerWithTrackingId("UA-1-2"); }, {"analytics", "setTrackerWithTrackingId", takesText, {"UA-1-2"}}},
+        {[] { GoogleAnalytics::sendScreen("Quibbleton_Design"); }, {"analytics", "sendScreen", takesText, {"Quibbleton_Design"}}},
+    };
+    for (const Case& c : cases) {
+        clearHostCallRecord();
+        c.call();
+        ASSERT_EQ(hostCallRecord().size(), 1u) << c.expected.method;
+        const HostCall& made = hostCallRecord()[0];
+        EXPECT_EQ(made.className, c.expected.className) << c.expected.method;
+        EXPECT_EQ(made.method, c.expected.method);
+        EXPECT_EQ(made.signature, c.expected.signature) << c.expected.method;
+        EXPECT_EQ(made.args, c.expected.args) << c.expected.method;
+    }
+    // The back-key call is framed by its two debug lines.
+    const auto& log = fw::logRecord();
+    const auto open = std::find(log.begin(), log.end(), "Open Web View......");
+    ASSERT_NE(open, log.end());
+    EXPECT_NE(std::find(open, log.end(), "Back Key Click"), log.end());
 }

@@ -57,25 +57,32 @@ void ZylScroll::registerWithTouchDispatcher() {
     fw::Director::shared().touchDispatcher().addTargeted(this, this, kHandlerPriority, false);
 }
 
-bool ZylScroll::insideBand(float y, float halfBand) const {
-    // Recomputed at every event from the strip's axis; the item size is fixed
-    // at creation.
-    return position.y - halfBand < y && y < position.y + halfBand;
+fw::Vec2 ZylScroll::localPoint(const fw::Touch* touch) const {
+    // The layer lies at the origin, so this is the window point, except while
+    // a banner squeezes the scene: then the band and the drag follow the strip
+    // as it is drawn.
+    return convertToNodeSpace(touch->getLocation());
 }
 
 bool ZylScroll::touchBegan(fw::Touch* touch) {
     if (!touch) return false;
-    const fw::Vec2 l = touch->getLocation();
+    // While one finger holds the strip, the others only pass by: measuring
+    // them against its last point would make the strip leap.
+    if (inBand) return true;
+    const fw::Vec2 l = localPoint(touch);
     bandLow = position.y - itemHeight / 2.f;
     bandHigh = position.y + itemHeight / 2.f;
-    if (bandLow < l.y && l.y < bandHigh) inBand = true;
+    if (bandLow < l.y && l.y < bandHigh) {
+        inBand = true;
+        holder = touch->getID();
+    }
     lastPoint = l;
     return true;
 }
 
 void ZylScroll::touchMoved(fw::Touch* touch) {
-    if (!touch || touchIsOff || !inBand || !strip) return;
-    const fw::Vec2 l = touch->getLocation();
+    if (!touch || touchIsOff || !inBand || !strip || touch->getID() != holder) return;
+    const fw::Vec2 l = localPoint(touch);
     lastDelta = lastPoint - l;
     bandLow = position.y - itemHeight / 2.f;
     bandHigh = position.y + itemHeight / 2.f;
@@ -97,10 +104,11 @@ void ZylScroll::touchEnded(fw::Touch* touch) { finishTouch(touch, true); }
 void ZylScroll::touchCancelled(fw::Touch* touch) { finishTouch(touch, false); }
 
 void ZylScroll::finishTouch(fw::Touch* touch, bool mayFling) {
+    if (inBand && touch && touch->getID() != holder) return;  // the holder's release decides
     // Touch off is not consulted here: a hidden strip left beyond an end is
     // still brought back.
     if (strip) {
-        const fw::Vec2 l = touch ? touch->getLocation() : lastPoint;
+        const fw::Vec2 l = touch ? localPoint(touch) : lastPoint;
         bandLow = position.y - itemHeight;
         bandHigh = position.y + itemHeight;
         const fw::Vec2 m = strip->getPosition();

@@ -61,7 +61,7 @@ public:
 private:
     void moveStrip(float duration, fw::Vec2 to, bool overshoot);
     void stopStripMove();
-    bool insideBand(float y, float halfBand) const;
+    fw::Vec2 localPoint(const fw::Touch* touch) const;
     void finishTouch(fw::Touch* touch, bool mayFling);
 
     ZylScrollingMenu* strip = nullptr;
@@ -75,6 +75,7 @@ private:
     float bandLow = 0.f, bandHigh = 0.f;
     bool touchIsOff = false;
     bool inBand = false;
+    int holder = 0;  // the touch that began in the band, while inBand
     fw::Vec2 lastPoint;
     fw::Vec2 lastDelta;
     // Only one move of the strip at a time: a reset must win over a fling

@@ -5,18 +5,11 @@
 #include "common/Globals.h"
 #include "common/SceneCommon.h"
 #include "common/SceneRegistry.h"
+#include "studio/Design.h"
 #include "fw/log.h"
 
 namespace {
 const bool registered = (SceneRegistry::shared().add("ZylScroll_Demo", &ZylScroll_Demo::scene), true);
-
-// The pencil tints of the studio, for the pencils 3 to 24.
-constexpr fw::Color3B kPencilTints[22] = {
-    {235, 0, 0},     {89, 100, 0},   {100, 150, 236}, {122, 0, 0},     {208, 28, 112}, {235, 138, 0},
-    {231, 182, 1},   {227, 206, 100}, {0, 0, 0},      {120, 236, 50},  {32, 0, 236},   {30, 146, 146},
-    {38, 170, 208},  {135, 36, 132}, {177, 0, 236},   {147, 40, 10},   {235, 36, 132}, {185, 133, 57},
-    {222, 191, 163}, {230, 231, 131}, {122, 123, 124}, {38, 43, 26},
-};
 }  // namespace
 
 fw::Scene* ZylScroll_Demo::scene() { return sceneWith<ZylScroll_Demo>(); }
@@ -45,8 +38,12 @@ bool ZylScroll_Demo::init() {
             : fw::MenuItemImage::create(file, file);
         item->setScale(ds.sx, ds.sy);
         if (!withCallback && i >= 3) {
-            if (auto* s = item->getNormalImage()) s->setColor(kPencilTints[i - 3]);
-            if (auto* s = item->getSelectedImage()) s->setColor(kPencilTints[i - 3]);
+            // The studio's own colours, so the two never drift apart.
+            const Design::RGB c = Design::kColourTable[i];
+            const fw::Color3B tint{static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                                   static_cast<std::uint8_t>(c.b)};
+            if (auto* s = item->getNormalImage()) s->setColor(tint);
+            if (auto* s = item->getSelectedImage()) s->setColor(tint);
         }
         if (withCallback) item->setTag(2000 + i);
         return static_cast<fw::MenuItem*>(item);
