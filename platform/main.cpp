@@ -1,5 +1,6 @@
 // The game binary: the desktop window, or with --headless the replay runner.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "fw/log.h"
 #include "fw/object.h"
 #include "fw/texture.h"
+#include "headless/monkey.h"
 #include "headless/runner.h"
 #include "common/SceneRegistry.h"
 #include "common/ScenePrefetch.h"
@@ -32,6 +34,7 @@ void printHelp() {
         "  --replay FILE           play timed input from FILE (see README.md for the format)\n"
         "  --until SECONDS         stop after SECONDS (headless; default: last replay event + 1 s, or 5 s)\n"
         "  --scene NAME            start in scene NAME instead of the splash\n"
+        "  --list-scenes           print the names --scene knows, one a line\n"
         "  --seed N                seed of the random source (default 1)\n"
         "  --window WxH            frame size in pixels (default %dx%d)\n"
         "  --fit exact|letterbox   desktop: stretch the game to the window (exact, the default) or keep\n"
@@ -41,6 +44,14 @@ void printHelp() {
         "  --shot-at SECONDS FILE  write a picture of the frame at SECONDS (may be repeated)\n"
         "  --draw-every-frame      headless: draw every frame as a device does (for timing a scene)\n"
         "  --banner N              desktop: send the host's banner callback with the text N\n"
+        "  --monkey EVENTS         headless: play EVENTS seeded random events (seed from --seed) in a child\n"
+        "                          process; on a fault, shrink its replay and exit 1\n"
+        "  --monkey-out FILE       where the monkey writes its replay (default: monkey-SEED.replay in the\n"
+        "                          writable folder)\n"
+        "  --monkey-dump FILE      end the monkey's run with a dump into FILE (a line of its replay too)\n"
+        "  --monkey-rss-mb MB      the monkey's memory limit per process (default 1536)\n"
+        "  --watchdog MB           headless: abort when a frame runs over 10 s or the resident size passes MB\n"
+
         "  --help                  this list\n",
         static_cast<int>(fw::kDesignSize.width), static_cast<int>(fw::kDesignSize.height));
 }
@@ -54,16 +65,39 @@ int usage(const std::string& msg) {
     return 2;
 }
 
+bool parseCount(const char* s, long lo, long hi, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtol(s, &end, 10);
+    return !errno && end != s && !*end && out >= lo && out <= hi;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     RunOptions opt;
     opt.resourceDir = QC_RESOURCE_DIR;
+    MonkeyOptions monkey;
+    std::string monkeyChildOut;
+    long watchdogMb = 0;
+    // The options a monkey's child and its replays run with: all but the monkey's own.
+    std::vector<std::string> gameArgs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto need = [&](int n) { return i + n < argc; };
+        auto passOn = [&](int n) {
+            for (int k = 0; k <= n; ++k) gameArgs.push_back(argv[i + k]);
+        };
+        if (a == "--seed" || a == "--scene" || a == "--window" || a == "--resources") {
+            if (need(1)) passOn(1);
+        } else if (a == "--shot-at" && need(2)) {
+            passOn(2);
+        }
         if (a == "--help" || a == "-h") {
             printHelp();
+            return 0;
+        } else if (a == "--list-scenes") {
+            for (const auto& n : SceneRegistry::shared().names()) std::printf("%s\n", n.c_str());
             return 0;
         } else if (a == "--headless") {
             opt.headless = true;
@@ -100,6 +134,19 @@ int main(int argc, char** argv) {
             opt.drawEveryFrame = true;
         } else if (a == "--banner" && need(1)) {
             opt.banners.push_back(argv[++i]);
+        } else if (a == "--monkey" && need(1)) {
+            if (!parseCount(argv[++i], 1, 1000000000, monkey.events)) return usage("bad --monkey value, expected a count of events");
+        } else if (a == "--monkey-out" && need(1)) {
+            monkey.out = argv[++i];
+        } else if (a == "--monkey-dump" && need(1)) {
+            monkey.dumpFile = argv[++i];
+        } else if (a == "--monkey-rss-mb" && need(1)) {
+            if (!parseCount(argv[++i], 1, 1 << 20, monkey.rssLimitMb)) return usage("bad --monkey-rss-mb value");
+        } else if (a == "--monkey-child" && need(2)) {
+            if (!parseCount(argv[++i], 1, 1000000000, monkey.events)) return usage("bad --monkey-child count");
+            monkeyChildOut = argv[++i];
+        } else if (a == "--watchdog" && need(1)) {
+            if (!parseCount(argv[++i], 1, 1 << 20, watchdogMb)) return usage("bad --watchdog value");
         } else {
             return usage("unknown or incomplete option \"" + a + "\"");
         }
@@ -132,6 +179,19 @@ int main(int argc, char** argv) {
         for (const auto& n : known) std::fprintf(stderr, "  %s\n", n.c_str());
         return 2;
     }
+    if (opt.dataDir.empty()) opt.dataDir = (std::filesystem::temp_directory_path() / "quibbleton-data").string();
+
+    const bool monkeyChild = !monkeyChildOut.empty();
+    if (monkey.events > 0 && !monkeyChild) {
+        if (!opt.replayFile.empty() || opt.until >= 0) return usage("--monkey makes its own input: no --replay or --until");
+        if (monkey.out.empty())
+            monkey.out = (std::filesystem::path(opt.dataDir) / ("monkey-" + std::to_string(opt.seed) + ".replay")).string();
+        return superviseMonkey(monkey, gameArgs);
+    }
+    if (watchdogMb > 0) {
+        startMonkeyWatchdog(monkey.frameLimitSeconds, watchdogMb);
+        opt.everyFrame = &monkeyHeartbeat;
+    }
 
     fw::AutoreleasePool pool;
     auto& d = fw::Director::shared();
@@ -142,11 +202,25 @@ int main(int argc, char** argv) {
     // The build's own list goes with the build's own pictures.
     if (opt.resourceDir == QC_RESOURCE_DIR) setScenePicturesFile(QC_SCENE_PICTURES);
 #endif
-    if (opt.dataDir.empty()) opt.dataDir = (std::filesystem::temp_directory_path() / "quibbleton-data").string();
     fw::FileUtils::shared().setWritablePath(opt.dataDir);
     d.store().setPath(fw::FileUtils::shared().writableFile("UserDefault.kv"));
 
-    const int status = opt.headless ? runHeadless(opt, events) : runDesktop(opt, events);
+    int status = 0;
+    if (monkeyChild) {
+        std::FILE* out = std::fopen(monkeyChildOut.c_str(), "a");
+        if (!out) {
+            std::fprintf(stderr, "quibbleton: cannot write the monkey's replay \"%s\"\n", monkeyChildOut.c_str());
+            return 2;
+        }
+        // Its stderr is kept for a sanitizer's report, not for the game's chatter.
+        fw::setLogQuiet(true);
+        Monkey chooser(opt.seed);
+        MonkeyInput input(chooser, monkey.events, out, monkey.dumpFile);
+        status = runHeadless(opt, input);
+        std::fclose(out);
+    } else {
+        status = opt.headless ? runHeadless(opt, events) : runDesktop(opt, events);
+    }
     d.reset();
     return status;
 }

@@ -63,7 +63,7 @@ TESTING = {"scene_fixture.h": "fw.scene", "wav_file.h": "fw.core"}
 PROGRAM = {"platform/main.cpp", "platform/desktop_standin.cpp"}
 
 # fuzz/NAME_fuzz.cpp -> the module it fuzzes.
-FUZZ = {"png": "fw.render", "plist": "fw.media", "store": "fw.store"}
+FUZZ = {"png": "fw.render", "plist": "fw.media", "store": "fw.store", "banner": "game", "replay": "host.headless"}
 
 # Outside libraries (<...> includes, by prefix): the only layers that may use them.
 EXTERNAL = {

@@ -2,8 +2,18 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "fw/director.h"
+
+namespace {
+// Points per millisecond. A swipe begun and ended within one millisecond (two
+// events in one frame) is infinitely fast, which is what the quotient is too.
+float swipeSpeed(float distance, int elapsedMs) {
+    if (elapsedMs == 0) return distance > 0 ? std::numeric_limits<float>::infinity() : 0.f;
+    return static_cast<float>(static_cast<double>(distance) / elapsedMs);
+}
+}  // namespace
 
 XTLayer::XTLayer() = default;
 
@@ -64,13 +74,13 @@ void XTLayer::touchesEnded(const fw::TouchSet& touches) {
     if (adx > ady) {
         if (adx / win.width * 1000.f > swipeMinDistance && static_cast<float>(elapsed) < swipeMaxDuration) {
             lastSwipeDirection = dx < 0 ? SwipeToRight : SwipeToLeft;
-            xtSwipeGesture(lastSwipeDirection, adx, static_cast<float>(static_cast<double>(adx) / elapsed));
+            xtSwipeGesture(lastSwipeDirection, adx, swipeSpeed(adx, elapsed));
             swiped = true;
         }
     } else if (adx < ady) {
         if (ady / win.height * 1000.f > swipeMinDistance && static_cast<float>(elapsed) < swipeMaxDuration) {
             lastSwipeDirection = dy < 0 ? SwipeUpward : SwipeDownward;
-            xtSwipeGesture(lastSwipeDirection, ady, static_cast<float>(static_cast<double>(ady) / elapsed));
+            xtSwipeGesture(lastSwipeDirection, ady, swipeSpeed(ady, elapsed));
             swiped = true;
         }
     }

@@ -1,7 +1,7 @@
 #include "shell/demoClass.h"
 
 #include <cctype>
-#include <climits>
+#include <optional>
 
 #include "common/Globals.h"
 #include "shell/Banner.h"
@@ -59,27 +59,21 @@ void demoClass::ScaleMyView_Global() {
     }
 }
 
-int leadingInteger(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    long long v = 0;
-    bool any = false;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        any = true;
-        if (v < INT_MAX) v = v * 10 + (text[i] - '0');
-    }
-    if (!any) return 0;
-    if (v > INT_MAX) v = INT_MAX;
-    return static_cast<int>(negative ? -v : v);
-}
-
 void nativeScaleMyView(const std::string& text) {
-    const int n = leadingInteger(text);
-    ScalePixels = static_cast<float>(n - 1);
+    // Anything but a whole percentage would squeeze the scene to nothing (0
+    // gives a scale of about 1e-10, which turns every stroke in the design
+    // studio into a runaway) or stretch it past the screen.
+    const std::optional<int> n = bannerPercent(text);
+    if (!n) {
+        std::string shown;
+        for (unsigned char c : text.substr(0, 40)) shown += c >= 0x20 && c != 0x7f ? static_cast<char>(c) : '?';
+        fw::log("banner: \"%s%s\" is not a whole percentage from 1 to 100; the view keeps its scale", shown.c_str(),
+                text.size() > 40 ? "..." : "");
+        return;
+    }
+    ScalePixels = static_cast<float>(*n - 1);
     demoClass::ScaleMyView_Global();
-    fw::log("%d View Scale", n);
+    fw::log("%d View Scale", *n);
 }
 
 void nativeSaveShareCallback() { fw::log("Sharing Done"); }

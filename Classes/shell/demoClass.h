@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "shell/BannerText.h"
+
 class demoClass {
 public:
     static void ZylPromotion_ShowHomeScreenPopup(bool homeScreen);
@@ -22,5 +24,4 @@ void nativeSaveShareCallback();
 void nativeIsAdColonyAdAvailable();
 void nativeAdColonyVideoShown();
 
-// The leading decimal integer of a text, 0 when there is none.
-int leadingInteger(const std::string& text);
+

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 
 #include "common/Globals.h"
 #include "shell/GoogleAnalytics.h"
@@ -177,7 +177,10 @@ void Design::buildBackground() {
     // Read afresh every time: the dentist's chair rewrites the same file
     // between two visits, and a cached picture would show the old patient.
     const std::string path = fw::FileUtils::shared().writableFile(kSnapshot);
-    if (std::ifstream(path, std::ios::binary).good()) {
+    // Only looked at here (opening a FIFO could block); the PNG reader takes
+    // nothing but a regular file of a picture's size.
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
         std::string error;
         if (std::optional<fw::Image> img = fw::loadPngFile(path, &error))
             background = fw::Sprite::createWithTexture(fw::Texture::createWithImage(std::move(*img), kSnapshot));
@@ -382,20 +385,110 @@ void Design::stamp(fw::Vec2 at) {
     canvas->drawNode(brush);
 }
 
+Design::Reach Design::brushReach() const {
+    // Half the brush's drawn extent on each axis, whatever scales it.
+    const fw::Affine m = brush->nodeToWorldTransform();
+    const fw::Size size = brush->getContentSize();
+    const fw::Image& image = canvas->image();
+    const double hx = 0.5 * (std::fabs(m.a) * size.width + std::fabs(m.c) * size.height) + 1.0;
+    const double hy = 0.5 * (std::fabs(m.b) * size.width + std::fabs(m.d) * size.height) + 1.0;
+    return {-hx, -hy, image.width + hx, image.height + hy};
+}
+
+void Design::advanceRainbow(double steps) {
+    // The rainbow comes back to where it was after every full cycle.
+    constexpr double kCycle = 6 * 255;
+    for (long k = static_cast<long>(std::fmod(steps, kCycle)); k > 0; --k) Change_Color_Scheduler();
+}
+
+void Design::stampDot(fw::Vec2 at) {
+    const Reach r = brushReach();
+    if (!std::isfinite(at.x) || !std::isfinite(at.y)) {
+        fw::log("Design: a touch at a point that is not finite is not painted");
+        return;
+    }
+    if (at.x < r.x0 || at.x > r.x1 || at.y < r.y0 || at.y > r.y1) return;
+    canvas->begin();
+    stamp(at);
+    canvas->end();
+}
+
 void Design::paintSegment(fw::Vec2 p, fw::Vec2 c) {
     const float d = distance(c, p);
     if (!std::isfinite(d)) {
         fw::log("Design: a stroke with no finite length is not painted");
         return;
     }
-    const int n = static_cast<int>(d);
+    // Stamps sit at c + (p - c) * i / d for i = n down to 0, one point apart,
+    // drawn from p's end to c.
+    const double n = std::floor(static_cast<double>(d));
+    const Reach r = brushReach();
+    auto gap = [&r](fw::Vec2 q) {
+        const double gx = std::max({r.x0 - q.x, 0.0, q.x - r.x1}), gy = std::max({r.y0 - q.y, 0.0, q.y - r.y1});
+        return std::hypot(gx, gy);
+    };
+    if (gap(p) == 0 && gap(c) == 0) {
+        // Both ends where the canvas shows them: n is at most its diagonal.
+        canvas->begin();
+        for (long i = static_cast<long>(n); i >= 0; --i) {
+            const float t = d > 0.f ? static_cast<float>(i) / d : 0.f;
+            stamp(c + (p - c) * t);
+            if (Multi_Color) Change_Color_Scheduler();
+        }
+        canvas->end();
+        return;
+    }
+    // Off the canvas, only the stamps it can show are drawn, so a stroke costs
+    // what it covers on the canvas, never what the finger travelled off it.
+    // They are counted from the end nearer the canvas, where the numbers stay
+    // small enough to keep their precision: from c, stamp i lies i points
+    // away; from p, stamp n - k lies f + k points away, f = d - n.
+    if (d == 0.f) {
+        // The finger stayed put where the canvas does not reach: one stamp, unseen.
+        if (Multi_Color) Change_Color_Scheduler();
+        return;
+    }
+    const bool fromC = gap(c) <= gap(p);
+    const double ox = fromC ? c.x : p.x, oy = fromC ? c.y : p.y;
+    const double ux = ((fromC ? p.x : c.x) - ox) / d, uy = ((fromC ? p.y : c.y) - oy) / d;
+    const double f = fromC ? 0.0 : static_cast<double>(d) - n;
+    double s0 = 0, s1 = d;  // the distances from the origin that lie within reach
+    const double origin[2] = {ox, oy}, dir[2] = {ux, uy}, lo[2] = {r.x0, r.y0}, hi[2] = {r.x1, r.y1};
+    for (int axis = 0; axis < 2 && s0 <= s1; ++axis) {
+        if (dir[axis] == 0) {
+            if (origin[axis] < lo[axis] || origin[axis] > hi[axis]) s1 = -1;
+            continue;
+        }
+        double a = (lo[axis] - origin[axis]) / dir[axis], b = (hi[axis] - origin[axis]) / dir[axis];
+        if (a > b) std::swap(a, b);
+        s0 = std::max(s0, a);
+        s1 = std::min(s1, b);
+    }
+    // The rainbow goes round every 1530 steps, so its steps are counted modulo
+    // that: a stroke's n may be too large for n + 1 to be told from n.
+    auto cycle = [](double x) {
+        const double m = std::fmod(x, 1530.0);
+        return m < 0 ? m + 1530.0 : m;
+    };
+    const double first = std::max(0.0, std::ceil(s0 - f)), last = std::min(n, std::floor(s1 - f));
+    if (s0 > s1 || first > last) {
+        if (Multi_Color) advanceRainbow(cycle(n) + 1);
+        return;
+    }
+    // Never more than fit across the reach, whatever rounding did far away.
+    const double across = std::hypot(r.x1 - r.x0, r.y1 - r.y0) + 2;
+    const long count = static_cast<long>(std::min(last - first, across)) + 1;
+    // In drawing order: from c the offsets fall, from p they rise.
+    const double before = fromC ? cycle(cycle(n) - cycle(last)) : cycle(first);
+    if (Multi_Color) advanceRainbow(before);
     canvas->begin();
-    for (int i = n; i >= 0; --i) {
-        const float t = d > 0.f ? static_cast<float>(i) / d : 0.f;
-        stamp(c + (p - c) * t);
+    for (long k = 0; k < count; ++k) {
+        const double offset = f + (fromC ? last - static_cast<double>(k) : first + static_cast<double>(k));
+        stamp({static_cast<float>(ox + ux * offset), static_cast<float>(oy + uy * offset)});
         if (Multi_Color) Change_Color_Scheduler();
     }
     canvas->end();
+    if (Multi_Color) advanceRainbow(cycle(cycle(n) + 1 - before - static_cast<double>(count)));
 }
 
 void Design::goToLevelSelection() { fw::Director::shared().replaceScene(Level_Selection::scene()); }
@@ -420,11 +513,7 @@ void Design::touchesBegan(const fw::TouchSet& touches) {
         Gesture_Mode = 2;
         return;
     }
-    if (Selected_Sticker == 0) {
-        canvas->begin();
-        stamp(touchPoint);
-        canvas->end();
-    }
+    if (Selected_Sticker == 0) stampDot(touchPoint);
 }
 
 void Design::pinchSticker(fw::Sprite* s, const fw::TouchSet& touches) {

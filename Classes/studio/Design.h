@@ -98,7 +98,16 @@ private:
     void hop(fw::Node* n);
     // Draws the brush once into the canvas at a layer point (inside begin/end).
     void stamp(fw::Vec2 at);
+    // A dot, or a stroke segment, drawn only where the canvas can show it.
+    void stampDot(fw::Vec2 at);
     void paintSegment(fw::Vec2 from, fw::Vec2 to);
+    // Where a stamp's centre can lie and still touch the canvas (canvas points).
+    struct Reach {
+        double x0, y0, x1, y1;
+    };
+    Reach brushReach() const;
+    // The rainbow as `steps` stamps would leave it, in at most one cycle's work.
+    void advanceRainbow(double steps);
     void dropSticker(const char* pattern, int k);
     void pinchSticker(fw::Sprite* s, const fw::TouchSet& touches);
     void goToLevelSelection();

@@ -1,18 +1,23 @@
 #include "replay.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 namespace {
+
+// strtod reports ERANGE for denormals too; those are ordinary, if tiny, numbers.
 bool toDouble(const std::string& s, double& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     errno = 0;
     out = std::strtod(s.c_str(), &end);
-    return errno == 0 && *end == '\0' && std::isfinite(out);
+    if (*end != '\0' || !std::isfinite(out)) return false;
+    return errno == 0 || (errno == ERANGE && std::fabs(out) <= DBL_MIN);
 }
+
 bool toInt(const std::string& s, int& out) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -22,12 +27,69 @@ bool toInt(const std::string& s, int& out) {
     out = static_cast<int>(v);
     return true;
 }
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Splits a line into words: '#' outside quotes ends it, a double-quoted word
+// keeps its spaces. Returns an error message, empty when the line is fine.
+std::string splitWords(const std::string& line, std::vector<std::string>& words) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (isBlank(line[i])) {
+            ++i;
+            continue;
+        }
+        if (line[i] == '#') break;
+        std::string w;
+        if (line[i] != '"') {
+            while (i < line.size() && !isBlank(line[i]) && line[i] != '#') w += line[i++];
+            words.push_back(std::move(w));
+            continue;
+        }
+        ++i;
+        for (;;) {
+            if (i >= line.size()) return "a quoted text has no closing quote";
+            const char c = line[i++];
+            if (c == '"') break;
+            if (c != '\\') {
+                w += c;
+                continue;
+            }
+            if (i >= line.size()) return "a quoted text ends in a lone backslash";
+            const char e = line[i++];
+            if (e == '"' || e == '\\') {
+                w += e;
+            } else if (e == 'x' && i + 1 < line.size() && hexDigit(line[i]) >= 0 && hexDigit(line[i + 1]) >= 0) {
+                w += static_cast<char>(hexDigit(line[i]) * 16 + hexDigit(line[i + 1]));
+                i += 2;
+            } else {
+                return std::string("unknown escape \\") + e + " in a quoted text (\\\" \\\\ \\xHH are known)";
+            }
+        }
+        if (i < line.size() && !isBlank(line[i]) && line[i] != '#') return "a quoted text runs into the next word";
+        words.push_back(std::move(w));
+    }
+    return {};
+}
+
+bool needsQuotes(const std::string& s) {
+    if (s.empty() || s[0] == '"') return true;
+    for (unsigned char c : s)
+        if (c <= 0x20 || c == 0x7f || c == '#' || c == '\\') return true;
+    return false;
+}
+
 }  // namespace
 
 std::optional<std::vector<ReplayEvent>> parseReplay(const std::string& text, ReplayError& error) {
     std::vector<ReplayEvent> events;
-    std::istringstream in(text);
-    std::string line;
     int lineNo = 0;
     double lastTime = 0;
     auto fail = [&](const std::string& msg) -> std::optional<std::vector<ReplayEvent>> {
@@ -35,16 +97,20 @@ std::optional<std::vector<ReplayEvent>> parseReplay(const std::string& text, Rep
         error.message = msg;
         return std::nullopt;
     };
-    while (std::getline(in, line)) {
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t to = text.find('\n', from);
+        if (to == std::string::npos) to = text.size();
+        const std::string line = text.substr(from, to - from);
+        from = to + 1;
         ++lineNo;
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream ls(line);
         std::vector<std::string> w;
-        for (std::string t; ls >> t;) w.push_back(t);
+        if (std::string why = splitWords(line, w); !why.empty()) return fail(why);
         if (w.empty()) continue;
         ReplayEvent e;
         e.line = lineNo;
         if (!toDouble(w[0], e.time) || e.time < 0) return fail("bad time \"" + w[0] + "\"");
+        if (e.time > kMaxReplaySeconds) return fail("time \"" + w[0] + "\" is more than a day");
         if (e.time < lastTime) return fail("time goes backwards");
         lastTime = e.time;
         if (w.size() < 2) return fail("missing event after the time");
@@ -58,6 +124,9 @@ std::optional<std::vector<ReplayEvent>> parseReplay(const std::string& text, Rep
                 double x, y;
                 if (!toInt(w[i], f.id) || !toDouble(w[i + 1], x) || !toDouble(w[i + 2], y))
                     return fail(k + ": bad ID X Y \"" + w[i] + " " + w[i + 1] + " " + w[i + 2] + "\"");
+                // A point has to fit the float the game keeps it in.
+                if (std::fabs(x) > FLT_MAX || std::fabs(y) > FLT_MAX)
+                    return fail(k + ": point \"" + w[i + 1] + " " + w[i + 2] + "\" is beyond the range of float");
                 f.x = static_cast<float>(x);
                 f.y = static_cast<float>(y);
                 e.fingers.push_back(f);
@@ -67,7 +136,7 @@ std::optional<std::vector<ReplayEvent>> parseReplay(const std::string& text, Rep
             e.kind = k == "back" ? ReplayEvent::Kind::Back
                      : k == "background" ? ReplayEvent::Kind::Background : ReplayEvent::Kind::Foreground;
         } else if (k == "banner") {
-            if (nargs != 1) return fail("banner needs one TEXT");
+            if (nargs != 1) return fail("banner needs one TEXT (quote a text with spaces or '#')");
             e.kind = ReplayEvent::Kind::Banner;
             e.text = w[2];
         } else if (k == "tilt") {
@@ -76,7 +145,7 @@ std::optional<std::vector<ReplayEvent>> parseReplay(const std::string& text, Rep
             for (int i = 0; i < 3; ++i)
                 if (!toDouble(w[2 + i], e.tilt[i])) return fail("tilt: bad number \"" + w[2 + i] + "\"");
         } else if (k == "shot" || k == "dump") {
-            if (nargs != 1) return fail(k + " needs one FILE");
+            if (nargs != 1 || w[2].empty()) return fail(k + " needs one FILE");
             e.kind = k == "shot" ? ReplayEvent::Kind::Shot : ReplayEvent::Kind::Dump;
             e.text = w[2];
         } else {
@@ -85,4 +154,54 @@ std::optional<std::vector<ReplayEvent>> parseReplay(const std::string& text, Rep
         events.push_back(std::move(e));
     }
     return events;
+}
+
+std::string quoteReplayWord(const std::string& text) {
+    if (!needsQuotes(text)) return text;
+    std::string s = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            s += '\\';
+            s += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\x%02X", c);
+            s += b;
+        } else {
+            s += static_cast<char>(c);
+        }
+    }
+    return s + '"';
+}
+
+std::string formatReplayEvent(const ReplayEvent& e) {
+    using K = ReplayEvent::Kind;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.6f", std::floor(e.time * 1e6) / 1e6);
+    std::string s = buf;
+    auto fingers = [&](const char* word) {
+        s += ' ';
+        s += word;
+        // Nine digits bring back every float exactly.
+        for (const auto& f : e.fingers) {
+            std::snprintf(buf, sizeof buf, " %d %.9g %.9g", f.id, static_cast<double>(f.x), static_cast<double>(f.y));
+            s += buf;
+        }
+    };
+    switch (e.kind) {
+        case K::Down: fingers("down"); break;
+        case K::Move: fingers("move"); break;
+        case K::Up: fingers("up"); break;
+        case K::Back: s += " back"; break;
+        case K::Background: s += " background"; break;
+        case K::Foreground: s += " foreground"; break;
+        case K::Banner: s += " banner " + quoteReplayWord(e.text); break;
+        case K::Tilt:
+            std::snprintf(buf, sizeof buf, " tilt %.17g %.17g %.17g", e.tilt[0], e.tilt[1], e.tilt[2]);
+            s += buf;
+            break;
+        case K::Shot: s += " shot " + quoteReplayWord(e.text); break;
+        case K::Dump: s += " dump " + quoteReplayWord(e.text); break;
+    }
+    return s;
 }

@@ -5,6 +5,9 @@
 //   TIME tilt AX AY AZ
 //   TIME shot FILE.png | dump FILE.json
 // '#' starts a comment; blank lines are ignored; times never go backwards.
+// A TEXT or FILE may be written in double quotes, so that it can hold spaces,
+// '#' or nothing at all; inside them \" is a quote, \\ a backslash and \xHH
+// any byte.
 #pragma once
 
 #include <optional>
@@ -15,7 +18,11 @@ struct ReplayEvent {
     enum class Kind { Down, Move, Up, Back, Background, Foreground, Banner, Tilt, Shot, Dump };
     double time = 0;
     Kind kind = Kind::Down;
-    struct Finger { int id; float x, y; };
+    struct Finger {
+        int id;
+        float x, y;
+        bool operator==(const Finger&) const = default;
+    };
     std::vector<Finger> fingers;
     std::string text;  // banner text, or the file of shot/dump
     double tilt[3] = {0, 0, 0};
@@ -27,5 +34,16 @@ struct ReplayError {
     std::string message;
 };
 
+// Replays are not meant to run for days; a later time is a typing slip.
+inline constexpr double kMaxReplaySeconds = 86400;
+
 // Parses a whole replay; on the first bad line returns nothing and fills `error`.
 std::optional<std::vector<ReplayEvent>> parseReplay(const std::string& text, ReplayError& error);
+
+// One replay line for an event (no line break), which parseReplay reads back
+// as the same event. The time is rounded down to the microsecond, so that the
+// event still falls into the frame it was made for.
+std::string formatReplayEvent(const ReplayEvent& e);
+
+// TEXT as a replay word: unchanged when it can stand alone, else quoted.
+std::string quoteReplayWord(const std::string& text);

@@ -40,24 +40,51 @@ void sendBanner(const std::string& text) {
     else fw::log("banner \"%s\": no banner handler in this build", text.c_str());
 }
 
+namespace {
+// A replay's events, each routed at the first frame that starts at or after its time.
+class ReplaySource : public InputSource {
+public:
+    ReplaySource(const std::vector<ReplayEvent>& events, double until) : events_(events) {
+        if (until < 0) until = events.empty() ? 5.0 : events.back().time + 1.0;
+        totalFrames_ = static_cast<long>(until * 60.0 + 0.5);
+    }
+    bool frame(long index, double start, std::vector<ReplayEvent>& out) override {
+        if (index >= totalFrames_) return false;
+        while (next_ < events_.size() && events_[next_].time <= start + 1e-9) out.push_back(events_[next_++]);
+        return true;
+    }
+    void finish(std::vector<ReplayEvent>& out) override {
+        out.insert(out.end(), events_.begin() + static_cast<long>(next_), events_.end());
+    }
+
+private:
+    const std::vector<ReplayEvent>& events_;
+    std::size_t next_ = 0;
+    long totalFrames_ = 0;
+};
+}  // namespace
+
 int runHeadless(const RunOptions& opt, const std::vector<ReplayEvent>& events) {
+    ReplaySource source(events, opt.until);
+    return runHeadless(opt, source);
+}
+
+int runHeadless(const RunOptions& opt, InputSource& input) {
     auto& d = fw::Director::shared();
     AppDelegate app(opt.scene);
     d.setApplication(&app);
     if (!app.applicationDidFinishLaunching()) return 1;
 
-    double until = opt.until;
-    if (until < 0) until = events.empty() ? 5.0 : events.back().time + 1.0;
-    const long totalFrames = static_cast<long>(until * 60.0 + 0.5);
-
-    std::size_t next = 0;
+    std::vector<ReplayEvent> batch;
     auto shots = opt.shotsAt;
     fw::Image picture;  // kept between frames, as a host keeps its frame buffer
-    for (long frame = 0; frame < totalFrames; ++frame) {
+    for (long frame = 0;; ++frame) {
         const double start = frame * kFrame;
+        if (opt.everyFrame) opt.everyFrame();
+        batch.clear();
+        if (!input.frame(frame, start, batch)) break;
         // Events due by the start of this frame go in, each as its own event.
-        while (next < events.size() && events[next].time <= start + 1e-9) {
-            const ReplayEvent& e = events[next++];
+        for (const ReplayEvent& e : batch) {
             // Replays are written in design points: they go in as they are.
             std::vector<fw::DesignTouch> fingers;
             for (const auto& f : e.fingers) fingers.push_back({f.id, {f.x, f.y}});
@@ -95,9 +122,11 @@ int runHeadless(const RunOptions& opt, const std::vector<ReplayEvent>& events) {
         }
     }
     // Events at or after the end still count (a final dump, say).
-    for (; next < events.size(); ++next) {
-        if (events[next].kind == ReplayEvent::Kind::Dump) writeDump(events[next].text);
-        if (events[next].kind == ReplayEvent::Kind::Shot) writeShot(events[next].text);
+    batch.clear();
+    input.finish(batch);
+    for (const ReplayEvent& e : batch) {
+        if (e.kind == ReplayEvent::Kind::Dump) writeDump(e.text);
+        if (e.kind == ReplayEvent::Kind::Shot) writeShot(e.text);
     }
     for (auto& s : shots) writeShot(s.second);
     d.setApplication(nullptr);

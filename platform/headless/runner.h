@@ -29,6 +29,7 @@ struct RunOptions {
     unsigned long long seed = 1;
     std::vector<std::pair<double, std::string>> shotsAt;
     std::vector<std::string> banners;  // desktop: sent to the banner callback once running
+    void (*everyFrame)() = nullptr;    // headless: called as each frame begins (a watchdog's heartbeat)
     // Headless: draw every frame into one kept picture, as a device does, not only for shots.
     bool drawEveryFrame = false;
     // Headless: told of every frame's cost, after the frame, on the main thread.
@@ -45,5 +46,17 @@ using BannerHandler = void (*)(const std::string& text);
 void setBannerHandler(BannerHandler h);
 void sendBanner(const std::string& text);
 
+// Where the headless runner's input comes from, frame by frame.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // Fills `out` with the events to route at the start of frame `index`, which
+    // begins at `start` seconds; false ends the run before that frame.
+    virtual bool frame(long index, double start, std::vector<ReplayEvent>& out) = 0;
+    // Events still owed once the frames are over (a final dump, say).
+    virtual void finish(std::vector<ReplayEvent>& out) {}
+};
+
 // Returns the process exit status.
+int runHeadless(const RunOptions& options, InputSource& input);
 int runHeadless(const RunOptions& options, const std::vector<ReplayEvent>& events);

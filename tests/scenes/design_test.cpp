@@ -1,4 +1,8 @@
+#include <sys/stat.h>
+
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 #include "shell/Banner.h"
 #include "studio/Design.h"
@@ -74,6 +78,19 @@ protected:
 };
 
 bool isColour(Color4B px, Design::RGB c) { return px.r == c.r && px.g == c.g && px.b == c.b && px.a == 255; }
+
+// The rainbow after k steps from red, read off the corners of its six phases.
+Design::RGB rainbowAfter(long long k) {
+    const int step = static_cast<int>(k % 1530), v = step % 255;
+    switch (step / 255) {
+        case 0: return {255, 0, v};
+        case 1: return {255 - v, 0, 255};
+        case 2: return {0, v, 255};
+        case 3: return {0, 255, 255 - v};
+        case 4: return {v, 255, 0};
+        default: return {255, 255 - v, 0};
+    }
+}
 
 }  // namespace
 
@@ -487,4 +504,63 @@ TEST_F(DesignTest, AtTwiceTheDesignSizeTheLayoutAndTheLimitsScale) {
     EXPECT_FLOAT_EQ(s->getScale(), 6.f);
     both(TouchPhase::Moved, {739, 900}, {741, 900});
     EXPECT_FLOAT_EQ(s->getScale(), 2.f);
+}
+
+TEST_F(DesignTest, StrokesPaintOnlyWhatTheCanvasShowsWhereverTheFingerGoes) {
+    struct Case {
+        const char* what;
+        Vec2 from, to;
+        float squeeze;                  // the scene's vertical scale while painting
+        std::vector<Vec2> painted;      // canvas points the stroke must cover
+    };
+    const float far = 2e7f;
+    const Case cases[] = {
+        {"out to the far right", {300, 600}, {far, 600}, 1.f, {{300, 600}, {767, 600}}},
+        {"in from far away", {-1e9f, -1e9f}, {400, 400}, 1.f, {{400, 400}, {1, 1}}},
+        {"right across from far to far", {far, 610}, {-far, 610}, 1.f, {{0, 610}, {384, 610}, {767, 610}}},
+        {"out to the edge of float", {492, 839}, {1e-42f, 3e38f}, 1.f, {{492, 840}, {492, 1023}}},
+        {"in from the edge of float", {-3e38f, 500}, {100, 500}, 1.f, {{100, 500}, {0, 500}}},
+        {"entirely off the canvas", {far, far}, {far + 5000, far}, 1.f, {}},
+        {"staying put off the canvas", {3e38f, -1e9f}, {3e38f, -1e9f}, 1.f, {}},
+        // An ordinary drag in a scene squeezed almost flat lands far above the canvas.
+        {"in a squeezed scene", {300, 600}, {300, 620}, 2e-10f, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        tapItem(studio->colourPickItem(2));
+        running()->setScaleY(c.squeeze);
+        const Vec2 p = studio->convertToNodeSpace(c.from), q = studio->convertToNodeSpace(c.to);
+        // n + 1 stamps for a stroke of length d, n its whole part; the rainbow only minds them modulo 1530.
+        const long long stamps = static_cast<long long>(std::fmod(std::floor(std::hypot(q.x - p.x, q.y - p.y)), 1530.0)) + 1;
+        down(c.from);
+        const int dot = paintedPixels();
+        move(c.to);
+        up(c.to);
+        // The rainbow moves on as if every stamp had been drawn.
+        EXPECT_EQ(studio->rainbowColour(), rainbowAfter(stamps));
+        for (Vec2 at : c.painted) EXPECT_NE(canvasAt(at).a, 0) << at.x << "," << at.y;
+        if (c.painted.empty()) {
+            EXPECT_EQ(paintedPixels(), dot);
+        }
+    }
+}
+
+TEST_F(DesignTest, TouchesAtPointsThatAreNotFiniteAreNotPainted) {
+    open();
+    const float inf = std::numeric_limits<float>::infinity();
+    down({300, 600});
+    const int dot = paintedPixels();
+    move({inf, 600});
+    up({inf, 600});
+    tap({std::numeric_limits<float>::quiet_NaN(), 600});
+    EXPECT_EQ(paintedPixels(), dot);
+    EXPECT_TRUE(logContains("not painted"));
+}
+
+TEST_F(DesignTest, ASavedPictureThatIsNotAFileGivesTheDefaultBackgroundAtOnce) {
+    ASSERT_EQ(::mkfifo((dataDir_ / "Image_Save.png").c_str(), 0644), 0);
+    open();
+    EXPECT_EQ(studio->backgroundSprite()->getTextureFile(), "Background_Drawing.png");
+    EXPECT_TRUE(logContains("not a regular file"));
 }

@@ -100,15 +100,28 @@ TEST_F(StartupTest, ReplaceAndPushApplyTheStoredRatioPopDoesNot) {
     EXPECT_EQ(target->getScaleY(), 0.9f);
 }
 
-TEST_F(StartupTest, BannerTextIsReadLeniently) {
-    struct Case { const char* text; int n; float ratio; };
-    // No digits count as 0, which shrinks the scene to almost nothing, as computed.
-    const Case cases[] = {{"90", 90, 0.9f}, {"75%", 75, 0.75f}, {"  50", 50, 0.5f}, {"abc", 0, 0.f}, {"", 0, 0.f}};
+TEST_F(StartupTest, OnlyAWholePercentageFrom1To100ScalesTheView) {
+    struct Case { const char* text; float ratio; };
+    // 0 means no ratio: any text that is not a whole 1 to 100 leaves the view alone.
+    const Case cases[] = {{"90", 0.9f}, {"  50 ", 0.5f}, {"1", 0.01f}, {"100", 1.f}, {"007", 0.07f},
+                          {"abc", 0}, {"", 0}, {"   ", 0}, {"0", 0}, {"-5", 0}, {"+60", 0}, {"101", 0},
+                          {"75%", 0}, {"12abc", 0}, {"0.5", 0}, {"1e40", 0}, {"99999999999999999999", 0}, {"9 0", 0}};
     for (const auto& c : cases) {
-        EXPECT_EQ(leadingInteger(c.text), c.n) << c.text;
+        SCOPED_TRACE(c.text);
         launch();
+        clearLogRecord();
         nativeScaleMyView(c.text);
-        EXPECT_NEAR(director().store().getFloat(kKeyScaleRatio), c.ratio, 1e-6) << c.text;
+        frames(40);
+        if (c.ratio > 0) {
+            EXPECT_EQ(bannerPercent(c.text), static_cast<int>(c.ratio * 100 + 0.5f));
+            EXPECT_FLOAT_EQ(running()->getScaleY(), c.ratio);
+            continue;
+        }
+        EXPECT_EQ(bannerPercent(c.text), std::nullopt);
+        EXPECT_EQ(running()->getScaleY(), 1.f);
+        EXPECT_EQ(director().store().getFloat(kKeyScaleRatio), 1.f);
+        EXPECT_EQ(logRecord().size(), 1u);
+        EXPECT_TRUE(logContains("not a whole percentage from 1 to 100"));
     }
 }
 

@@ -2,6 +2,7 @@
 // and crash-safe whole-file writes (POSIX).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -13,7 +14,20 @@ namespace fw {
 // over the target, fsync of the folder. A reader sees either the old file or
 // the whole new one.
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
+// Reads a whole regular file of at most maxBytes (capped at 1 GiB). Never
+// blocks on a FIFO or a device, and checks the size before reading anything;
+// false, with the reason in *why (kFileMissing when there is no such file),
+// for a missing, refused or unreadable file.
+inline constexpr const char* kFileMissing = "no such file";
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes = SIZE_MAX,
+                   std::string* why = nullptr);
+
+// True for a name that writeFileAtomically's temporary files have; *pid is the
+// process that made it.
+bool isTemporaryOfAtomicWrite(const std::string& name, long* pid = nullptr);
+// Removes from `dir` the temporary files of atomic writes that never finished
+// (their process is gone), with one log line when there were any. Returns how many.
+int removeStaleTemporaries(const std::string& dir);
 
 // Where files are found: resource folders for the game's assets, and one
 // writable folder for what the game saves.

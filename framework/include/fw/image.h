@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,8 @@ struct Image {
 };
 
 inline constexpr int kMaxImageSide = 4096;
+// No PNG of a picture that size needs more (even stored without compression).
+inline constexpr std::size_t kMaxPngFileBytes = std::size_t{96} << 20;
 
 // Decodes a PNG of any colour type into premultiplied RGBA. Pictures larger than
 // kMaxImageSide on either side, truncated or corrupt data give nullopt and the

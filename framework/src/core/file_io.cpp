@@ -2,9 +2,11 @@
 #include "fw/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -94,14 +96,26 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     return true;
 }
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::size_t maxBytes, std::string* why) {
     out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxReadBytes) {
-        ::close(fd);
+    auto refuse = [&](const std::string& reason) {
+        if (why) *why = reason;
+        out.clear();
         return false;
+    };
+    // Non-blocking, so that a FIFO or a device put where a file should be
+    // cannot hold the game in open(); then only a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return refuse(errno == ENOENT ? kFileMissing : std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse("not a regular file");
+    }
+    const std::size_t limit = std::min<std::size_t>(maxBytes, static_cast<std::size_t>(kMaxReadBytes));
+    if (static_cast<std::uintmax_t>(st.st_size) > limit) {
+        ::close(fd);
+        return refuse(std::to_string(st.st_size) + " bytes, more than the " + std::to_string(limit) + " allowed");
     }
     try {
         out.reserve(static_cast<std::size_t>(st.st_size));
@@ -110,25 +124,65 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
             const ssize_t k = ::read(fd, chunk, sizeof chunk);
             if (k < 0) {
                 if (errno == EINTR) continue;
+                const int err = errno;
                 ::close(fd);
-                out.clear();
-                return false;
+                return refuse(std::strerror(err));
             }
             if (k == 0) break;
-            if (out.size() + static_cast<std::size_t>(k) > static_cast<std::size_t>(kMaxReadBytes)) {
+            // The file may grow while it is read.
+            if (out.size() + static_cast<std::size_t>(k) > limit) {
                 ::close(fd);
-                out.clear();
-                return false;
+                return refuse("grew past the " + std::to_string(limit) + " bytes allowed while it was read");
             }
             out.insert(out.end(), chunk, chunk + k);
         }
     } catch (const std::bad_alloc&) {
         ::close(fd);
-        out.clear();
-        return false;
+        return refuse("out of memory");
     }
     ::close(fd);
     return true;
+}
+
+bool isTemporaryOfAtomicWrite(const std::string& name, long* pid) {
+    // NAME.tmp-PID-COUNTER-STAMP, as temporaryNameFor makes them.
+    const auto at = name.rfind(".tmp-");
+    if (at == std::string::npos || at == 0) return false;
+    std::size_t i = at + 5;
+    long numbers[3] = {0, 0, 0};
+    for (int k = 0; k < 3; ++k) {
+        const std::size_t from = i;
+        long v = 0;
+        while (i < name.size() && name[i] >= '0' && name[i] <= '9' && i - from < 12) v = v * 10 + (name[i++] - '0');
+        if (i == from) return false;
+        numbers[k] = v;
+        if (k < 2) {
+            if (i >= name.size() || name[i] != '-') return false;
+            ++i;
+        }
+    }
+    if (i != name.size()) return false;
+    if (pid) *pid = numbers[0];
+    return true;
+}
+
+int removeStaleTemporaries(const std::string& dir) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(dir, ec), end;
+    int removed = 0;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        long pid = 0;
+        if (!isTemporaryOfAtomicWrite(name, &pid)) continue;
+        std::error_code kindError;
+        if (!it->is_regular_file(kindError)) continue;
+        // A writer that is still running (another instance sharing the folder)
+        // keeps its file; the rest were left by writes that never finished.
+        if (pid > 0 && pid != ::getpid() && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    if (removed > 0) log("writable folder \"%s\": removed %d unfinished temporary files", dir.c_str(), removed);
+    return removed;
 }
 
 FileUtils& FileUtils::shared() {
@@ -137,9 +191,11 @@ FileUtils& FileUtils::shared() {
 }
 
 void FileUtils::setWritablePath(std::string dir) {
-    if (dir.empty()) dir = ".";
+    if (dir.empty()) dir.push_back('.');
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    // Set once at start-up: the moment to sweep away what interrupted saves left.
+    removeStaleTemporaries(dir);
     writable_ = std::move(dir);
 }
 

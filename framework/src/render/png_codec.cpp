@@ -188,8 +188,9 @@ std::optional<Image> decodePng(std::span<const std::uint8_t> bytes, std::string*
 
 std::optional<Image> loadPngFile(const std::string& path, std::string* error) {
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, bytes)) {
-        setError(error, "cannot read " + path);
+    std::string why;
+    if (!readWholeFile(path, bytes, kMaxPngFileBytes, &why)) {
+        setError(error, "cannot read " + path + ": " + why);
         return std::nullopt;
     }
     return decodePng(bytes, error);

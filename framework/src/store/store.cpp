@@ -137,7 +137,13 @@ void KeyValueStore::load() {
     loaded_ = true;
     values_.clear();
     std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path_, bytes)) return;  // no file yet: defaults, nothing to report
+    std::string why;
+    // The limit is applied before the read: a huge file costs nothing.
+    if (!readWholeFile(path_, bytes, kMaxFileBytes, &why)) {
+        // No file yet is the first start, nothing to report.
+        if (why != kFileMissing) log("key-value store \"%s\" cannot be read (%s); using defaults", path_.c_str(), why.c_str());
+        return;
+    }
     std::string error;
     std::map<std::string, Value> parsed;
     if (!parse(std::string(bytes.begin(), bytes.end()), parsed, &error)) {

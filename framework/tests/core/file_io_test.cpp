@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +107,72 @@ TEST_F(FileIo, ConcurrentWritersNeverExposeAPartialFile) {
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(entries(), std::vector<std::string>{"shared.dat"});
+}
+
+TEST_F(FileIo, OnlyRegularFilesWithinTheLimitAreReadAndNothingBlocks) {
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0644), 0);
+    {
+        // Sparse: its size is there at once, its bytes are not.
+        std::ofstream(path("huge"), std::ios::binary).close();
+        fs::resize_file(path("huge"), 900u << 20);
+    }
+    ASSERT_TRUE(fw::writeFileAtomically(path("small"), bytesOf("12345")));
+    struct Case {
+        std::string path;
+        std::size_t limit;
+        const char* why;  // empty: read
+    };
+    const Case cases[] = {
+        {path("fifo"), SIZE_MAX, "not a regular file"},
+        {"/dev/zero", SIZE_MAX, "not a regular file"},
+        {dir_.string(), SIZE_MAX, "not a regular file"},
+        {path("absent"), SIZE_MAX, fw::kFileMissing},
+        {path("huge"), 1 << 20, "more than the 1048576 allowed"},
+        {path("small"), 4, "more than the 4 allowed"},
+        {path("small"), 5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<std::uint8_t> out;
+        std::string why;
+        const bool read = fw::readWholeFile(c.path, out, c.limit, &why);
+        EXPECT_EQ(read, *c.why == '\0');
+        if (read) continue;
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        EXPECT_EQ(out.capacity(), 0u);  // refused before any memory was taken
+    }
+}
+
+TEST_F(FileIo, TemporariesOfUnfinishedWritesAreSweptAwayOthersStay) {
+    // A process that has ended: its pid names nobody now.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone), alive = std::to_string(::getppid());
+    const std::vector<std::string> stale = {"UserDefault.kv.tmp-" + dead + "-0-123", "Image_Save.png.tmp-" + dead + "-44-9"};
+    const std::vector<std::string> kept = {"UserDefault.kv", "Image_Save.png.tmp-" + alive + "-1-2",
+                                           "notes.tmp-" + dead + "-1", "notes.tmp-" + dead + "-1-2x", ".tmp-" + dead + "-1-2"};
+    for (const auto& n : stale) ASSERT_TRUE(fw::writeFileAtomically(path(n.c_str()), bytesOf("x")));
+    for (const auto& n : kept) ASSERT_TRUE(fw::writeFileAtomically(path(n.c_str()), bytesOf("x")));
+    fs::create_directory(dir_ / ("folder.tmp-" + dead + "-1-2"));
+    EXPECT_EQ(fw::removeStaleTemporaries(dir_.string()), 2);
+    std::vector<std::string> left = kept;
+    left.push_back("folder.tmp-" + dead + "-1-2");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(entries(), left);
+    EXPECT_EQ(fw::removeStaleTemporaries((dir_ / "absent").string()), 0);
+}
+
+TEST_F(FileIo, SettingTheWritableFolderSweepsAwayUnfinishedWrites) {
+    const std::string dead = path("UserDefault.kv.tmp-999999999-0-1");
+    ASSERT_TRUE(fw::writeFileAtomically(dead, bytesOf("half a store")));
+    fw::FileUtils::shared().setWritablePath(dir_.string());
+    EXPECT_FALSE(fs::exists(dead));
+    const auto& rec = fw::logRecord();
+    EXPECT_TRUE(std::any_of(rec.begin(), rec.end(), [](const std::string& l) {
+        return l.find("removed 1 unfinished temporary files") != std::string::npos;
+    }));
 }
 
 }  // namespace

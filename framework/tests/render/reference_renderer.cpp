@@ -127,6 +127,11 @@ void drawOne(const fw::DrawQuad& q, fw::Image& target, std::vector<bool>* touche
                     const Pt& a = corner[i];
                     const Pt& b = corner[(i + 1) % 4];
                     const double len = std::hypot(b.x - a.x, b.y - a.y);
+                    // A corner repeated: the quad has collapsed and covers nothing.
+                    if (len == 0) {
+                        cov = 0;
+                        break;
+                    }
                     const double dist = orient * ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / len;
                     cov *= std::clamp(0.5 + dist, 0.0, 1.0);
                 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -90,4 +91,22 @@ TEST_F(StoreTest, AFailedWriteKeepsTheOldFile) {
     int files = 0;
     for (auto& e : std::filesystem::directory_iterator(dataDir_)) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
+}
+
+TEST_F(StoreTest, AFifoOrAHugeFileInItsPlaceGivesTheDefaultsAtOnce) {
+    const std::string fifo = (dataDir_ / "fifo.kv").string(), huge = (dataDir_ / "huge.kv").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::ofstream(huge, std::ios::binary) << "QCKV 1\n";
+    std::filesystem::resize_file(huge, 900u << 20);  // sparse: nothing to read but its size
+    for (const std::string& path : {fifo, huge}) {
+        SCOPED_TRACE(path);
+        clearLogRecord();
+        KeyValueStore s;
+        s.setPath(path);
+        EXPECT_EQ(s.getFloat("Scale_Ratio", 1.0f), 1.0f);
+        ASSERT_EQ(logRecord().size(), 1u);
+        EXPECT_NE(logRecord()[0].find(path == fifo ? "not a regular file" : "more than the 1048576 allowed"),
+                  std::string::npos)
+            << logRecord()[0];
+    }
 }
