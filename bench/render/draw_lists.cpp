@@ -1,6 +1,7 @@
 #include "draw_lists.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 
 #include "fw/random.h"
@@ -64,6 +65,8 @@ fw::DrawQuad sprite(const fw::Image& img, const fw::Affine& view, float x, float
                     std::uint8_t opacity) {
     fw::DrawQuad q;
     q.image = &img;
+    // These pictures never change, so their address serves as their version.
+    q.imageVersion = reinterpret_cast<std::uintptr_t>(&img);
     q.src = fw::Rect(0, 0, static_cast<float>(img.width), static_cast<float>(img.height));
     q.dest = q.src;
     const float r = -fw::degToRad(rotation), c = std::cos(r), s = std::sin(r);

@@ -1,10 +1,14 @@
 // Frame times of the software renderer beside pixman compositing the same
 // draw lists. Run pinned to one core:
 //   taskset -c 0 ./bench_render --benchmark_repetitions=5 [--kernels=SSE4]
-// The table at the end gives ms per frame of both and their ratio; "b - a" is
+// The tables at the end give median ms per frame of both and their ratio; "b - a" is
 // the cost of the full-screen sprite turned by 10 degrees. Ours is timed on
 // one, two and four threads (pin to as many cores to see the split pay off),
 // and a second table sets one / one particles against normal-blend ones.
+// A third sets the frames drawn from the copies the renderer keeps of stretched
+// sprites against the same frames filtered anew ("plain", as before there
+// were copies) and against sprites that move every frame (no copy fits them),
+// with the memory the copies take.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -153,15 +157,35 @@ std::string benchName(const char* who, List list, Size s) {
     return std::string(who) + "/" + bench::listName(list) + "/" + std::to_string(s.w) + "x" + std::to_string(s.h);
 }
 
-void runOurs(benchmark::State& state, List list, Size size, int threads) {
+enum class Mode { Kept, Plain, Moving };
+
+std::string oursName(int threads, Mode mode) {
+    const char* suffix = mode == Mode::Plain ? "-plain" : mode == Mode::Moving ? "-moving" : "";
+    return oursName(threads) + suffix;
+}
+
+// MiB the copies took at the end of each benchmark, by its name.
+std::map<std::string, double>& preparedMiB() {
+    static std::map<std::string, double> m;
+    return m;
+}
+
+void runOurs(benchmark::State& state, List list, Size size, int threads, Mode mode) {
     const Frame f = bench::makeFrame(list, size.w, size.h);
-    auto renderer = fw::makeSoftwareRenderer(threads);
+    // Moving: every frame shifted by a fraction of a point from the last, as a tween moves sprites.
+    Frame shifted = f;
+    for (fw::DrawQuad& q : shifted.quads) q.toTarget = q.toTarget * fw::Affine::translation(0.37f, 0.29f);
+    auto renderer = fw::makeSoftwareRenderer(threads, mode == Mode::Plain ? 0 : fw::kDefaultPreparedBudget);
     fw::Image target(size.w, size.h);
+    bool odd = false;
     for (auto _ : state) {
-        renderer->draw(f.quads, target);
+        renderer->draw(mode == Mode::Moving && (odd = !odd) ? shifted.quads : f.quads, target);
         benchmark::DoNotOptimize(target.pixels.data());
         benchmark::ClobberMemory();
     }
+    const double mib = static_cast<double>(renderer->preparedBytes()) / (1 << 20);
+    state.counters["copies_MiB"] = mib;
+    preparedMiB()[benchName(oursName(threads, mode).c_str(), list, size)] = mib;
 }
 
 void runPixman(benchmark::State& state, List list, Size size) {
@@ -198,22 +222,42 @@ void compareOutputs() {
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        // With --benchmark_repetitions the fastest repetition counts: the others met a busier machine.
+        // With --benchmark_repetitions the median repetition counts: the machine is shared.
         for (const Run& r : runs) {
             if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            const auto [it, fresh] = ms_.emplace(r.run_name.str(), r.GetAdjustedRealTime());
-            if (!fresh) it->second = std::min(it->second, r.GetAdjustedRealTime());
+            runs_[r.run_name.str()].push_back(r.GetAdjustedRealTime());
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        for (auto& [name, times] : runs_) {
+            std::sort(times.begin(), times.end());
+            const std::size_t k = times.size() / 2;
+            ms_[name] = times.size() % 2 ? times[k] : (times[k - 1] + times[k]) / 2;
+        }
         std::printf("\n%-8s %-11s %10s %10s %8s %9s %9s\n", "list", "target", "ours ms", "pixman ms", "speedup",
                     "2 thr", "4 thr");
         for (Size s : kSizes) {
             for (List list : kLists) row(bench::listName(list), list, list, s);
             row("b - a", List::WithRotated, List::Standard, s);
         }
+        std::printf("\n%-8s %-11s %9s %9s %7s %9s %9s %7s %9s %10s\n", "list", "target", "plain ms", "kept ms", "ratio",
+                    "plain t2", "kept t2", "ratio", "moving ms", "copies MiB");
+        for (Size s : kSizes)
+            for (List list : kLists) {
+                const double p1 = get(oursName(1, Mode::Plain), list, s), k1 = get("ours", list, s);
+                const double p2 = get(oursName(2, Mode::Plain), list, s), k2 = get(oursName(2), list, s);
+                const double mv = get(oursName(1, Mode::Moving), list, s);
+                const auto mib = preparedMiB().find(benchName("ours", list, s));
+                if (p1 < 0 || k1 < 0) continue;
+                std::printf("%-8s %4dx%-6d %9.3f %9.3f %6.2fx", bench::listName(list), s.w, s.h, p1, k1, p1 / k1);
+                if (p2 > 0 && k2 > 0) std::printf(" %9.3f %9.3f %6.2fx", p2, k2, p2 / k2);
+                else std::printf(" %9s %9s %7s", "-", "-", "-");
+                if (mv > 0) std::printf(" %9.3f", mv);
+                else std::printf(" %9s", "-");
+                std::printf(" %10.1f\n", mib == preparedMiB().end() ? 0.0 : mib->second);
+            }
         std::printf("\n%-11s %12s %14s %8s\n", "particles", "normal ms", "one/one ms", "ratio");
         for (Size s : kSizes) {
             const double normal = get("ours", List::Particles, s), plus = get("ours", List::ParticlesPlus, s);
@@ -243,6 +287,7 @@ private:
             else std::printf(" %9s", "-");
         std::printf("\n");
     }
+    std::map<std::string, std::vector<double>> runs_;
     std::map<std::string, double> ms_;
 };
 
@@ -265,12 +310,20 @@ int main(int argc, char** argv) {
     for (Size s : kSizes) {
         for (List list : kLists) {
             for (int t : kThreads)
-                benchmark::RegisterBenchmark(benchName(oursName(t).c_str(), list, s).c_str(), runOurs, list, s, t)
+                benchmark::RegisterBenchmark(benchName(oursName(t).c_str(), list, s).c_str(), runOurs, list, s, t, Mode::Kept)
                     ->Unit(benchmark::kMillisecond);
+            for (int t : {1, 2})
+                benchmark::RegisterBenchmark(benchName(oursName(t, Mode::Plain).c_str(), list, s).c_str(), runOurs, list,
+                                             s, t, Mode::Plain)
+                    ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(benchName(oursName(1, Mode::Moving).c_str(), list, s).c_str(), runOurs, list, s,
+                                         1, Mode::Moving)
+                ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(benchName("pixman", list, s).c_str(), runPixman, list, s)->Unit(benchmark::kMillisecond);
         }
         for (List list : kParticleLists)
-            benchmark::RegisterBenchmark(benchName("ours", list, s).c_str(), runOurs, list, s, 1)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(benchName("ours", list, s).c_str(), runOurs, list, s, 1, Mode::Kept)
+                ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

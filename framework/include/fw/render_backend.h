@@ -3,6 +3,7 @@
 // nodes, so a GPU backend can be added beside the software one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -54,11 +55,26 @@ public:
     // Draws the quads in order into target, blending with what is there.
     virtual void draw(std::span<const DrawQuad> quads, Image& target) = 0;
     virtual void clear(Image& target, Color4B color) = 0;
+    // Bytes the backend keeps of pictures already resampled to the size they
+    // are drawn at (see makeSoftwareRenderer).
+    virtual std::size_t preparedBytes() const { return 0; }
 };
+
+// When the frame is not the design size nearly every sprite is stretched, and
+// filtering it again every frame is most of the work. So a stretched
+// axis-aligned sprite is kept as it came out of the filter, keyed by its
+// picture, imageVersion and every sample position, and later frames that
+// sample it the same way copy those pixels 1:1. A picture is the same to the
+// bit with or without them, so a frame still depends on its draw list alone.
+// Kept copies are those of sprites drawn in the last few draws, within
+// `preparedBudget` bytes (0: none). The default holds the sprites of a phone
+// screen's scene at 1080 x 2340.
+inline constexpr std::size_t kDefaultPreparedBudget = std::size_t{48} << 20;
 
 // Draws in horizontal bands on `threads` threads (the caller's among them);
 // 0 means one per processor this process may use, at most four. The picture
 // is the same to the bit whatever the count.
-std::unique_ptr<RenderBackend> makeSoftwareRenderer(int threads = 0);
+std::unique_ptr<RenderBackend> makeSoftwareRenderer(int threads = 0,
+                                                    std::size_t preparedBudget = kDefaultPreparedBudget);
 
 }  // namespace fw

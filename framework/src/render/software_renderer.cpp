@@ -18,9 +18,11 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #if defined(__linux__)
@@ -86,9 +88,37 @@ void solveEdge(double a, double b, double t, double& lo, double& hi) {
 
 // Scratch space of one drawing thread, kept between frames so drawing allocates nothing.
 struct Scratch {
-    std::vector<std::int32_t> colIndex, colWeights;
     std::vector<Px> rowA, rowB;  // source rows filtered horizontally, cached between target rows
     std::vector<Px> buffer;
+};
+
+// A stretched sprite's pixels as the filter made them, and everything that
+// decided them: the picture (buffer, size, version), the texels it was clamped
+// to, and the source column and row of every pixel with its weight. Whatever
+// samples the same way gets the same pixels, to the bit.
+struct PreparedCopy {
+    std::uint64_t version = 0;
+    const std::uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    int n = 0, m = 0;                 // pixels across and rows
+    std::vector<std::int32_t> taps;   // column indices, column weights, row indices, row weights
+    std::vector<Px> texels;           // m rows of n
+    std::uint64_t lastUsed = 0;       // draw number
+    std::uint64_t filledIn = 0;       // the draw whose bands write it
+
+    std::size_t bytes() const { return texels.capacity() * sizeof(Px) + taps.capacity() * sizeof(std::int32_t); }
+};
+
+// Everything kept for one picture.
+struct PreparedImage {
+    std::vector<std::unique_ptr<PreparedCopy>> copies;
+    // Ways of sampling it that found no copy lately, by hash and draw number:
+    // a second request makes one, so a moving sprite (new positions every
+    // frame) costs no copies.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> asked;
+    std::uint64_t lastSeen = 0;
+    bool seen = false;  // anything at all asked of this picture yet
 };
 
 // Workers that draw horizontal bands of one frame beside the calling thread.
@@ -188,9 +218,12 @@ int usableCores() {
 
 class SoftwareRenderer final : public RenderBackend {
 public:
-    explicit SoftwareRenderer(int threads)
+    SoftwareRenderer(int threads, std::size_t preparedBudget)
         : threads_(std::clamp(threads > 0 ? threads : usableCores(), 1, BandPool::kMaxThreads)),
-          scratch_(static_cast<std::size_t>(threads_)) {}
+          scratch_(static_cast<std::size_t>(threads_)),
+          budget_(preparedBudget) {}
+
+    std::size_t preparedBytes() const override { return preparedBytes_; }
 
     void draw(std::span<const DrawQuad> quads, Image& target) override {
         if (target.empty()) return;
@@ -201,20 +234,28 @@ public:
         }
         // Checking and setting up quads (and any log line) happens here, once;
         // the bands only rasterise.
+        ++drawNumber_;
+        forgetIdle();
         prepared_.clear();
+        taps_.clear();
         for (const DrawQuad& q : quads) prepare(q, target);
         if (prepared_.empty()) return;
 
-        const int bands = std::min(threads_ * kBandsPerThread, target.height / kMinBandRows);
+        // Bands short enough for their rows of the target to stay in the
+        // processor's cache while every quad over them is drawn, so layers of
+        // sprites read and write the target about once, not once a layer.
+        const int height = target.height;
+        const int cachedRows = std::max<int>(kMinBandRows, static_cast<int>(kBandBytes / (static_cast<std::size_t>(target.width) * 4)));
+        const int bands = std::max(std::min(threads_ * kBandsPerThread, height / kMinBandRows),
+                                   (height + cachedRows - 1) / cachedRows);
         if (threads_ == 1 || bands < 2) {
-            raster(scratch_[0], target, 0, target.height);
+            for (int b = 0; b < bands; ++b) raster(scratch_[0], target, height * b / bands, height * (b + 1) / bands);
             return;
         }
         // Bands are claimed one at a time, so a thread held up elsewhere costs
         // the frame little. Every row comes out the same whichever band (and
         // thread) draws it.
         std::atomic<int> next{0};
-        const int height = target.height;
         BandPool::instance().run(threads_, [&](int id) {
             for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < bands;)
                 raster(scratch_[static_cast<std::size_t>(id)], target, height * b / bands, height * (b + 1) / bands);
@@ -232,6 +273,7 @@ public:
 private:
     static constexpr int kBandsPerThread = 3;
     static constexpr int kMinBandRows = 8;
+    static constexpr std::size_t kBandBytes = std::size_t{256} << 10;
 
     struct Quad {
         Map inv;  // target pixel -> texel space
@@ -246,6 +288,16 @@ private:
         BlendKind kind = BlendKind::Normal;
         BlendFunc blend;
         bool skipTransparent = true;
+        // Axis-aligned quads: the pixels covered, [px0, px1) x [py0, py1).
+        int px0 = 0, px1 = 0, py0 = 0, py1 = 0;
+        bool whole = false;       // texel (wholeX, wholeY) lands on pixel (px0, py0), 1:1
+        int wholeX = 0, wholeY = 0;
+        // Stretched textured ones: where their taps start in taps_ (column
+        // indices, weights, then row indices, weights), and a copy to read
+        // (ready) or to fill (filledIn is this draw); -1 and null without.
+        std::ptrdiff_t tapsAt = -1;
+        PreparedCopy* copy = nullptr;
+        bool fill = false;
     };
 
     static Px premultiplied(Color4B c) {
@@ -253,6 +305,10 @@ private:
     }
 
     void prepare(const DrawQuad& q, const Image& target);
+    bool prepareAxisAligned(Quad& s, const DrawQuad& q, const Image& target);
+    void findCopy(Quad& s, const DrawQuad& q);
+    PreparedCopy* makeCopy(PreparedImage& record, const Quad& s, const DrawQuad& q);
+    void forgetIdle();
     // Rows [y0, y1) of every prepared quad, in order.
     void raster(Scratch& sc, Image& target, int y0, int y1) const {
         for (const Quad& s : prepared_) {
@@ -261,7 +317,7 @@ private:
             else drawGeneral(s, sc, target, y0, y1);
         }
     }
-    static void drawAxisAligned(const Quad& s, Scratch& sc, Image& target, int y0, int y1);
+    void drawAxisAligned(const Quad& s, Scratch& sc, Image& target, int y0, int y1) const;
     static void drawGeneral(const Quad& s, Scratch& sc, Image& target, int y0, int y1);
 
     // Raw sample at a texel position (before tint and opacity).
@@ -269,9 +325,21 @@ private:
         return s.solid ? s.solidColor : detail::sampleBilinear(s.tex, u - 0.5, v - 0.5);
     }
 
+    // Copies not used in this many draws are dropped (a canvas or two are drawn
+    // beside each frame), and so are requests for one.
+    static constexpr std::uint64_t kIdleDraws = 8;
+    // Below this many pixels a copy saves less than looking it up costs.
+    static constexpr int kMinCopyPixels = 256;
+    static constexpr std::size_t kMaxAsked = 32;
+
     int threads_;
     std::vector<Scratch> scratch_;  // one per thread drawing
     std::vector<Quad> prepared_;
+    std::vector<std::int32_t> taps_;  // of this draw's stretched quads
+    std::size_t budget_;
+    std::size_t preparedBytes_ = 0;
+    std::uint64_t drawNumber_ = 0;
+    std::unordered_map<const Image*, PreparedImage> preparedImages_;
 };
 
 void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
@@ -373,24 +441,167 @@ void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
         }
     s.rowBegin = clampToInt(std::floor(ylo) - 1, 0, target.height);
     s.rowEnd = clampToInt(std::ceil(yhi) + 1, 0, target.height);
-    if (s.rowEnd > s.rowBegin) prepared_.push_back(s);
+    if (s.rowEnd <= s.rowBegin) return;
+    if (axisAligned && !prepareAxisAligned(s, q, target)) return;
+    prepared_.push_back(s);
 }
 
-void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, Image& target, int y0, int y1) {
+// The pixels an axis-aligned quad covers, and for a stretched texture the
+// source columns and rows of all of them (the same for every band), then a
+// copy if there is or should be one. False when it covers no pixel.
+bool SoftwareRenderer::prepareAxisAligned(Quad& s, const DrawQuad& q, const Image& target) {
     const Map& fwd = s.fwd;
     double X0 = fwd.a * s.umin + fwd.tx, X1 = fwd.a * s.umax + fwd.tx;
     double Y0 = fwd.d * s.vmin + fwd.ty, Y1 = fwd.d * s.vmax + fwd.ty;
     if (X0 > X1) std::swap(X0, X1);
     if (Y0 > Y1) std::swap(Y0, Y1);
-    const int px0 = clampToInt(std::ceil(X0 - 0.5), 0, target.width);
-    const int px1 = clampToInt(std::ceil(X1 - 0.5), 0, target.width);
-    const int py0 = clampToInt(std::ceil(Y0 - 0.5), 0, target.height);
-    const int py1 = clampToInt(std::ceil(Y1 - 0.5), 0, target.height);
-    if (px1 <= px0 || py1 <= py0) return;
+    s.px0 = clampToInt(std::ceil(X0 - 0.5), 0, target.width);
+    s.px1 = clampToInt(std::ceil(X1 - 0.5), 0, target.width);
+    s.py0 = clampToInt(std::ceil(Y0 - 0.5), 0, target.height);
+    s.py1 = clampToInt(std::ceil(Y1 - 0.5), 0, target.height);
+    if (s.px1 <= s.px0 || s.py1 <= s.py0) return false;
+    if (s.solid) return true;
+
+    const TexView& tex = s.tex;
+    const Map& inv = s.inv;
+    const int n = s.px1 - s.px0, m = s.py1 - s.py0;
+    const double offX = inv.a * (s.px0 + 0.5) + inv.tx - 0.5;
+    const double offY = inv.d * (s.py0 + 0.5) + inv.ty - 0.5;
+    const double ox = std::round(offX), oy = std::round(offY);
+    if (std::fabs(inv.a - 1) < 1e-9 && std::fabs(inv.d - 1) < 1e-9 && std::fabs(offX - ox) < 1e-4 &&
+        std::fabs(offY - oy) < 1e-4 && ox >= tex.x0 && ox + n - 1 <= tex.x1 && oy >= tex.y0 && oy + m - 1 <= tex.y1) {
+        // Whole texels onto whole pixels: drawn straight from the texture.
+        s.whole = true;
+        s.wholeX = static_cast<int>(ox), s.wholeY = static_cast<int>(oy);
+        return true;
+    }
+    if (tex.x1 == tex.x0) return true;  // sampled pixel by pixel
+
+    s.tapsAt = static_cast<std::ptrdiff_t>(taps_.size());
+    taps_.resize(taps_.size() + 2 * static_cast<std::size_t>(n) + 2 * static_cast<std::size_t>(m));
+    std::int32_t* colIndex = taps_.data() + s.tapsAt;
+    std::int32_t* colWeight = colIndex + n;
+    std::int32_t* rowIndex = colWeight + n;
+    std::int32_t* rowWeight = rowIndex + m;
+    for (int i = 0; i < n; ++i) {
+        const double fx = std::clamp(inv.a * (s.px0 + i + 0.5) + inv.tx - 0.5, static_cast<double>(tex.x0),
+                                     static_cast<double>(tex.x1));
+        const detail::Tap t = detail::tapFor(fx, tex.x0, tex.x1);
+        colIndex[i] = t.index, colWeight[i] = t.weight;
+    }
+    for (int j = 0; j < m; ++j) {
+        const double fy = std::clamp(inv.d * (s.py0 + j + 0.5) + inv.ty - 0.5, static_cast<double>(tex.y0),
+                                     static_cast<double>(tex.y1));
+        detail::Tap t = detail::tapFor(fy, tex.y0, tex.y1);
+        if (t.weight == 128) ++t.index, t.weight = 0;  // exactly on the next row
+        rowIndex[j] = t.index, rowWeight[j] = t.weight;
+    }
+    findCopy(s, q);
+    return true;
+}
+
+std::uint64_t hashTaps(std::uint64_t h, std::span<const std::int32_t> taps) {
+    for (std::int32_t v : taps) h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001b3ull;
+    return h;
+}
+
+void SoftwareRenderer::findCopy(Quad& s, const DrawQuad& q) {
+    const int n = s.px1 - s.px0, m = s.py1 - s.py0;
+    if (budget_ == 0 || q.imageVersion == 0 || static_cast<std::int64_t>(n) * m < kMinCopyPixels) return;
+    const Image& img = *q.image;
+    PreparedImage& record = preparedImages_[q.image];
+    record.lastSeen = drawNumber_;
+    // Copies of other texels than these can never be used again.
+    std::erase_if(record.copies, [&](const std::unique_ptr<PreparedCopy>& c) {
+        const bool stale = c->version != q.imageVersion || c->pixels != img.pixels.data() || c->width != img.width ||
+                           c->height != img.height;
+        if (stale) preparedBytes_ -= c->bytes();
+        return stale;
+    });
+    const std::span<const std::int32_t> taps(taps_.data() + s.tapsAt, 2 * static_cast<std::size_t>(n + m));
+    const TexView& tex = s.tex;
+    for (const std::unique_ptr<PreparedCopy>& c : record.copies) {
+        if (c->n != n || c->m != m || c->x0 != tex.x0 || c->x1 != tex.x1 || c->y0 != tex.y0 || c->y1 != tex.y1 ||
+            !std::equal(taps.begin(), taps.end(), c->taps.begin()))
+            continue;
+        // One filled by an earlier quad of this draw may still be half written
+        // when this quad's rows come up in another band.
+        if (c->filledIn == drawNumber_) return;
+        c->lastUsed = drawNumber_;
+        s.copy = c.get();
+        return;
+    }
+    std::uint64_t key = 0xcbf29ce484222325ull;
+    for (std::int64_t v : {std::int64_t(q.imageVersion), std::int64_t(n), std::int64_t(m), std::int64_t(tex.x0),
+                           std::int64_t(tex.x1), std::int64_t(tex.y0), std::int64_t(tex.y1)})
+        key = (key ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ull;
+    key = hashTaps(key, taps);
+    const auto asked = std::find_if(record.asked.begin(), record.asked.end(), [&](const auto& a) { return a.first == key; });
+    if (record.seen && asked == record.asked.end()) {
+        if (record.asked.size() >= kMaxAsked) record.asked.erase(record.asked.begin());
+        record.asked.emplace_back(key, drawNumber_);
+        return;
+    }
+    if (asked != record.asked.end()) record.asked.erase(asked);
+    record.seen = true;
+    if (PreparedCopy* c = makeCopy(record, s, q)) {
+        c->taps.assign(taps.begin(), taps.end());
+        preparedBytes_ += c->taps.capacity() * sizeof(std::int32_t);
+        s.copy = c;
+        s.fill = true;
+    }
+}
+
+PreparedCopy* SoftwareRenderer::makeCopy(PreparedImage& record, const Quad& s, const DrawQuad& q) {
+    const int n = s.px1 - s.px0, m = s.py1 - s.py0;
+    const std::size_t need = static_cast<std::size_t>(n) * m * sizeof(Px) + 2 * static_cast<std::size_t>(n + m) * 4;
+    if (need > budget_) return nullptr;
+    // Room is made from the copies used longest ago, never from this draw's.
+    while (preparedBytes_ + need > budget_) {
+        PreparedImage* owner = nullptr;
+        std::size_t at = 0;
+        std::uint64_t oldest = drawNumber_;
+        for (auto& [image, r] : preparedImages_)
+            for (std::size_t i = 0; i < r.copies.size(); ++i)
+                if (r.copies[i]->lastUsed < oldest) oldest = r.copies[i]->lastUsed, owner = &r, at = i;
+        if (!owner) return nullptr;
+        preparedBytes_ -= owner->copies[at]->bytes();
+        owner->copies.erase(owner->copies.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    auto c = std::make_unique<PreparedCopy>();
+    c->version = q.imageVersion;
+    c->pixels = q.image->pixels.data();
+    c->width = q.image->width, c->height = q.image->height;
+    c->x0 = s.tex.x0, c->x1 = s.tex.x1, c->y0 = s.tex.y0, c->y1 = s.tex.y1;
+    c->n = n, c->m = m;
+    c->texels.resize(static_cast<std::size_t>(n) * m);
+    c->lastUsed = c->filledIn = drawNumber_;
+    preparedBytes_ += c->texels.capacity() * sizeof(Px);
+    record.copies.push_back(std::move(c));
+    return record.copies.back().get();
+}
+
+void SoftwareRenderer::forgetIdle() {
+    for (auto it = preparedImages_.begin(); it != preparedImages_.end();) {
+        PreparedImage& r = it->second;
+        std::erase_if(r.copies, [&](const std::unique_ptr<PreparedCopy>& c) {
+            const bool idle = c->lastUsed + kIdleDraws < drawNumber_;
+            if (idle) preparedBytes_ -= c->bytes();
+            return idle;
+        });
+        std::erase_if(r.asked, [&](const auto& a) { return a.second + kIdleDraws < drawNumber_; });
+        // A picture not drawn for a while may be gone, and its address reused.
+        if (r.copies.empty() && r.lastSeen + kIdleDraws < drawNumber_) it = preparedImages_.erase(it);
+        else ++it;
+    }
+}
+
+void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, Image& target, int y0, int y1) const {
+    const int px0 = s.px0, py0 = s.py0;
     // Everything is decided on the whole quad; only the rows drawn are the band's.
-    const int ry0 = std::max(py0, y0), ry1 = std::min(py1, y1);
+    const int ry0 = std::max(py0, y0), ry1 = std::min(s.py1, y1);
     if (ry1 <= ry0) return;
-    const int n = px1 - px0;
+    const int n = s.px1 - px0;
     const Map& inv = s.inv;
 
     if (s.solid) {
@@ -400,15 +611,18 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, Image& target
     }
 
     const TexView& tex = s.tex;
-    // Texel index of pixel x: floor(inv.a * (x + 0.5) + inv.tx - 0.5).
-    const double offX = inv.a * (px0 + 0.5) + inv.tx - 0.5;
-    const double offY = inv.d * (py0 + 0.5) + inv.ty - 0.5;
-    const double ox = std::round(offX), oy = std::round(offY);
-    if (std::fabs(inv.a - 1) < 1e-9 && std::fabs(inv.d - 1) < 1e-9 && std::fabs(offX - ox) < 1e-4 &&
-        std::fabs(offY - oy) < 1e-4 && ox >= tex.x0 && ox + n - 1 <= tex.x1 && oy >= tex.y0 &&
-        oy + (py1 - py0) - 1 <= tex.y1) {
+    if (s.copy && !s.fill) {
+        // Filtered in an earlier draw exactly as it would be now.
+        for (int y = ry0; y < ry1; ++y)
+            detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4,
+                              reinterpret_cast<const std::uint8_t*>(s.copy->texels.data() + static_cast<std::size_t>(y - py0) * n),
+                              n, s.mod);
+        return;
+    }
+
+    if (s.whole) {
         // Whole texels onto whole pixels: no filtering, straight from the texture rows.
-        const int tx = static_cast<int>(ox), ty = static_cast<int>(oy) - py0;
+        const int tx = s.wholeX, ty = s.wholeY - py0;
         for (int y = ry0; y < ry1; ++y)
             detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4,
                               tex.row(y + ty) + static_cast<std::size_t>(tx) * 4, n, s.mod);
@@ -428,16 +642,12 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, Image& target
     }
 
     // Scaled (and possibly mirrored): filter each source row across once, keep
-    // the two latest, and mix them for every target row between them.
-    sc.colIndex.resize(static_cast<std::size_t>(n));
-    sc.colWeights.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        const double fx = std::clamp(inv.a * (px0 + i + 0.5) + inv.tx - 0.5, static_cast<double>(tex.x0),
-                                     static_cast<double>(tex.x1));
-        const detail::Tap t = detail::tapFor(fx, tex.x0, tex.x1);
-        sc.colIndex[static_cast<std::size_t>(i)] = t.index;
-        sc.colWeights[static_cast<std::size_t>(i)] = t.weight;
-    }
+    // the two latest, and mix them for every target row between them. With a
+    // copy to fill, its rows are the mixing buffer.
+    const std::int32_t* colIndex = taps_.data() + s.tapsAt;
+    const std::int32_t* colWeight = colIndex + n;
+    const std::int32_t* rowIndex = colWeight + n;
+    const std::int32_t* rowWeight = rowIndex + (s.py1 - py0);
     sc.rowA.resize(static_cast<std::size_t>(n));
     sc.rowB.resize(static_cast<std::size_t>(n));
     int haveA = -1, haveB = -1;  // source rows held in sc.rowA and sc.rowB
@@ -447,20 +657,20 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, Image& target
         // Reuse the buffer not holding the row the caller still needs.
         const bool intoA = haveB == avoid;
         std::vector<Px>& into = intoA ? sc.rowA : sc.rowB;
-        detail::filterRow(tex.row(sourceRow), sc.colIndex.data(), sc.colWeights.data(), n, into.data());
+        detail::filterRow(tex.row(sourceRow), colIndex, colWeight, n, into.data());
         (intoA ? haveA : haveB) = sourceRow;
         return into.data();
     };
     for (int y = ry0; y < ry1; ++y) {
-        const double fy = std::clamp(inv.d * (y + 0.5) + inv.ty - 0.5, static_cast<double>(tex.y0),
-                                     static_cast<double>(tex.y1));
-        detail::Tap t = detail::tapFor(fy, tex.y0, tex.y1);
-        if (t.weight == 128) ++t.index, t.weight = 0;  // exactly on the next row
-        const Px* h0 = filtered(t.index, -2);
+        const int index = rowIndex[y - py0], weight = rowWeight[y - py0];
+        Px* out = s.fill ? s.copy->texels.data() + static_cast<std::size_t>(y - py0) * n : sc.buffer.data();
+        const Px* h0 = filtered(index, -2);
         const Px* row = h0;  // on a source row exactly, the filtered row is the sample
-        if (t.weight) {
-            detail::mixRows(h0, filtered(t.index + 1, t.index), t.weight, n, sc.buffer.data());
-            row = sc.buffer.data();
+        if (weight) {
+            detail::mixRows(h0, filtered(index + 1, index), weight, n, out);
+            row = out;
+        } else if (s.fill) {
+            std::copy(h0, h0 + n, out);
         }
         detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4, reinterpret_cast<const std::uint8_t*>(row), n,
                           s.mod);
@@ -563,6 +773,8 @@ void SoftwareRenderer::drawGeneral(const Quad& s, Scratch& sc, Image& target, in
 
 }  // namespace
 
-std::unique_ptr<RenderBackend> makeSoftwareRenderer(int threads) { return std::make_unique<SoftwareRenderer>(threads); }
+std::unique_ptr<RenderBackend> makeSoftwareRenderer(int threads, std::size_t preparedBudget) {
+    return std::make_unique<SoftwareRenderer>(threads, preparedBudget);
+}
 
 }  // namespace fw

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,12 @@ struct Case {
 
 // Compares the renderer with the reference on one list: every channel within
 // `tolerance`, and pixels the reference never covered left exactly as they were.
-void expectMatchesReference(const Case& c, int tolerance = 3) {
+// A renderer given is used as it stands, copies of earlier frames and all.
+void expectMatchesReference(const Case& c, int tolerance = 3, fw::RenderBackend* renderer = nullptr) {
     const Image background = makeBackground(c.width, c.height);
     Image fast = background, slow = background;
-    auto renderer = fw::makeSoftwareRenderer();
+    std::unique_ptr<fw::RenderBackend> own;
+    if (!renderer) own = fw::makeSoftwareRenderer(), renderer = own.get();
     renderer->draw(c.quads, fast);
     std::vector<bool> touched;
     reference::draw(c.quads, slow, &touched);
@@ -284,6 +287,140 @@ TEST(SoftwareRenderer, OneToFourThreadsDrawTheSameBits) {
         EXPECT_TRUE(many.first == one.first) << threads << " threads, frame";
         EXPECT_TRUE(many.second == one.second) << threads << " threads, canvas";
     }
+}
+
+// Draws a list on a fresh background.
+Image drawn(fw::RenderBackend& r, const std::vector<DrawQuad>& quads, int w, int h) {
+    Image target = makeBackground(w, h);
+    r.draw(quads, target);
+    return target;
+}
+
+// One picture stretched over most of a w x h target, as the view stretches a background.
+DrawQuad stretched(const Image& img, std::uint64_t version, int w, int h) {
+    DrawQuad q;
+    q.image = &img;
+    q.imageVersion = version;
+    q.src = Rect(0, 0, static_cast<float>(img.width), static_cast<float>(img.height));
+    q.dest = q.src;
+    q.toTarget = placed(static_cast<float>(h), Affine::translation(1.3f, 2.6f) *
+                                                   Affine::scaling((w - 3.f) / img.width, (h - 5.f) / img.height));
+    return q;
+}
+
+// A scene laid out in design points on frames larger and smaller than the
+// design, several frames running on one renderer, so that later frames come
+// from the copies earlier ones prepared: each must match the reference, and a
+// renderer that keeps no copies to the bit.
+TEST(SoftwareRenderer, PreparedCopiesAtDeviceScaleChangeNoPixel) {
+    static const Image art = makeTexture(23, 17), tile = makeTexture(12, 10), column = makeTexture(1, 6);
+    const float designW = 80, designH = 104;
+    struct Size {
+        int w, h;
+    };
+    for (const Size f : {Size{112, 238}, Size{54, 62}, Size{80, 104}}) {
+        SCOPED_TRACE(std::to_string(f.w) + "x" + std::to_string(f.h));
+        const Affine view{f.w / designW, 0, 0, -f.h / designH, 0, static_cast<float>(f.h)};
+        auto sprite = [&](const Image& img, std::uint64_t version, Affine node) {
+            DrawQuad q;
+            q.image = &img;
+            q.imageVersion = version;
+            q.src = Rect(0, 0, static_cast<float>(img.width), static_cast<float>(img.height));
+            q.dest = q.src;
+            q.toTarget = view * node;
+            return q;
+        };
+        const auto T = [](float x, float y) { return Affine::translation(x, y); };
+        const auto S = [](float sx, float sy) { return Affine::scaling(sx, sy); };
+        std::vector<DrawQuad> quads = {
+            sprite(art, 1, S(designW / 23, designH / 17)),  // the background
+            sprite(art, 1, T(3.3f, 4.7f)),
+            sprite(art, 1, T(40, 60) * S(1.6f, 0.8f)),
+            sprite(tile, 2, T(10.25f, 70) * S(2.5f, 2.5f)),
+            sprite(tile, 2, T(52, 8) * rotation(30) * S(1.5f, 1.5f)),
+            sprite(art, 1, T(30, 30) * rotation(-12)),
+            sprite(column, 3, T(70, 10) * S(5, 6)),
+        };
+        quads[2].flipX = true;
+        quads[3].color = {200, 255, 90, 170};
+        quads[3].blend = fw::kBlendAdditive;
+        // The same sprite twice in one frame, the second as an eraser: it must
+        // not read the copy the first is still filling in another band.
+        quads.push_back(quads[1]);
+        quads.back().blend = fw::kBlendErase;
+        quads.back().color.a = 100;
+        DrawQuad part = sprite(tile, 2, T(60, 80) * S(2, 3));
+        part.src = Rect(2.5f, 1, 7, 6);
+        part.dest = Rect(0, 0, 7, 6);
+        part.blend = fw::kBlendInvert;
+        quads.push_back(part);
+
+        auto kept = fw::makeSoftwareRenderer(4);
+        auto plain = fw::makeSoftwareRenderer(1, 0);
+        const Image want = drawn(*plain, quads, f.w, f.h);
+        for (int frame = 0; frame < 3; ++frame) {
+            const Image got = drawn(*kept, quads, f.w, f.h);
+            ASSERT_TRUE(got.pixels == want.pixels) << "frame " << frame;
+        }
+        EXPECT_GT(kept->preparedBytes(), 0u);
+        EXPECT_EQ(plain->preparedBytes(), 0u);
+        expectMatchesReference({"scene from copies", f.w, f.h, quads}, 3, kept.get());
+
+        // Sprites on the move sample anew each frame and must still come out right.
+        for (int frame = 0; frame < 4; ++frame) {
+            std::vector<DrawQuad> moved = quads;
+            for (DrawQuad& q : moved) q.toTarget = q.toTarget * Affine::translation(0.37f * frame, -0.21f * frame);
+            ASSERT_TRUE(drawn(*kept, moved, f.w, f.h).pixels == drawn(*plain, moved, f.w, f.h).pixels) << "moved " << frame;
+        }
+    }
+}
+
+// A picture whose texels change (a canvas drawn into) comes with a new
+// version, and the next frame must show the new texels, never a copy of the old.
+TEST(SoftwareRenderer, ChangedPictureIsNeverServedFromAnOldCopy) {
+    Image canvas = makeTexture(30, 20);
+    auto kept = fw::makeSoftwareRenderer(2);
+    auto plain = fw::makeSoftwareRenderer(1, 0);
+    DrawQuad q = stretched(canvas, 7, 90, 110);
+    for (int frame = 0; frame < 2; ++frame) drawn(*kept, {q}, 90, 110);
+    const std::size_t oneCopy = kept->preparedBytes();
+    ASSERT_GT(oneCopy, 0u);
+    for (int change = 0; change < 6; ++change) {
+        for (std::size_t i = 0; i < canvas.pixels.size(); i += 4)
+            canvas.pixels[i] = static_cast<std::uint8_t>(canvas.pixels[i + 3] - canvas.pixels[i]);  // new reds, still premultiplied
+        ++q.imageVersion;
+        const Image got = drawn(*kept, {q}, 90, 110);
+        ASSERT_TRUE(got.pixels == drawn(*plain, {q}, 90, 110).pixels) << "change " << change;
+        // What the old texels made is gone, not kept beside the new.
+        EXPECT_LE(kept->preparedBytes(), oneCopy);
+    }
+    // A version of 0 says nothing about the texels: never kept.
+    auto fresh = fw::makeSoftwareRenderer(1);
+    q.imageVersion = 0;
+    for (int frame = 0; frame < 3; ++frame) drawn(*fresh, {q}, 90, 110);
+    EXPECT_EQ(fresh->preparedBytes(), 0u);
+}
+
+// Copies stay within their budget, and leave once their pictures are no longer drawn.
+TEST(SoftwareRenderer, PreparedCopiesStayWithinBudgetAndLeaveWithTheirPictures) {
+    const Image pictures[] = {makeTexture(20, 30), makeTexture(25, 14), makeTexture(9, 40), makeTexture(31, 31)};
+    std::vector<DrawQuad> quads;
+    for (std::size_t i = 0; i < std::size(pictures); ++i) {
+        quads.push_back(stretched(pictures[i], 10 + i, 100, 120));
+        quads.back().color.a = 150;
+    }
+    const std::size_t budget = 100 * 120 * 4 * 2 + 4096;  // about two of the four
+    auto kept = fw::makeSoftwareRenderer(2, budget);
+    auto plain = fw::makeSoftwareRenderer(1, 0);
+    const Image want = drawn(*plain, quads, 100, 120);
+    for (int frame = 0; frame < 4; ++frame) {
+        ASSERT_TRUE(drawn(*kept, quads, 100, 120).pixels == want.pixels) << frame;
+        EXPECT_GT(kept->preparedBytes(), 0u);
+        EXPECT_LE(kept->preparedBytes(), budget);
+    }
+    const Image other = makeTexture(5, 5);
+    for (int frame = 0; frame < 12; ++frame) drawn(*kept, {stretched(other, 99, 10, 10)}, 10, 10);
+    EXPECT_EQ(kept->preparedBytes(), 0u);
 }
 
 TEST(SoftwareRenderer, OpaqueCopyAndSolidFillAreExact) {
