@@ -511,18 +511,22 @@ void SoftwareRenderer::findCopy(Quad& s, const DrawQuad& q) {
     const Image& img = *q.image;
     PreparedImage& record = preparedImages_[q.image];
     record.lastSeen = drawNumber_;
-    // Copies of other texels than these can never be used again.
+    auto sameTexels = [&](const PreparedCopy& c) {
+        return c.version == q.imageVersion && c.pixels == img.pixels.data() && c.width == img.width &&
+               c.height == img.height;
+    };
+    // Copies of other texels than these can never be used again, once no
+    // earlier quad of this draw reads them.
     std::erase_if(record.copies, [&](const std::unique_ptr<PreparedCopy>& c) {
-        const bool stale = c->version != q.imageVersion || c->pixels != img.pixels.data() || c->width != img.width ||
-                           c->height != img.height;
+        const bool stale = !sameTexels(*c) && c->lastUsed != drawNumber_;
         if (stale) preparedBytes_ -= c->bytes();
         return stale;
     });
     const std::span<const std::int32_t> taps(taps_.data() + s.tapsAt, 2 * static_cast<std::size_t>(n + m));
     const TexView& tex = s.tex;
     for (const std::unique_ptr<PreparedCopy>& c : record.copies) {
-        if (c->n != n || c->m != m || c->x0 != tex.x0 || c->x1 != tex.x1 || c->y0 != tex.y0 || c->y1 != tex.y1 ||
-            !std::equal(taps.begin(), taps.end(), c->taps.begin()))
+        if (!sameTexels(*c) || c->n != n || c->m != m || c->x0 != tex.x0 || c->x1 != tex.x1 || c->y0 != tex.y0 ||
+            c->y1 != tex.y1 || !std::equal(taps.begin(), taps.end(), c->taps.begin()))
             continue;
         // One filled by an earlier quad of this draw may still be half written
         // when this quad's rows come up in another band.
