@@ -331,6 +331,7 @@ private:
     // Below this many pixels a copy saves less than looking it up costs.
     static constexpr int kMinCopyPixels = 256;
     static constexpr std::size_t kMaxAsked = 32;
+    static constexpr std::uint64_t kRecentDraws = 4;
 
     int threads_;
     std::vector<Scratch> scratch_;  // one per thread drawing
@@ -560,11 +561,14 @@ PreparedCopy* SoftwareRenderer::makeCopy(PreparedImage& record, const Quad& s, c
     const int n = s.px1 - s.px0, m = s.py1 - s.py0;
     const std::size_t need = static_cast<std::size_t>(n) * m * sizeof(Px) + 2 * static_cast<std::size_t>(n + m) * 4;
     if (need > budget_) return nullptr;
-    // Room is made from the copies used longest ago, never from this draw's.
+    // Room is made from the copies used longest ago, never from those of the
+    // last few draws: with more stretched sprites than the budget holds, some
+    // are filtered every frame, rather than all of them taking turns at being
+    // copied and thrown away.
     while (preparedBytes_ + need > budget_) {
         PreparedImage* owner = nullptr;
         std::size_t at = 0;
-        std::uint64_t oldest = drawNumber_;
+        std::uint64_t oldest = drawNumber_ > kRecentDraws ? drawNumber_ - kRecentDraws : 0;
         for (auto& [image, r] : preparedImages_)
             for (std::size_t i = 0; i < r.copies.size(); ++i)
                 if (r.copies[i]->lastUsed < oldest) oldest = r.copies[i]->lastUsed, owner = &r, at = i;
