@@ -18,6 +18,15 @@ inline const fw::Vec2 kOffScreen{10000.f, 10000.f};
 // navigation buttons while something is dragged, the home Play sign).
 inline const fw::Vec2 kFarOffScreen{100000000.f, 100000000.f};
 
+// Hit tests on bounding boxes. A node a room has not built (a tool another
+// patient lacks) is never hit.
+inline bool overlaps(const fw::Node* a, const fw::Node* b) {
+    return a && b && a->boundingBox().intersectsRect(b->boundingBox());
+}
+inline bool contains(const fw::Node* n, fw::Vec2 p) { return n && n->boundingBox().containsPoint(p); }
+
+inline void playEffect(const char* file, bool loop = false) { fw::Director::shared().audio().playEffect(file, loop); }
+
 // Window size and the two design factors, read once when a scene is built.
 // The window the game reads is always the design space, so the factors are 1;
 // they stay so that every layout reads as design points times the factors.

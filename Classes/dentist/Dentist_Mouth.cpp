@@ -157,6 +157,7 @@ void Dentist_View::Create_Teeth_And_Tools() {
     waterSpray->setLife(0.01f);
     addChild(waterSpray, 25);
 
+    fw::Sprite* saverTip = nullptr;  // built like every tool's tip, though the saver tests none
     Create_Tool(kWaterSaver, saverTip);
     saverGrip = addSprite("Color_Bottle_Color.png", {705, 332}, 50);
     saverGrip->setRotation(90);

@@ -8,10 +8,6 @@
 #include "fw/director.h"
 
 namespace {
-bool overlaps(fw::Node* a, fw::Node* b) { return a->boundingBox().intersectsRect(b->boundingBox()); }
-
-void playEffect(const char* file, bool loop = false) { fw::Director::shared().audio().playEffect(file, loop); }
-
 // Rubbing fades by `step`; a nearly clear stain goes clear at once.
 bool rubAway(fw::Sprite* s, int step) {
     if (s->getOpacity() < 3) {

@@ -9,9 +9,6 @@
 #include "fw/director.h"
 
 namespace {
-bool overlaps(fw::Node* a, fw::Node* b) { return a->boundingBox().intersectsRect(b->boundingBox()); }
-bool under(fw::Node* n, fw::Vec2 p) { return n->boundingBox().containsPoint(p); }
-
 std::string replacementPicture(int k) {
     char name[32];
     std::snprintf(name, sizeof name, "Extra_Teeth%d.png", k);
@@ -49,22 +46,22 @@ void Dentist_View::openChooser() {
 void Dentist_View::xtTouchesBegan(const fw::TouchSet& touches, XTTouchEvent*) {
     readTouch(touches);
     for (int n = kToothBrush; n <= kEyeDrops; ++n) {
-        if (under(toolIcon[n], touchPoint)) {
+        if (contains(toolIcon[n], touchPoint)) {
             hideChooser();
             selectedTool = n;
         }
     }
-    if (under(showerGrip, touchPoint)) selectedTool = kWaterShower;
-    if (under(saverGrip, touchPoint)) selectedTool = kWaterSaver;
+    if (contains(showerGrip, touchPoint)) selectedTool = kWaterShower;
+    if (contains(saverGrip, touchPoint)) selectedTool = kWaterSaver;
     if (cutLowerTooth == 0 && cutUpperTooth != 0) {
         for (int k = 1; k <= 8; ++k)
-            if (under(replacementChoices[k], touchPoint)) Replace_Tooth(true, cutUpperTooth, k);
+            if (contains(replacementChoices[k], touchPoint)) Replace_Tooth(true, cutUpperTooth, k);
     }
     if (cutUpperTooth == 0 && cutLowerTooth != 0) {
         for (int k = 1; k <= 8; ++k)
-            if (under(replacementChoices[k], touchPoint)) Replace_Tooth(false, cutLowerTooth, k);
+            if (contains(replacementChoices[k], touchPoint)) Replace_Tooth(false, cutLowerTooth, k);
     }
-    if (under(xrayLens, touchPoint)) xrayGrabbed = 1;
+    if (contains(xrayLens, touchPoint)) xrayGrabbed = 1;
 }
 
 void Dentist_View::Replace_Tooth(bool upper, int tooth, int choice) {

@@ -85,13 +85,13 @@ bool Dentist_View::init() {
     xrayFrame->setScale(0.8f * avgScale());
 
     water = addSprite("water_ani1.png", {382, 424}, 0);
-    teethFrame = addSprite("Character_Teeth_Frame.png", {383, 458}, 0);
+    addSprite("Character_Teeth_Frame.png", {383, 458}, 0);
     tongueLoop = addSprite("Tounge1.png", {383, 493}, 0);
     std::vector<std::string> tongueFrames;
     for (int i = 1; i <= 9; ++i) tongueFrames.push_back("Tounge" + std::to_string(i) + ".png");
     tongueLoop->runAction(fw::repeatForever(fw::animate(fw::Animation::create(tongueFrames, 0.15f))));
 
-    toolPanel = addSprite("Tool_Panel.png", {384, 512}, 0);
+    addSprite("Tool_Panel.png", {384, 512}, 0);
 
     paintButton = fw::MenuItemImage::create("monsterpaint.png", "monsterpaint.png", this, &Dentist_View::method_paint);
     paintButton->setScale(xScale, yScale);

@@ -75,11 +75,9 @@ public:
     fw::Vec2 touchPoint;
     float xScale = 1, yScale = 1;
     fw::Sprite* background = nullptr;
-    fw::Sprite* toolPanel = nullptr;
     int patient = 1;
     fw::Sprite* body = nullptr;
     fw::Sprite* tongue = nullptr;
-    fw::Sprite* teethFrame = nullptr;
     fw::Sprite* tongueLoop = nullptr;
     fw::Sprite* water = nullptr;
     int waterLevel = 1;
@@ -100,7 +98,6 @@ public:
     fw::Sprite* yellowTip = nullptr;
     fw::Sprite* brushTip = nullptr;
     fw::Sprite* showerTip = nullptr;
-    fw::Sprite* saverTip = nullptr;
     fw::Sprite* germsTip = nullptr;
     fw::Sprite* dropTip = nullptr;
     int selectedTool = kNoTool;

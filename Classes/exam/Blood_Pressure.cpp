@@ -42,14 +42,14 @@ bool Blood_Pressure::init() {
     };
 
     Blood_Pressure_Bg = sprite("Blood_Pressure_Bg.png", 384, 512);
-    Blood_Pressure_Hand = sprite(patientPicture("Blood_Pressure_Char%d_Hand.png", patient), 384, 512);
+    sprite(patientPicture("Blood_Pressure_Char%d_Hand.png", patient), 384, 512);
     Blood_Pressure_Pad = sprite("Blood_Pressure_Pad.png", 440, 686);
-    Blood_Pressure_Meter = sprite("Blood_Pressure_Meter.png", 190, 290);
+    sprite("Blood_Pressure_Meter.png", 190, 290);
     Blood_Pressure_Meterline = sprite("Blood_Pressure_Meterline.png", 190, 400);
     // The needle turns about the dial's hub, which sits near its top right corner.
     Blood_Pressure_Meterline->setAnchorPoint({0.83f, 0.73f});
     Blood_Pressure_Meterline->setRotation(0.f);
-    Blood_Pressure_Part = sprite("Blood_Pressure_Part.png", 492, 56);
+    sprite("Blood_Pressure_Part.png", 492, 56);
 
     Pump_Item = fw::MenuItemImage::create("Blood_Pressure_Pump1.png", "Blood_Pressure_Pump2.png", this,
                                           &Blood_Pressure::Blood_Pressure_PumpAction);
@@ -66,7 +66,6 @@ bool Blood_Pressure::init() {
 
     const DropInButton back = addDropInButton(this, &Blood_Pressure::Back_LevelAction, ds, {70, 700}, 100);
     Back_Item = back.item;
-    Back_Menu = back.menu;
 
     Good_Job = GoodJobPanel::build(this, ds, patient, {"Blood Pressure", kTitleFont, 100, 45}, {"0", kReadingFont, 100, 40});
 

@@ -43,7 +43,6 @@ public:
     static constexpr float kReturnDelay = 3.f;
 
     fw::Sprite* cuffSprite() const { return Blood_Pressure_Pad; }
-    fw::Sprite* gaugeSprite() const { return Blood_Pressure_Meter; }
     fw::Sprite* needleSprite() const { return Blood_Pressure_Meterline; }
     fw::Sprite* hintArrow() const { return Arrow_Notify; }
     fw::MenuItemImage* pumpItem() const { return Pump_Item; }
@@ -63,16 +62,12 @@ private:
 
     DesignSpace space;
     fw::Sprite* Blood_Pressure_Bg = nullptr;
-    fw::Sprite* Blood_Pressure_Hand = nullptr;
     fw::Sprite* Blood_Pressure_Pad = nullptr;
-    fw::Sprite* Blood_Pressure_Meter = nullptr;
     fw::Sprite* Blood_Pressure_Meterline = nullptr;
-    fw::Sprite* Blood_Pressure_Part = nullptr;
     fw::MenuItemImage* Pump_Item = nullptr;
     MenuPanel* Pump_Menu = nullptr;
     fw::Label* Reading_Label = nullptr;
     fw::MenuItemImage* Back_Item = nullptr;
-    fw::Menu* Back_Menu = nullptr;
     fw::Sprite* Arrow_Notify = nullptr;
     GoodJobPanel Good_Job;
     fw::WeakRef<fw::ParticleSystem> Celebration_Particles;

@@ -206,7 +206,7 @@ void Play_Area::HideMenu() {
 
 void Play_Area::NextAction() {
     Stop_All_Button_Action();
-    exam::playEffect(exam::kButtonSound);
+    playEffect(exam::kButtonSound);
     if (Tray_Page > 2) return;
     ++Tray_Page;
     HideMenu();
@@ -215,7 +215,7 @@ void Play_Area::NextAction() {
 
 void Play_Area::PreviousAction() {
     Stop_All_Button_Action();
-    exam::playEffect(exam::kButtonSound);
+    playEffect(exam::kButtonSound);
     if (Tray_Page < 2) return;
     --Tray_Page;
     HideMenu();

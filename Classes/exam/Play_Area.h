@@ -261,7 +261,6 @@ public:
     bool Bottle_Bandaid_Grabbed = false;
     int Medicine_Stage = 0;
     std::array<bool, 3> Medicine_Given{};
-    fw::WeakRef<fw::ParticleSystem> feverParticles;
     fw::WeakRef<fw::ParticleSystem> heartRateParticles;
 
     // Skin tool sprites
@@ -316,7 +315,6 @@ private:
     void moveXrayViewer();
     void moveSelectedBandaid();
     void moveLaser();
-    void resetAfterTouch();
     void putPlateAway();
     void disableRoomTouches();
     void enableRoomTouches() { setTouchEnabled(true); }

@@ -6,8 +6,6 @@
 #include "fw/log.h"
 #include "fw/texture.h"
 
-using exam::overlaps;
-
 namespace {
 constexpr const char* kReadingFont = "BEBAS";
 constexpr const char* kTickImage = "Patient_Desies_Mark.png";

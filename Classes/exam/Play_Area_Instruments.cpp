@@ -7,7 +7,6 @@
 #include "exam/Play_Area_Shared.h"
 #include "fw/log.h"
 
-using exam::overlaps;
 using exam::swapImage;
 
 namespace {
@@ -258,7 +257,6 @@ bool Play_Area::dragThermometer() {
         p->setDuration(4.f);
         addChild(p, 100);
         p->runAction(fw::sequence({fw::delayTime(1.7f), fw::scaleTo(0.1f, xScale, yScale), fw::scaleTo(1.f, 0.f)}));
-        feverParticles = fw::WeakRef<fw::ParticleSystem>(p);
     }
     tickMark(kNoteFever);
     handThermometer->runAction(fw::sequence({fw::delayTime(2.f), fw::moveTo(0.1f, kOffScreen)}));

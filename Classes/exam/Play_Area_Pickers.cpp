@@ -130,7 +130,7 @@ void Play_Area::closePicker(Picker& p) {
 // ----- band-aid -----
 
 void Play_Area::BandaidColorDisplay() {
-    exam::playEffect(exam::kButtonSound);
+    playEffect(exam::kButtonSound);
     openPicker(bandaidPicker, true);
 }
 
@@ -153,12 +153,12 @@ void Play_Area::BandaidColorCloseAction() {
 // ----- plaster -----
 
 void Play_Area::PlasterColorDisplay() {
-    exam::playEffect(exam::kButtonSound);
+    playEffect(exam::kButtonSound);
     openPicker(plasterPicker, false);
 }
 
 void Play_Area::PlasterColorAction(fw::Object* item) {
-    exam::playEffect(exam::kButtonSound);
+    playEffect(exam::kButtonSound);
     // A thumbnail outside the table still puts the cast on, in the last colour.
     const int n = thumbNumber(item, kPlasterFirstThumb, 20);
     if (n != 0) Cast_Colour = kPlasterColours[n - 1];

@@ -78,7 +78,7 @@ void Play_Area::Patient_Desies_Create() {
 }
 
 void Play_Area::Patient_Desies_Note_Action() {
-    exam::playEffect(exam::kButtonSound);
+    playEffect(exam::kButtonSound);
     hintArrow->stopAllActions();
     hintArrow->setVisible(false);
     hintArrow->setPosition(kOffScreen);
@@ -93,7 +93,7 @@ void Play_Area::Patient_Desies_Note_Action() {
 }
 
 void Play_Area::Patient_Desies_Note_Close_Action() {
-    exam::playEffect(exam::kButtonSound);
+    playEffect(exam::kButtonSound);
     noteSheet->stopAllActions();
     noteSheet->runAction(fw::scaleTo(0.5f, 0.f));
     noteCloseItem->stopAllActions();

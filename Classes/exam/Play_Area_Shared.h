@@ -3,19 +3,10 @@
 
 #include <string>
 
-#include "fw/director.h"
-#include "fw/log.h"
-#include "fw/node.h"
 #include "fw/sprite.h"
 #include "fw/texture.h"
 
 namespace exam {
-
-inline bool overlaps(const fw::Node* a, const fw::Node* b) {
-    return a && b && a->boundingBox().intersectsRect(b->boundingBox());
-}
-
-inline void playEffect(const char* file) { fw::Director::shared().audio().playEffect(file); }
 
 inline constexpr const char* kButtonSound = "BtnpressSound.mp3";
 

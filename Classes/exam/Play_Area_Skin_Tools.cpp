@@ -8,7 +8,6 @@
 #include "exam/Play_Area_Shared.h"
 #include "fw/log.h"
 
-using exam::overlaps;
 using exam::swapImage;
 
 namespace {
@@ -34,14 +33,12 @@ constexpr fw::Vec2 kDropperTip{-115, -145};
 constexpr fw::Vec2 kBeamFromFinger{120, 20};
 constexpr fw::Vec2 kLaserTipFromFinger{190, 10};
 constexpr int kLaserBurnStep = 3;
-
-bool contains(const fw::Node* n, fw::Vec2 p) { return n && n->boundingBox().containsPoint(p); }
 }  // namespace
 
 // ----- shared steps -----
 
 void Play_Area::pressToolButton() {
-    exam::playEffect(exam::kButtonSound);
+    playEffect(exam::kButtonSound);
     Enable_Disable_Button(false);
 }
 
@@ -118,13 +115,13 @@ void Play_Area::moveSelectedBandaid() {
 }
 
 void Play_Area::LeftRotateAction() {
-    exam::playEffect(exam::kButtonSound);
+    playEffect(exam::kButtonSound);
     if (fw::Node* b = Bandaid_Rotate_Tag ? getChildByTag(Bandaid_Rotate_Tag) : nullptr)
         b->setRotation(b->getRotation() - kRotateStep);
 }
 
 void Play_Area::RightRotateAction() {
-    exam::playEffect(exam::kButtonSound);
+    playEffect(exam::kButtonSound);
     if (fw::Node* b = Bandaid_Rotate_Tag ? getChildByTag(Bandaid_Rotate_Tag) : nullptr)
         b->setRotation(b->getRotation() + kRotateStep);
 }

@@ -10,8 +10,6 @@
 #include "fw/log.h"
 #include "shell/MenuPanel.h"
 
-using exam::overlaps;
-
 namespace {
 constexpr fw::Vec2 kLevelButtonAt{90, 800};
 constexpr fw::Vec2 kNextRoomButtonAt{90, 700};
@@ -22,8 +20,6 @@ constexpr float kXrayLowestY = 150;
 constexpr fw::Vec2 kPlateAway{1000, 285};
 constexpr fw::Vec2 kRotateAway{1000, 420};
 constexpr float kRadToDeg = 57.29578f;
-
-bool contains(const fw::Node* n, fw::Vec2 p) { return n && n->boundingBox().containsPoint(p); }
 
 // The set holding only the finger `id`, or an empty set.
 fw::TouchSet onlyFinger(const fw::TouchSet& touches, int id) {

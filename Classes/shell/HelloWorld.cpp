@@ -282,7 +282,6 @@ void HelloWorld::touchesEnded(const fw::TouchSet& touches) {
             sparkle->setScale(space_.sx, space_.sy);
             sparkle->setPosition(space_.at(105, 225));
             addChild(sparkle, 100);
-            lastCleaning_ = fw::WeakRef<fw::ParticleSystem>(sparkle);
             audio.stopAllEffects();
             audio.playEffect("Patient_Selection.mp3");
         } else {

@@ -64,7 +64,6 @@ private:
     std::array<fw::Sprite*, 4> dust_{};
     std::array<bool, 4> dragging_{};
     fw::Vec2 touchPoint_;
-    fw::WeakRef<fw::ParticleSystem> lastCleaning_;
     fw::MenuItemImage* settingItem_ = nullptr;
     fw::MenuItemImage* soundItem_ = nullptr;
     fw::MenuItemImage* shareItem_ = nullptr;

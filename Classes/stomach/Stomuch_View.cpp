@@ -113,7 +113,6 @@ void Stomuch_View::touchesEnded(const fw::TouchSet& touches) {
         burst->setScale(space.sx, space.sy);
         burst->setPosition(cavities[i]->getPosition());
         addChild(burst, 50);
-        findBurst = fw::WeakRef<fw::ParticleSystem>(burst);
         cavities[i]->stopAllActions();
         cavityFound[i] = true;
         cavities[i]->setPosition(kOffScreen);
@@ -130,7 +129,6 @@ void Stomuch_View::touchesEnded(const fw::TouchSet& touches) {
     confetti->setScale(space.sx, space.sy);
     confetti->setPosition(space.at(384, 544));
     addChild(confetti, 100);
-    completeBurst = fw::WeakRef<fw::ParticleSystem>(confetti);
     goodJob.setVisible(true);
     char text[48];
     std::snprintf(text, sizeof text, "Time: %d Sec.", elapsedSeconds);

@@ -51,8 +51,6 @@ private:
     fw::Menu* levelMenu = nullptr;
     std::array<fw::Sprite*, 8> cavities{};
     std::array<bool, 8> cavityFound{};
-    fw::WeakRef<fw::ParticleSystem> findBurst;
-    fw::WeakRef<fw::ParticleSystem> completeBurst;
     fw::Sprite* blackHider = nullptr;
     fw::Sprite* finder = nullptr;
     fw::Sprite* heart = nullptr;

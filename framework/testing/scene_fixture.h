@@ -115,6 +115,11 @@ protected:
             if (e.what == "play_effect" || e.what == "play_music") out.push_back(e.file);
         return out;
     }
+    int played(const std::string& file) const {
+        int n = 0;
+        for (const auto& s : soundsPlayed()) n += s == file;
+        return n;
+    }
     bool logContains(const std::string& text) const {
         for (const auto& l : logRecord())
             if (l.find(text) != std::string::npos) return true;

@@ -44,10 +44,6 @@ protected:
     void letTheNeedleArrive() { frames(15); }  // a rise takes 0.2 s
     float needle() const { return view->needleSprite()->getRotation(); }
     bool finished() const { return view->finalReadingLabel()->isVisible(); }
-    int played(const std::string& file) const {
-        const auto s = soundsPlayed();
-        return static_cast<int>(std::count(s.begin(), s.end(), file));
-    }
     // Runs frames until `done` holds or `limit` seconds pass; the seconds it took.
     double runUntil(const std::function<bool()>& done, double limit) {
         int n = 0;

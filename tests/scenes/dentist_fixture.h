@@ -35,11 +35,6 @@ protected:
         for (fw::Vec2 p : fingerPoints) move(last = p);
         if (lift) up(last);
     }
-    int played(const std::string& file) const {
-        int n = 0;
-        for (const auto& s : soundsPlayed()) n += s == file;
-        return n;
-    }
 
     Dentist_View* view = nullptr;
 };

@@ -12,11 +12,6 @@ protected:
     bool navigationShown() const {
         return near(room->levelMenu->getPosition(), {90, 800}) && near(room->nextRoomMenu->getPosition(), {90, 700});
     }
-    int plays(const std::string& file) const {
-        int n = 0;
-        for (const auto& s : soundsPlayed()) n += s == file;
-        return n;
-    }
 };
 }  // namespace
 
@@ -156,13 +151,13 @@ TEST_F(ExamInstrumentsTest, TheDripRunsOnlyIfTheTouchEndsOnItsMarker) {
         EXPECT_TRUE(near(room->dripBandaid->getPosition(), {675, 285}));
         lift();
 
-        const int ouches = plays("Ouch.mp3");
+        const int ouches = played("Ouch.mp3");
         press(Tray::Drip);
         dragTo({marker(kMarkDrip).x + 100, marker(kMarkDrip).y});
         dragTo(marker(kMarkDrip), 2);
         EXPECT_TRUE(ticked(kNoteDrip));
         EXPECT_TRUE(near(room->dripNeedle->getPosition(), d.dripInPlace));
-        EXPECT_EQ(plays("Ouch.mp3"), ouches + 1);
+        EXPECT_EQ(played("Ouch.mp3"), ouches + 1);
         lift();
         seconds(0.6);
         EXPECT_TRUE(near(room->dripTube->getPosition(), d.dripTubeIn));
@@ -277,7 +272,7 @@ TEST_F(ExamInstrumentsTest, ThreeDosesOfMedicineThenAHappyFace) {
         EXPECT_TRUE(near(room->medicineDoses[dose]->getPosition(), mouth));
     }
     EXPECT_TRUE(ticked(kNoteMedicine));
-    EXPECT_EQ(plays("Medicine.mp3"), 3);
+    EXPECT_EQ(played("Medicine.mp3"), 3);
     seconds(0.2);
     EXPECT_EQ(room->face->getTextureFile(), "Monster4_Happy.png");
     seconds(3.5);
@@ -285,7 +280,7 @@ TEST_F(ExamInstrumentsTest, ThreeDosesOfMedicineThenAHappyFace) {
     use(Tray::Medicine, mouth);  // after three doses only the face changes
     frames(1);
     EXPECT_EQ(room->face->getTextureFile(), "Monster4_Sad.png");
-    EXPECT_EQ(plays("Medicine.mp3"), 3);
+    EXPECT_EQ(played("Medicine.mp3"), 3);
     for (Sprite* d : room->medicineDoses) EXPECT_TRUE(near(d->getPosition(), mouth));
 }
 

@@ -157,9 +157,7 @@ TEST_F(ExamRoomTest, PagingDimsTheEndsAndSwapsTheTray) {
     EXPECT_EQ(room->Tray_Page, 3);
     tap({40, 240});
     EXPECT_EQ(room->Tray_Page, 2);
-    int presses = 0;
-    for (const auto& s : soundsPlayed()) presses += s == "BtnpressSound.mp3";
-    EXPECT_EQ(presses, 4);
+    EXPECT_EQ(played("BtnpressSound.mp3"), 4);
 }
 
 TEST_F(ExamRoomTest, DisabledToolButtonsTakeNoTouch) {

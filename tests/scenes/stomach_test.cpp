@@ -20,11 +20,7 @@ protected:
         move(p);
         up(p);
     }
-    int removeSounds() {
-        int n = 0;
-        for (auto& s : soundsPlayed()) n += s == "Stomuch_Remove.mp3";
-        return n;
-    }
+    int removeSounds() const { return played("Stomuch_Remove.mp3"); }
     Stomuch_View* view = nullptr;
 };
 }  // namespace
