@@ -1,6 +1,11 @@
 #include "AppDelegate.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "common/Globals.h"
+#include "common/ScenePrefetch.h"
 #include "shell/Banner.h"
 #include "shell/GoogleAnalytics.h"
 #include "fw/director.h"
@@ -13,6 +18,12 @@
 
 
 bool AppDelegate::applicationDidFinishLaunching() {
+#if defined(__GLIBC__)
+    // Pictures are large and come and go with the scenes. After the first one
+    // freed, glibc would raise its mmap threshold and keep later ones on the
+    // heap, where freeing them seldom gives the memory back.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     GoogleAnalytics::setTrackerWithTrackingId(QC_ANALYTICS_PROPERTY_ID);
 
     auto& d = fw::Director::shared();
@@ -20,6 +31,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     d.setDisplayStats(false);
     d.setAnimationInterval(1.0 / 60.0);
     installBannerPolicy();
+    // Every new scene gets the banner's room, and the pictures of where it leads start decoding.
+    d.setSceneEnterHook([](fw::Scene* incoming, fw::Scene* outgoing) {
+        applyBannerToIncomingScene(incoming, outgoing);
+        prefetchWhereSceneLeads(incoming);
+    });
 
     const std::string name = firstScene_.empty() ? "SplashActivity" : firstScene_;
     fw::Scene* first = SceneRegistry::shared().make(name);

@@ -16,6 +16,7 @@
 #include "headless/monkey.h"
 #include "headless/runner.h"
 #include "common/SceneRegistry.h"
+#include "common/ScenePrefetch.h"
 
 #ifndef QC_RESOURCE_DIR
 #define QC_RESOURCE_DIR "Resources"
@@ -41,6 +42,7 @@ void printHelp() {
         "  --data-dir DIR          the writable folder (default: quibbleton-data in the system's temporary folder)\n"
         "  --resources DIR         where the game's pictures and sounds are (default: the build's)\n"
         "  --shot-at SECONDS FILE  write a picture of the frame at SECONDS (may be repeated)\n"
+        "  --draw-every-frame      headless: draw every frame as a device does (for timing a scene)\n"
         "  --banner N              desktop: send the host's banner callback with the text N\n"
         "  --monkey EVENTS         headless: play EVENTS seeded random events (seed from --seed) in a child\n"
         "                          process; on a fault, shrink its replay and exit 1\n"
@@ -128,6 +130,8 @@ int main(int argc, char** argv) {
             if (*end || t < 0) return usage("bad --shot-at time");
             opt.shotsAt.emplace_back(t, argv[i + 2]);
             i += 2;
+        } else if (a == "--draw-every-frame") {
+            opt.drawEveryFrame = true;
         } else if (a == "--banner" && need(1)) {
             opt.banners.push_back(argv[++i]);
         } else if (a == "--monkey" && need(1)) {
@@ -194,6 +198,10 @@ int main(int argc, char** argv) {
     d.random().seed(opt.seed);
     d.setFrameSize(opt.windowW, opt.windowH);
     fw::FileUtils::shared().setSearchPaths({opt.resourceDir});
+#ifdef QC_SCENE_PICTURES
+    // The build's own list goes with the build's own pictures.
+    if (opt.resourceDir == QC_RESOURCE_DIR) setScenePicturesFile(QC_SCENE_PICTURES);
+#endif
     fw::FileUtils::shared().setWritablePath(opt.dataDir);
     d.store().setPath(fw::FileUtils::shared().writableFile("UserDefault.kv"));
 

@@ -34,7 +34,7 @@ MAY_INCLUDE = {
     "host.web": ["host.headless"],  # the page's dump and pictures are the runner's
     "program": ["host.headless", "host.desktop"],  # the game binary picks its host
     "game.tests": ["platform"],
-    "game.bench": ["platform"],
+    "game.bench": ["host.headless"],  # times the real scenes through the headless runner
 }
 
 # framework/include/fw/NAME -> module.

@@ -18,14 +18,6 @@ constexpr fw::Vec2 kPlayPoint{380, 390};
 
 fw::Scene* HelloWorld::scene() { return sceneWith<HelloWorld>(); }
 
-const std::vector<std::string>& HelloWorld::pictures() {
-    static const std::vector<std::string> list = {
-        "Home_Bg1.png", "Home_Bg2.png", "Home_Right_Door.png", "Home_Left_Door.png", "Home_Middle_Door.png",
-        "Home_More.png", "Home_Play.png", "Home_Character1.png", "Home_Character2.png", "Home_Character3.png",
-        "Home_Character4.png", "Dustbin.png", "Dustbin_Intersect.png", "Home_Dust1.png", "Home_Dust2.png",
-        "Home_Dust3.png", "Home_Dust4.png", "setting.png", "soundon.png", "soundoff.png", "share.png"};
-    return list;
-}
 HelloWorld* HelloWorld::create() { return createLayer<HelloWorld>(); }
 
 bool HelloWorld::init() {

@@ -16,8 +16,6 @@ class HelloWorld : public fw::Layer {
 public:
     static fw::Scene* scene();
     static HelloWorld* create();
-    // Every picture the home scene shows on its first frames, for warming the cache.
-    static const std::vector<std::string>& pictures();
     bool init() override;
 
     void StartAction();

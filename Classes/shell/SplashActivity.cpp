@@ -40,17 +40,8 @@ bool SplashActivity::init() {
     play_->setScale(space_.sx, space_.sy);
     addChild(splash_, 0);
     addChild(play_, 0);
-    schedule(&SplashActivity::preloadHome, 0.f);
+    // The home screen's pictures are decoding meanwhile (common/ScenePrefetch).
     return true;
-}
-
-void SplashActivity::preloadHome(float) {
-    const auto& list = HelloWorld::pictures();
-    if (preloaded_ >= list.size()) {
-        unschedule(&SplashActivity::preloadHome);
-        return;
-    }
-    fw::TextureCache::shared().addImage(list[preloaded_++]);
 }
 
 fw::Vec2 SplashActivity::keepPoint(const fw::TouchSet& touches) {

@@ -17,7 +17,6 @@ public:
     void keyBackClicked() override;
     // While the splash waits for the player, decode the home scene's pictures,
     // one per frame, so that the doors open without a stall.
-    void preloadHome(float dt);
 
     fw::Sprite* splashSprite() const { return splash_; }
     fw::Sprite* playSprite() const { return play_; }
@@ -31,5 +30,4 @@ private:
     fw::Sprite* splash_ = nullptr;
     fw::Sprite* play_ = nullptr;
     fw::Vec2 touchPoint_;
-    std::size_t preloaded_ = 0;
 };

@@ -172,14 +172,18 @@ std::map<std::string, double>& preparedMiB() {
 
 void runOurs(benchmark::State& state, List list, Size size, int threads, Mode mode) {
     const Frame f = bench::makeFrame(list, size.w, size.h);
-    // Moving: every frame shifted by a fraction of a point from the last, as a tween moves sprites.
-    Frame shifted = f;
-    for (fw::DrawQuad& q : shifted.quads) q.toTarget = q.toTarget * fw::Affine::translation(0.37f, 0.29f);
+    // Moving: every sprite a fraction of a point on from the frame before, as a tween moves it.
+    Frame moved = f;
     auto renderer = fw::makeSoftwareRenderer(threads, mode == Mode::Plain ? 0 : fw::kDefaultPreparedBudget);
     fw::Image target(size.w, size.h);
-    bool odd = false;
+    int step = 0;
     for (auto _ : state) {
-        renderer->draw(mode == Mode::Moving && (odd = !odd) ? shifted.quads : f.quads, target);
+        if (mode == Mode::Moving) {
+            step = (step + 1) % 1000;
+            const fw::Affine by = fw::Affine::translation(0.37f * step, 0.29f * step);
+            for (std::size_t i = 0; i < f.quads.size(); ++i) moved.quads[i].toTarget = f.quads[i].toTarget * by;
+        }
+        renderer->draw(mode == Mode::Moving ? moved.quads : f.quads, target);
         benchmark::DoNotOptimize(target.pixels.data());
         benchmark::ClobberMemory();
     }

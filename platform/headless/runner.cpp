@@ -1,5 +1,7 @@
 #include "runner.h"
 
+#include <chrono>
+
 #include "AppDelegate.h"
 #include "shell/demoClass.h"
 #include "dump.h"
@@ -75,6 +77,7 @@ int runHeadless(const RunOptions& opt, InputSource& input) {
 
     std::vector<ReplayEvent> batch;
     auto shots = opt.shotsAt;
+    fw::Image picture;  // kept between frames, as a host keeps its frame buffer
     for (long frame = 0;; ++frame) {
         const double start = frame * kFrame;
         if (opt.everyFrame) opt.everyFrame();
@@ -108,7 +111,15 @@ int runHeadless(const RunOptions& opt, InputSource& input) {
                 ++it;
             }
         }
+        const auto begun = std::chrono::steady_clock::now();
         d.mainLoop(static_cast<float>(kFrame));
+        const auto updated = std::chrono::steady_clock::now();
+        if (opt.drawEveryFrame) d.drawScene(picture);
+        if (opt.onFrame) {
+            const auto drawn = std::chrono::steady_clock::now();
+            using Ms = std::chrono::duration<double, std::milli>;
+            opt.onFrame({frame, Ms(updated - begun).count(), opt.drawEveryFrame ? Ms(drawn - updated).count() : 0.0});
+        }
     }
     // Events at or after the end still count (a final dump, say).
     batch.clear();

@@ -2,11 +2,19 @@
 // replay file, pictures and dumps on request.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "fw/types.h"
 #include "replay.h"
+
+// What one frame cost the main thread, for timing real scenes.
+struct FrameCost {
+    long frame = 0;
+    double updateMs = 0;  // input, timers, actions, particles and any scene change
+    double drawMs = 0;    // drawing the frame: 0 unless every frame is drawn
+};
 
 struct RunOptions {
     bool headless = false;
@@ -22,6 +30,10 @@ struct RunOptions {
     std::vector<std::pair<double, std::string>> shotsAt;
     std::vector<std::string> banners;  // desktop: sent to the banner callback once running
     void (*everyFrame)() = nullptr;    // headless: called as each frame begins (a watchdog's heartbeat)
+    // Headless: draw every frame into one kept picture, as a device does, not only for shots.
+    bool drawEveryFrame = false;
+    // Headless: told of every frame's cost, after the frame, on the main thread.
+    std::function<void(const FrameCost&)> onFrame;
 };
 
 // Called for the replay's `shot` events and `--shot-at`; the renderer sets it.

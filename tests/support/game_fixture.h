@@ -3,9 +3,12 @@
 #pragma once
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "AppDelegate.h"
 #include "common/Globals.h"
+#include "common/ScenePrefetch.h"
 #include "shell/HostBridge.h"
 #include "scene_fixture.h"
 
@@ -21,6 +24,8 @@ protected:
         setHostBridge(nullptr);
         clearHostCallRecord();
         director().setApplication(&app_);
+        // The build lists the scenes' pictures beside their folder, as the game binary finds them.
+        if (const char* res = std::getenv("QC_RESOURCE_DIR")) setScenePicturesFile(std::string(res) + "/../scene_pictures.tsv");
     }
     void TearDown() override {
         director().setApplication(nullptr);

@@ -165,6 +165,7 @@ private:
     Ref<Scene> next_;
     SceneEnterHook enterHook_;
     bool cleanupOutgoing_ = true;
+    bool releasePictures_ = false;
     std::vector<Ref<Scene>> stack_;
 
     TouchDispatcher touches_;

@@ -20,6 +20,8 @@ struct DrawQuad;
 // What a visit collects: the quads to draw, in order.
 struct DrawContext {
     std::vector<DrawQuad>* quads = nullptr;
+    // The picture drawn into, in pixels; nothing outside it needs drawing. Zero: unknown.
+    Size target;
 };
 
 // Identifies a scheduled method so that scheduling it again replaces it.

@@ -1,7 +1,10 @@
 // Scenes and the transitions between them.
 #pragma once
 
+#include <vector>
+
 #include "fw/node.h"
+#include "fw/texture.h"
 
 namespace fw {
 
@@ -11,7 +14,16 @@ public:
     // its scenes towards an edge sets the pivot in the director's enter hook.
     static Scene* create();
     Scene();
+    ~Scene() override;
     bool init() override;
+    // Pictures prefetched for the scenes this one leads to stay cached while it
+    // runs or waits covered on the stack, and go when it stops for good.
+    void keepPrefetch(TextureCache::Hold hold) { holds_.push_back(hold); }
+    void cleanup() override;
+
+private:
+    void dropHolds();
+    std::vector<TextureCache::Hold> holds_;
 };
 
 class TransitionScene : public Scene {

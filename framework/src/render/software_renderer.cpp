@@ -331,6 +331,7 @@ private:
     // Below this many pixels a copy saves less than looking it up costs.
     static constexpr int kMinCopyPixels = 256;
     static constexpr std::size_t kMaxAsked = 32;
+    static constexpr std::uint64_t kRecentDraws = 4;
 
     int threads_;
     std::vector<Scratch> scratch_;  // one per thread drawing
@@ -511,18 +512,22 @@ void SoftwareRenderer::findCopy(Quad& s, const DrawQuad& q) {
     const Image& img = *q.image;
     PreparedImage& record = preparedImages_[q.image];
     record.lastSeen = drawNumber_;
-    // Copies of other texels than these can never be used again.
+    auto sameTexels = [&](const PreparedCopy& c) {
+        return c.version == q.imageVersion && c.pixels == img.pixels.data() && c.width == img.width &&
+               c.height == img.height;
+    };
+    // Copies of other texels than these can never be used again, once no
+    // earlier quad of this draw reads them.
     std::erase_if(record.copies, [&](const std::unique_ptr<PreparedCopy>& c) {
-        const bool stale = c->version != q.imageVersion || c->pixels != img.pixels.data() || c->width != img.width ||
-                           c->height != img.height;
+        const bool stale = !sameTexels(*c) && c->lastUsed != drawNumber_;
         if (stale) preparedBytes_ -= c->bytes();
         return stale;
     });
     const std::span<const std::int32_t> taps(taps_.data() + s.tapsAt, 2 * static_cast<std::size_t>(n + m));
     const TexView& tex = s.tex;
     for (const std::unique_ptr<PreparedCopy>& c : record.copies) {
-        if (c->n != n || c->m != m || c->x0 != tex.x0 || c->x1 != tex.x1 || c->y0 != tex.y0 || c->y1 != tex.y1 ||
-            !std::equal(taps.begin(), taps.end(), c->taps.begin()))
+        if (!sameTexels(*c) || c->n != n || c->m != m || c->x0 != tex.x0 || c->x1 != tex.x1 || c->y0 != tex.y0 ||
+            c->y1 != tex.y1 || !std::equal(taps.begin(), taps.end(), c->taps.begin()))
             continue;
         // One filled by an earlier quad of this draw may still be half written
         // when this quad's rows come up in another band.
@@ -556,11 +561,14 @@ PreparedCopy* SoftwareRenderer::makeCopy(PreparedImage& record, const Quad& s, c
     const int n = s.px1 - s.px0, m = s.py1 - s.py0;
     const std::size_t need = static_cast<std::size_t>(n) * m * sizeof(Px) + 2 * static_cast<std::size_t>(n + m) * 4;
     if (need > budget_) return nullptr;
-    // Room is made from the copies used longest ago, never from this draw's.
+    // Room is made from the copies used longest ago, never from those of the
+    // last few draws: with more stretched sprites than the budget holds, some
+    // are filtered every frame, rather than all of them taking turns at being
+    // copied and thrown away.
     while (preparedBytes_ + need > budget_) {
         PreparedImage* owner = nullptr;
         std::size_t at = 0;
-        std::uint64_t oldest = drawNumber_;
+        std::uint64_t oldest = drawNumber_ > kRecentDraws ? drawNumber_ - kRecentDraws : 0;
         for (auto& [image, r] : preparedImages_)
             for (std::size_t i = 0; i < r.copies.size(); ++i)
                 if (r.copies[i]->lastUsed < oldest) oldest = r.copies[i]->lastUsed, owner = &r, at = i;

@@ -34,6 +34,7 @@ void Director::reset() {
     keypadLayers_.clear();
     accelLayers_.clear();
     queue_.clear();
+    releasePictures_ = false;
     frames_ = 0;
     time_ = 0;
     animating_ = true;
@@ -157,6 +158,7 @@ void Director::applySceneChange() {
         if (cleanupOutgoing_) old->cleanup();
     }
     running_ = next;
+    releasePictures_ = true;
     // Loops started during a transition belong to the scene it brings in.
     audio_.setLoopOwner(transition && transition->getInScene() ? transition->getInScene() : running_.get());
     if (!running_->isRunning()) running_->onEnter();
@@ -202,6 +204,12 @@ void Director::mainLoop(float dt) {
     applySceneChange();
 
     pool.drain();
+    // Once the scene that went has let go of its pictures: what the new one
+    // does not use leaves memory (the game's prefetches stay held).
+    if (releasePictures_) {
+        releasePictures_ = false;
+        TextureCache::shared().releaseUnused();
+    }
 }
 
 RenderBackend& Director::renderer() {
@@ -262,7 +270,7 @@ void Director::drawScene(RenderBackend& backend, Image& frame) {
     backend.clear(frame, Color4B{0, 0, 0, 255});
     if (!running_) return;
     std::vector<DrawQuad> quads;
-    DrawContext ctx{&quads};
+    DrawContext ctx{&quads, Size(static_cast<float>(frame.width), static_cast<float>(frame.height))};
     running_->visit(ctx, viewTransform(), 1.f);
     backend.draw(quads, frame);
 }

@@ -16,9 +16,21 @@ Scene::Scene() {
     anchor_ = {0.5f, 0.5f};
 }
 
+Scene::~Scene() { dropHolds(); }
+
 bool Scene::init() {
     setContentSize(Director::shared().getWinSize());
     return true;
+}
+
+void Scene::cleanup() {
+    Node::cleanup();
+    dropHolds();
+}
+
+void Scene::dropHolds() {
+    for (TextureCache::Hold h : holds_) TextureCache::shared().dropHold(h);
+    holds_.clear();
 }
 
 TransitionScene* TransitionScene::create(Kind kind, float duration, Scene* target, bool backwards) {

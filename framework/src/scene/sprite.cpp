@@ -72,8 +72,8 @@ void Sprite::draw(DrawContext& ctx, const Affine& toTarget, float opacity) {
 
 void Sprite::drawPart(DrawContext& ctx, const Affine& toTarget, float opacity, const Rect& part) const {
     if (!texture_ || !ctx.quads || opacity <= 0.f) return;
-    const Image& img = texture_->image();
-    if (img.empty() || size_.width <= 0 || size_.height <= 0 || part.size.width <= 0 || part.size.height <= 0) return;
+    const int texW = texture_->pixelsWide(), texH = texture_->pixelsHigh();
+    if (texW <= 0 || texH <= 0 || size_.width <= 0 || size_.height <= 0 || part.size.width <= 0 || part.size.height <= 0) return;
     // Map the part of the content box to texels; flipping mirrors the part too.
     const float sx = rect_.size.width / size_.width;
     const float sy = rect_.size.height / size_.height;
@@ -85,8 +85,8 @@ void Sprite::drawPart(DrawContext& ctx, const Affine& toTarget, float opacity, c
     Rect dest = part;
     // A texture smaller than the rectangle (a swapped picture) is only drawn where it has texels.
     const float x0 = std::max(src.minX(), 0.f), y0 = std::max(src.minY(), 0.f);
-    const float x1 = std::min(src.maxX(), static_cast<float>(img.width));
-    const float y1 = std::min(src.maxY(), static_cast<float>(img.height));
+    const float x1 = std::min(src.maxX(), static_cast<float>(texW));
+    const float y1 = std::min(src.maxY(), static_cast<float>(texH));
     if (x1 <= x0 || y1 <= y0) return;
     if (x0 != src.minX() || y0 != src.minY() || x1 != src.maxX() || y1 != src.maxY()) {
         const float kx = dest.size.width / src.size.width, ky = dest.size.height / src.size.height;
@@ -97,6 +97,12 @@ void Sprite::drawPart(DrawContext& ctx, const Affine& toTarget, float opacity, c
         dest = Rect(dest.origin.x + dl, dest.origin.y + db, dest.size.width - dl - dr, dest.size.height - dt - db);
         src = Rect(x0, y0, x1 - x0, y1 - y0);
     }
+    // Pictures waiting off the target (hidden far away, say) keep waiting.
+    if (ctx.target.width > 0 && ctx.target.height > 0 &&
+        !toTarget.applyToRect(dest).intersectsRect(Rect(0, 0, ctx.target.width, ctx.target.height)))
+        return;
+    const Image& img = texture_->image();
+    if (img.empty()) return;
     DrawQuad q;
     q.image = &img;
     q.imageVersion = texture_->version();

@@ -1,6 +1,20 @@
 #include "fw/texture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "fw/log.h"
 
@@ -17,25 +31,167 @@ Texture* Texture::createWithImage(Image image, std::string name) {
 
 bool Texture::init(Image image, std::string name) {
     image_ = std::move(image);
+    width_ = image_.width;
+    height_ = image_.height;
+    pending_ = false;
     name_ = std::move(name);
     version_ = freshVersion();
     return true;
 }
+
+void Texture::initPending(std::string name, int width, int height) {
+    name_ = std::move(name);
+    width_ = width;
+    height_ = height;
+    pending_ = true;
+}
+
+const Image& Texture::image() const {
+    if (pending_) TextureCache::shared().decodePixels(*this);
+    return image_;
+}
+
+// Every write to the texels goes through here, which counts as a change.
+Image& Texture::mutableImage() {
+    image();
+    version_ = freshVersion();
+    return image_;
+}
+
+namespace {
+// The size a PNG file declares, read from its header alone; false for anything
+// that is not a PNG of an acceptable size (the decoder then says what is wrong).
+bool readPngSize(const std::string& path, int& width, int& height) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char h[24];
+    const bool read = std::fread(h, 1, sizeof h, f) == sizeof h;
+    std::fclose(f);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (!read || std::memcmp(h, kSignature, 8) != 0 || std::memcmp(h + 12, "IHDR", 4) != 0) return false;
+    auto be = [&](int at) {
+        return (std::uint32_t{h[at]} << 24) | (std::uint32_t{h[at + 1]} << 16) | (std::uint32_t{h[at + 2]} << 8) | h[at + 3];
+    };
+    const std::uint32_t w = be(16), hh = be(20);
+    if (w == 0 || hh == 0 || w > kMaxImageSide || hh > kMaxImageSide) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(hh);
+    return true;
+}
+}  // namespace
+
+// One thread decoding queued pictures in order. It only reads files and
+// decodes; the cache, the textures and the log stay on the main thread, which
+// takes each result when the game asks for that picture.
+struct TextureCache::Loader {
+    struct Job {
+        std::string path;
+        enum State { Queued, Decoding, Done } state = Queued;
+        std::optional<Image> image;
+        std::string error;
+    };
+
+    Loader() : thread_([this] { run(); }) {}
+    ~Loader() {
+        {
+            std::lock_guard lock(m_);
+            stop_ = true;
+            queue_.clear();
+        }
+        work_.notify_all();
+        thread_.join();
+    }
+
+    bool has(const std::string& file) const { return jobs_.count(file) != 0; }
+
+    void add(const std::string& file, std::string path) {
+        auto job = std::make_shared<Job>();
+        job->path = std::move(path);
+        jobs_[file] = job;
+        {
+            std::lock_guard lock(m_);
+            queue_.push_back(job);
+        }
+        work_.notify_one();
+    }
+
+    // The picture of `file` if it was queued: decoded here when the loader has
+    // not started it, waited for when it is decoding, taken when done.
+    std::optional<std::optional<Image>> take(const std::string& file, std::string& error) {
+        auto it = jobs_.find(file);
+        if (it == jobs_.end()) return std::nullopt;
+        std::shared_ptr<Job> job = std::move(it->second);
+        jobs_.erase(it);
+        std::unique_lock lock(m_);
+        if (job->state == Job::Queued) {
+            std::erase(queue_, job);
+            lock.unlock();
+            return std::optional<std::optional<Image>>(std::in_place, loadPngFile(job->path, &error));
+        }
+        done_.wait(lock, [&] { return job->state == Job::Done; });
+        error = std::move(job->error);
+        return std::optional<std::optional<Image>>(std::in_place, std::move(job->image));
+    }
+
+    // Forgets the pictures `keep` says no to: queued ones are never decoded, one
+    // being decoded is thrown away when done.
+    template <class Keep>
+    std::size_t forgetUnless(Keep keep) {
+        std::size_t n = 0;
+        std::lock_guard lock(m_);
+        for (auto it = jobs_.begin(); it != jobs_.end();) {
+            if (keep(it->first)) {
+                ++it;
+                continue;
+            }
+            std::erase(queue_, it->second);
+            it = jobs_.erase(it);
+            ++n;
+        }
+        return n;
+    }
+
+private:
+    void run() {
+#ifdef __linux__
+        // Behind the main thread on a shared core: a frame must never wait for
+        // a picture it does not need yet.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+        std::unique_lock lock(m_);
+        for (;;) {
+            work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            if (stop_) return;
+            std::shared_ptr<Job> job = std::move(queue_.front());
+            queue_.pop_front();
+            job->state = Job::Decoding;
+            lock.unlock();
+            std::string error;
+            std::optional<Image> image = loadPngFile(job->path, &error);
+            lock.lock();
+            job->image = std::move(image);
+            job->error = std::move(error);
+            job->state = Job::Done;
+            done_.notify_all();
+        }
+    }
+
+    std::map<std::string, std::shared_ptr<Job>> jobs_;  // main thread only
+    std::mutex m_;
+    std::condition_variable work_, done_;
+    std::deque<std::shared_ptr<Job>> queue_;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 TextureCache& TextureCache::shared() {
     static TextureCache instance;
     return instance;
 }
 
-Texture* TextureCache::addImage(const std::string& file) {
-    if (auto it = textures_.find(file); it != textures_.end()) return it->second.get();
-    const std::string path = FileUtils::shared().fullPathFor(file);
-    if (path.empty()) {
-        logOnce("missing:" + file, "image not found: \"%s\"", file.c_str());
-        return nullptr;
-    }
-    std::string error;
-    auto image = loadPngFile(path, &error);
+TextureCache::~TextureCache() = default;
+
+Texture* TextureCache::adopt(const std::string& file, std::optional<Image> image, const std::string& error) {
     ++decodes_;
     if (!image) {
         logOnce("damaged:" + file, "image \"%s\" could not be read: %s", file.c_str(), error.c_str());
@@ -47,6 +203,119 @@ Texture* TextureCache::addImage(const std::string& file) {
     return tex;
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+Texture* TextureCache::addImage(const std::string& file) {
+    if (auto it = textures_.find(file); it != textures_.end()) return it->second.get();
+    const std::string path = FileUtils::shared().fullPathFor(file);
+    if (path.empty()) {
+        logOnce("missing:" + file, "image not found: \"%s\"", file.c_str());
+        return nullptr;
+    }
+    int width = 0, height = 0;
+    if (readPngSize(path, width, height)) {
+        ++decodes_;
+        auto* tex = new Texture();
+        tex->initPending(file, width, height);
+        textures_[file] = Ref<Texture>::adopt(tex);
+        return tex;
+    }
+    std::string error;
+    if (loader_) loader_->take(file, error);  // a prefetch of it goes to waste
+    error.clear();
+    return adopt(file, loadPngFile(path, &error), error);
+}
+
+void TextureCache::decodePixels(const Texture& t) {
+    t.pending_ = false;
+    if (observer_) observer_(t.name_);
+    std::string error;
+    std::optional<Image> image;
+    if (auto taken = loader_ ? loader_->take(t.name_, error) : std::nullopt) {
+        image = std::move(*taken);
+    } else {
+        const std::string path = FileUtils::shared().fullPathFor(t.name_);
+        if (path.empty()) error = "the file has gone";
+        else image = loadPngFile(path, &error);
+    }
+    if (image && (image->width != t.width_ || image->height != t.height_)) {
+        image.reset();
+        error = "its size changed since it was opened";
+    }
+    if (!image) {
+        // It stays an empty picture of its size: drawn as nothing.
+        logOnce("damaged:" + t.name_, "image \"%s\" could not be read: %s", t.name_.c_str(), error.c_str());
+        return;
+    }
+    t.image_ = std::move(*image);
+}
+
+TextureCache::Hold TextureCache::prefetch(const std::vector<std::string>& files) {
+    const Hold hold = nextHold_++;
+    std::vector<std::string>& kept = holds_[hold];
+    for (const std::string& file : files) {
+        if (std::find(kept.begin(), kept.end(), file) != kept.end()) continue;
+        kept.push_back(file);
+        ++held_[file];
+        if (textures_.count(file) || (loader_ && loader_->has(file))) continue;
+        std::string path = FileUtils::shared().fullPathFor(file);
+        if (path.empty() || !startLoader()) continue;
+        loader_->add(file, std::move(path));
+    }
+    return hold;
+}
+
+bool TextureCache::loaderHas(const std::string& file) const { return loader_->has(file); }
+
+bool TextureCache::startLoader() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return false;  // no threads: every picture decodes when first drawn
+#else
+    if (loader_) return true;
+    if (noLoader_) return false;
+    try {
+        loader_ = std::make_unique<Loader>();
+    } catch (const std::system_error& e) {
+        log("pictures: no loader thread (%s); each decodes when first drawn", e.what());
+        noLoader_ = true;
+    }
+    return loader_ != nullptr;
+#endif
+}
+
+void TextureCache::dropHold(Hold hold) {
+    auto it = holds_.find(hold);
+    if (it == holds_.end()) return;
+    for (const std::string& file : it->second)
+        if (auto h = held_.find(file); h != held_.end() && --h->second <= 0) held_.erase(h);
+    holds_.erase(it);
+}
+
+std::size_t TextureCache::releaseUnused() {
+    std::size_t n = 0;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->refCount() == 1 && !held_.count(it->first)) {
+            it = textures_.erase(it);
+            ++n;
+        } else {
+            ++it;
+        }
+    }
+    // A picture some sprite is waiting to show keeps its place on the loader.
+    if (loader_)
+        n += loader_->forgetUnless([&](const std::string& file) { return held_.count(file) || textures_.count(file); });
+    return n;
+}
+
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+    holds_.clear();
+    held_.clear();
+    if (loader_) loader_->forgetUnless([](const std::string&) { return false; });
+}
+
+std::size_t TextureCache::bytes() const {
+    std::size_t n = 0;
+    for (const auto& [file, tex] : textures_) n += tex->pixelBytes();
+    return n;
+}
 
 }  // namespace fw

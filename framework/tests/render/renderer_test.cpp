@@ -394,6 +394,13 @@ TEST(SoftwareRenderer, ChangedPictureIsNeverServedFromAnOldCopy) {
         // What the old texels made is gone, not kept beside the new.
         EXPECT_LE(kept->preparedBytes(), oneCopy);
     }
+    // One list naming the picture under two versions (a sprite that has not
+    // caught up yet): neither quad may lose the copy the other draws from.
+    DrawQuad older = q;
+    older.imageVersion = q.imageVersion - 1;
+    older.color = {255, 90, 255, 140};
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(drawn(*kept, {q, older}, 90, 110).pixels == drawn(*plain, {q, older}, 90, 110).pixels) << frame;
     // A version of 0 says nothing about the texels: never kept.
     auto fresh = fw::makeSoftwareRenderer(1);
     q.imageVersion = 0;

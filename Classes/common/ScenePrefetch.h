@@ -1,0 +1,31 @@
+// Pictures of the scenes a scene leads to start decoding off the main thread as
+// soon as that scene is on its way in, so that the next change finds them ready
+// (the splash warms the home screen this way, level selection its rooms).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "fw/scene.h"
+
+// The build writes scene_pictures.tsv (platform/scene_pictures.cpp): per scene
+// and patient, the pictures its first second shows, in the order first drawn
+// (what a scene builds but keeps hidden decodes when first shown).
+// Looked for among the resources unless a host names the file; read once.
+inline constexpr const char* kScenePicturesFile = "scene_pictures.tsv";
+void setScenePicturesFile(std::string path);
+
+// Scene enter hook: queues the pictures of where `incoming` (or the scene a
+// transition brings in) leads, held by that scene until it stops for good.
+void prefetchWhereSceneLeads(fw::Scene* incoming);
+
+// The pictures kept for scene `name` with patient `patient` (1 to 4); empty
+// when the list has no such scene or could not be read (logged once).
+std::vector<std::string> scenePictures(const std::string& name, int patient);
+
+// Where a scene leads, as prefetched; kExamRoomLead is the current patient's room.
+inline constexpr const char* kExamRoomLead = "exam room";
+const std::vector<std::string>& sceneLeadsTo(const std::string& name);
+
+// The game's class name of a scene: its layer's (the target's, for a transition).
+std::string sceneName(fw::Scene* scene);
