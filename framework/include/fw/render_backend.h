@@ -67,9 +67,10 @@ public:
 // sample it the same way copy those pixels 1:1. A picture is the same to the
 // bit with or without them, so a frame still depends on its draw list alone.
 // Kept copies are those of sprites drawn in the last few draws, within
-// `preparedBudget` bytes (0: none). The default holds the sprites of a phone
-// screen's scene at 1080 x 2340.
-inline constexpr std::size_t kDefaultPreparedBudget = std::size_t{48} << 20;
+// `preparedBudget` bytes (0: none). The default holds the large pictures of a
+// scene at 1080 x 2340: it halves a scene's frame there, while a larger budget
+// mostly buys memory and a slower first frame after a scene change.
+inline constexpr std::size_t kDefaultPreparedBudget = std::size_t{24} << 20;
 
 // Draws in horizontal bands on `threads` threads (the caller's among them);
 // 0 means one per processor this process may use, at most four. The picture
