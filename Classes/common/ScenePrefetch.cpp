@@ -39,6 +39,11 @@ using Table = std::map<std::string, std::map<int, std::vector<std::string>>>;
 const Table& table() {
     static const Table t = [] {
         Table out;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        // No loader thread in this build: a prefetch could only decode on the
+        // main thread, which first draw does anyway, so there is no list to read.
+        return out;
+#endif
         const std::string path =
             listFile().empty() ? fw::FileUtils::shared().fullPathFor(kScenePicturesFile) : listFile();
         std::ifstream in(path);
