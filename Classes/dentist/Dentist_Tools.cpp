@@ -111,7 +111,7 @@ void Dentist_View::Yellow_Remover_Move() {
             for (int c = 1; c <= 5; ++c) {
                 fw::Sprite* chip = yellowChips[c];
                 chip->setPosition(stain->getPosition());
-                const float x = static_cast<float>(random.next() % 768u) * xScale;
+                const float x = static_cast<float>(random.next() % static_cast<std::uint32_t>(fw::kDesignSize.width)) * xScale;
                 const float height = static_cast<float>(random.next() % 400u) * yScale;
                 chip->runAction(fw::jumpTo(1.5f, {x, -200 * yScale}, height, 1));
             }

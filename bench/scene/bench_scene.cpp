@@ -1,6 +1,7 @@
 // The framework's own share of a frame: stepping many nodes' actions, routing
 // one touch through many handlers, and telling an unchanged frame from a new one.
 #include <benchmark/benchmark.h>
+#include <cmath>
 
 #include "fw/action.h"
 #include "fw/director.h"
@@ -80,7 +81,7 @@ void BM_StillFrame(benchmark::State& state) {
     Texture* tex = Texture::createWithImage(std::move(pic), "bench");
     for (int i = 0; i < 150; ++i) {
         Sprite* sp = Sprite::createWithTexture(tex);
-        sp->setPosition(static_cast<float>((i * 53) % 768), static_cast<float>((i * 97) % 1024));
+        sp->setPosition(std::fmod(i * 53.f, kDesignSize.width), std::fmod(i * 97.f, kDesignSize.height));
         sp->setRotation(static_cast<float>(i % 4) * 10.f);
         s->addChild(sp);
     }
@@ -95,9 +96,10 @@ void BM_StillFrame(benchmark::State& state) {
     state.SetLabel(compare ? "unchanged, compared" : "drawn");
     Director::shared().reset();
 }
+constexpr long kDesignW = static_cast<long>(kDesignSize.width), kDesignH = static_cast<long>(kDesignSize.height);
 BENCHMARK(BM_StillFrame)
-    ->Args({0, 768, 1024})
-    ->Args({1, 768, 1024})
+    ->Args({0, kDesignW, kDesignH})
+    ->Args({1, kDesignW, kDesignH})
     ->Args({0, 1080, 2340})
     ->Args({1, 1080, 2340})
     ->Unit(benchmark::kMicrosecond);

@@ -52,7 +52,7 @@ struct Size {
 struct Options {
     std::vector<int> cpus;
     double seconds = 5;
-    std::vector<Size> sizes{{768, 1024}, {1080, 2340}};
+    std::vector<Size> sizes{{static_cast<int>(fw::kDesignSize.width), static_cast<int>(fw::kDesignSize.height)}, {1080, 2340}};
     std::vector<Size> tourSizes{{1080, 2340}};
     bool frames = true, changes = true;
 };
@@ -91,12 +91,13 @@ void startGame(Size size, const std::string& dataDir) {
     d.store().setPath(fw::FileUtils::shared().writableFile("UserDefault.kv"));
 }
 
+constexpr double kKiBPerMiB = 1 << 10;
 // VmHWM (the peak) or VmRSS (now) of this process, in MiB.
 double residentMiB(const char* field = "VmHWM:") {
     std::ifstream in("/proc/self/status");
     std::string line;
     while (std::getline(in, line))
-        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::strlen(field), nullptr) / 1024.0;
+        if (line.rfind(field, 0) == 0) return std::strtod(line.c_str() + std::strlen(field), nullptr) / kKiBPerMiB;  // the file counts kB
     return 0;
 }
 
