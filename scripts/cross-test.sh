@@ -10,20 +10,7 @@ build="${1:-$root/build/aarch64}"
 jobs="${QC_JOBS:-$(nproc)}"
 
 packages=(cmake ninja-build pkg-config g++-aarch64-linux-gnu qemu-user googletest libhwy-dev)
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "cross-test: installing ${missing[*]}"
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$root/scripts/apt-install.sh" cross-test "${packages[@]}"
 
 toolchain="$root/cmake/aarch64-linux-gnu.cmake"
 mkdir -p "$build"

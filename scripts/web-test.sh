@@ -15,14 +15,7 @@ bash scripts/web.sh --build-only
 missing=()
 command -v chromium >/dev/null 2>&1 || [ -n "${QC_CHROMIUM:-}" ] || missing+=(chromium)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "web-test: installing ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+[ ${#missing[@]} -eq 0 ] || bash scripts/apt-install.sh web-test "${missing[@]}"
 chromium_bin=${QC_CHROMIUM:-$(command -v chromium)}
 
 # The browser driver (no browser of its own: it drives Debian's), kept in build/.

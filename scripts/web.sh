@@ -19,18 +19,7 @@ while [ $# -gt 0 ]; do
 done
 
 bash scripts/install-deps.sh
-missing=()
-for p in emscripten nodejs ca-certificates; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "web.sh: installing ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash scripts/apt-install.sh web.sh emscripten nodejs ca-certificates
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 jobs=$(nproc 2>/dev/null || echo 2)
