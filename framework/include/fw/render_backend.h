@@ -13,6 +13,12 @@
 
 namespace fw {
 
+// Target pixels [x0, x1) x [y0, y1), origin top left.
+struct PixelClip {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    constexpr bool operator==(const PixelClip&) const = default;
+};
+
 struct DrawQuad {
     // Texture to sample; null fills `dest` with `color` (premultiplied by its alpha).
     const Image* image = nullptr;
@@ -33,6 +39,10 @@ struct DrawQuad {
     // Tint in rgb, opacity in a; both multiply the premultiplied texel.
     Color4B color{255, 255, 255, 255};
     BlendFunc blend = kBlendNormal;
+    // When set, the quad changes no pixel outside `clip` (a frame larger than
+    // the design space keeps what is parked just outside it unseen).
+    bool clipped = false;
+    PixelClip clip;
 };
 
 // How the software renderer draws a quad (a GPU backend should look the same):

@@ -131,7 +131,10 @@ struct BlendFunc {
 
 inline constexpr BlendFunc kBlendNormal{BlendFactor::One, BlendFactor::OneMinusSrcAlpha};
 inline constexpr BlendFunc kBlendErase{BlendFactor::Zero, BlendFactor::OneMinusSrcAlpha};
-inline constexpr BlendFunc kBlendInvert{BlendFactor::OneMinusDstColor, BlendFactor::Zero};
+// The X-ray lens: opaque texels invert what they cover, clear ones leave it be
+// (with a zero destination factor every clear texel would come out black, and
+// no picture could give the lens a round edge).
+inline constexpr BlendFunc kBlendInvert{BlendFactor::OneMinusDstColor, BlendFactor::OneMinusSrcAlpha};
 inline constexpr BlendFunc kBlendAdditive{BlendFactor::SrcAlpha, BlendFactor::One};
 
 inline constexpr float kPi = 3.14159265358979323846f;

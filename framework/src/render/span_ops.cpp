@@ -63,6 +63,15 @@ inline Px plusScalar(Px s, Px d) {
     return out;
 }
 
+// The lens in the same arithmetic as its vector kernel.
+inline Px invertScalar(Px s, Px d) {
+    const unsigned ia = 255 - alphaOf(s);
+    Px out = 0;
+    for (int c = 0; c < 3; ++c)
+        out |= std::min(255u, div255(chan(s, c) * (255 - chan(d, c))) + div255(chan(d, c) * ia)) << (8 * c);
+    return out | (alphaOf(s) + div255(alphaOf(d) * ia)) << 24;
+}
+
 inline Px lerpTowards(Px d, Px b, unsigned coverage) {
     Px out = 0;
     for (int c = 0; c < 4; ++c) out |= div255(chan(d, c) * (255 - coverage) + chan(b, c) * coverage) << (8 * c);
@@ -157,6 +166,7 @@ Px blendPixelCovered(BlendKind kind, BlendFunc f, Px s, Px d, unsigned coverage)
     if (kind == BlendKind::Erase) return eraseScalar(scalePx(s, coverage), d);
     const Px b = kind == BlendKind::Additive ? additiveScalar(s, d)
                  : kind == BlendKind::Plus   ? plusScalar(s, d)
+                 : kind == BlendKind::Invert ? invertScalar(s, d)
                                              : blendPixel(f, s, d);
     return coverage >= 255 ? b : lerpTowards(d, b, coverage);
 }
@@ -174,7 +184,8 @@ void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_
             for (; i < n; ++i) {
                 Px s = loadPx(src + i * 4);
                 if (mod) s = modulatePixel(s, m);
-                storePx(dst + i * 4, blendPixel(f, s, loadPx(dst + i * 4)));
+                const Px d = loadPx(dst + i * 4);
+                storePx(dst + i * 4, kind == BlendKind::Invert ? invertScalar(s, d) : blendPixel(f, s, d));
             }
             return;
         }

@@ -239,7 +239,8 @@ int BlendPlusV(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate
     return i;
 }
 
-// The X-ray lens: colour s * (1 - d), alpha as source over.
+// The X-ray lens: colour s * (1 - d) + d * (1 - sa), each product rounded on its
+// own, alpha as source over.
 int BlendInvertV(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
     const int N = static_cast<int>(hn::Lanes(D32()));
     const Factors f(m);
@@ -252,9 +253,10 @@ int BlendInvertV(std::uint8_t* dst, const std::uint8_t* src, int n, const Modula
         if (mod) s = f.apply(s);
         const V32 d = load(dst + i * 4);
         const V16 de = evenOf(d), dodd = oddOf(d), so = oddOf(s);
-        const V16 even = div255(hn::Mul(evenOf(s), hn::Sub(c255, de)));
-        const V16 colour = div255(hn::Mul(so, hn::Sub(c255, dodd)));
-        const V16 over = hn::Add(so, div255(hn::Mul(dodd, hn::Sub(c255, alphaLanes(s)))));
+        const V16 ia = hn::Sub(c255, alphaLanes(s));
+        const V16 even = hn::Min(c255, hn::Add(div255(hn::Mul(evenOf(s), hn::Sub(c255, de))), div255(hn::Mul(de, ia))));
+        const V16 colour = hn::Min(c255, hn::Add(div255(hn::Mul(so, hn::Sub(c255, dodd))), div255(hn::Mul(dodd, ia))));
+        const V16 over = hn::Add(so, div255(hn::Mul(dodd, ia)));
         store(pack(even, hn::IfThenElse(alphaLane, over, colour)), dst + i * 4);
     }
     return i;

@@ -453,27 +453,54 @@ TEST(SoftwareRenderer, OpaqueCopyAndSolidFillAreExact) {
         for (int x = 0; x < 3; ++x) ASSERT_EQ(getPx(target, x, y), (Color4B{1, 2, 3, 255}));
 }
 
-TEST(SoftwareRenderer, InvertingLensShowsInvertedColoursAndKeepsAlpha) {
-    Image target = makeBackground(10, 10);
+// A round lens: opaque texels invert what they cover, its clear corners leave
+// the picture as it was, and a half-covered edge texel moves half way.
+TEST(SoftwareRenderer, InvertingLensInvertsUnderItsTexelsOnly) {
+    Image target = makeBackground(12, 12);
     for (std::size_t i = 3; i < target.pixels.size(); i += 4) target.pixels[i] = 255;
     const Image before = target;
-    Image lens(4, 4);
-    std::fill(lens.pixels.begin(), lens.pixels.end(), 255);
-    DrawQuad q;
-    q.image = &lens;
-    q.src = Rect(0, 0, 4, 4);
-    q.dest = Rect(0, 0, 4, 4);
-    q.toTarget = placed(10, Affine::translation(3, 3) * Affine::scaling(1.5f, 1.5f));
-    q.blend = fw::kBlendInvert;
-    fw::makeSoftwareRenderer()->draw({&q, 1}, target);
-    for (int y = 1; y < 7; ++y)
-        for (int x = 3; x < 9; ++x) {
-            const Color4B b = getPx(before, x, y), a = getPx(target, x, y);
-            ASSERT_EQ(a, (Color4B{static_cast<std::uint8_t>(255 - b.r), static_cast<std::uint8_t>(255 - b.g),
-                                  static_cast<std::uint8_t>(255 - b.b), 255}))
-                << x << "," << y;
+    Image lens(6, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) {
+            const bool corner = (x == 0 || x == 5) && (y == 0 || y == 5);
+            setPx(lens, x, y, corner ? Color4B{0, 0, 0, 0} : Color4B{255, 255, 255, 255});
         }
-    EXPECT_EQ(getPx(target, 2, 2), getPx(before, 2, 2));
+    setPx(lens, 2, 0, Color4B{128, 128, 128, 128});
+    auto inverted = [](Color4B b) {
+        return Color4B{static_cast<std::uint8_t>(255 - b.r), static_cast<std::uint8_t>(255 - b.g),
+                       static_cast<std::uint8_t>(255 - b.b), 255};
+    };
+    const std::string best = fw::detail::simd::kernelSet();
+    for (const std::string& set : fw::detail::simd::kernelSets()) {
+        SCOPED_TRACE(set);
+        ASSERT_TRUE(fw::detail::simd::useKernelSet(set));
+        Image drawnOn = before;
+        DrawQuad q;
+        q.image = &lens;
+        q.src = Rect(0, 0, 6, 6);
+        q.dest = Rect(0, 0, 6, 6);
+        q.toTarget = placed(12, Affine::translation(3, 3));
+        q.blend = fw::kBlendInvert;
+        fw::makeSoftwareRenderer(1)->draw({&q, 1}, drawnOn);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const int lx = x - 3, ly = y - 3;
+                const bool inside = lx >= 0 && lx < 6 && ly >= 0 && ly < 6;
+                const bool clear = inside && (lx == 0 || lx == 5) && (ly == 0 || ly == 5);
+                const bool half = lx == 2 && ly == 0;
+                const Color4B b = getPx(before, x, y), a = getPx(drawnOn, x, y);
+                if (!inside || clear) {
+                    ASSERT_EQ(a, b) << x << "," << y;
+                } else if (half) {
+                    // 128 * (1 - d) + d * (1 - 128/255): about half way for every d.
+                    ASSERT_NEAR(a.r, (255 - b.r) / 2 + b.r / 2, 2) << x << "," << y;
+                    ASSERT_EQ(a.a, 255);
+                } else {
+                    ASSERT_EQ(a, inverted(b)) << x << "," << y;
+                }
+            }
+    }
+    fw::detail::simd::useKernelSet(best);
 }
 
 TEST(SoftwareRenderer, OpaqueEraserClearsToTransparent) {
