@@ -31,8 +31,11 @@
   const Module = window.Module = {
     noInitialRun: true,
     canvas,
-    print: (t) => console.log(t),
-    printErr: (t) => console.warn(t),
+    // The game's log is its debug output (touch points, host calls), not a
+    // fault: a console full of warnings would hide the real ones, which the
+    // page reports itself and the runtime reports through onAbort.
+    print: (t) => console.debug(t),
+    printErr: (t) => console.debug(t),
     setStatus: (t) => { if (t) say(t); },
     preRun: [() => {
       const FS = Module.FS;
@@ -46,7 +49,7 @@
       });
     }],
     onRuntimeInitialized: start,
-    onAbort: (what) => say("The game stopped: " + what),
+    onAbort: (what) => { console.error("The game stopped: " + what); say("The game stopped: " + what); },
   };
 
   function say(text) {
@@ -128,7 +131,8 @@
 
   const PHASE = { touchstart: 0, touchmove: 1, touchend: 2, touchcancel: 3 };
   function onTouch(e) {
-    e.preventDefault();
+    // A touchcancel is never cancelable; asking for it only logs an error.
+    if (e.cancelable) e.preventDefault();
     firstGesture();
     const list = [];
     for (const t of e.changedTouches) list.push({ id: t.identifier, clientX: t.clientX, clientY: t.clientY });
