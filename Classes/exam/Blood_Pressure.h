@@ -56,6 +56,11 @@ public:
     bool pumpingStarted() const { return Pumping_Started; }
     int idleSeconds() const { return Idle_Seconds; }
 
+    // The one door tests have in, for a needle angle no run of presses hits
+    // exactly (a release at 125 or 359.5 degrees). Defined by the tests.
+    struct TestAccess;
+    friend struct TestAccess;
+
 private:
     void finishCheck();
     void touchedAgain() { Idle_Seconds = 0; }
