@@ -6,7 +6,8 @@
 // The class is spread over files by concern: Play_Area.cpp (room and tray),
 // Play_Area_Ailments.cpp (ailments and healing), Play_Area_Reactions.cpp
 // (faces, note, sounds, blood pressure hand-off), Play_Area_Touch.cpp (the
-// touch pipeline), Play_Area_Skin_Tools.cpp, Play_Area_Instruments.cpp and
+// touch pipeline), Play_Area_Tools.cpp (the twelve tools' rows, walked by
+// the pipeline), Play_Area_Skin_Tools.cpp, Play_Area_Instruments.cpp and
 // Play_Area_Pickers.cpp.
 #pragma once
 

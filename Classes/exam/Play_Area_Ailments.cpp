@@ -135,6 +135,10 @@ void Play_Area::Problem_All_Injury() {
 
 void Play_Area::Reset_Flag() {
     Tool_Flags.fill(false);
+    // A sound its touch armed but never played (a drip whose needle never
+    // went in, a cotton that touched no wound) would otherwise go off with
+    // the next touch's sound: an "Ouch" for a band-aid's colour.
+    Sound_Flags.fill(false);
     for (fw::Sprite* m : markers) m->setVisible(false);
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "exam_fixture.h"
 #include "fw/log.h"
@@ -173,5 +174,48 @@ TEST_F(ExamTouchTest, TheBackKeyMidDragOrWithAPickerOpenLeavesCleanly) {
         EXPECT_EQ(runningLayerClass(), "Level_Selection");
         seconds(2);  // no timer of the room runs on
         up({400, 500});
+    }
+}
+
+TEST_F(ExamTouchTest, ASoundItsTouchNeverPlayedDoesNotGoOffWithALaterOne) {
+    // The right edge, clear of every wound and target the tools could meet on the way.
+    auto useAtTheEdge = [&](int tool) {
+        press(tool);
+        dragTo({740, buttonAt(tool).y}, 1);
+        dragTo({740, 950}, 2);
+        lift();
+    };
+    struct Case {
+        const char* name;
+        int armedBy;  // a touch that arms a sound it never plays
+        std::function<void()> later;
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {"a drip whose needle never went in, then a band-aid's colour", Tool::Drip,
+         [&] {
+             useAtTheEdge(Tool::Bandaid);
+             seconds(0.25);
+             director().audio().clearEvents();
+             tap(parts.bandaidPicker.thumbPanels[0]->getPosition());
+         },
+         {"Bandaid.mp3"}},
+        {"a cotton that touched no wound, then the stethoscope", Tool::Cotton,
+         [&] {
+             director().audio().clearEvents();
+             press(Tool::Stethoscope);
+             const Vec2 m = parts.markers[kMarkHeartbeat]->getPosition();
+             dragTo({m.x + 20, m.y + 10});
+             lift();
+         },
+         {"BtnpressSound.mp3", "BtnpressSound.mp3", "HeartBeat.mp3"}},  // the page turn, the button, the beat
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(1);
+        useAtTheEdge(c.armedBy);
+        for (int f = 0; f < Sound::Count; ++f) EXPECT_FALSE(room->isSoundArmed(f)) << f;
+        c.later();
+        EXPECT_EQ(soundsPlayed(), c.heard);
     }
 }
