@@ -60,7 +60,7 @@ struct RoomParts {
     std::array<fw::Sprite*, 3> medicineDoses{};
     fw::Label *heartRateLabel = nullptr, *temperatureLabel = nullptr;
     fw::ProgressTimer* thermometerRedLine = nullptr;
-    fw::Sprite *tweezers, *tweezersGrabPoint, *cleanCotton, *bloodyCotton, *eyeDropper, *dropperTip, *laser, *movingCast,
+    fw::Sprite *tweezers, *tweezersGrabPoint, *cleanCotton, *bloodyCotton, *eyeDropper, *dropperTip, *laser, *laserTip, *movingCast,
         *armCast, *armCastSticker, *legCast, *legCastSticker;
     fw::ParticleSystem* laserBeam = nullptr;
     std::array<MenuPanel*, Tool::Count> toolPanels{};
@@ -268,6 +268,7 @@ private:
         r.eyeDropper = sprite("Eye_Drop1.png");
         r.dropperTip = sprite("Eye_Drop_Intersect.png");
         r.laser = sprite("Btn_Eye_Operation_Laser.png");
+        r.laserTip = sprite("Laser_Particals_Intersect.png");
         r.laserBeam = particlesFrom("Laser_Particals.plist");
         r.movingCast = sprite("Plaster_Move.png");
         r.armCast = sprite(castOwner + "_Hand_Plaster.png");

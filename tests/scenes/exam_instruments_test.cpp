@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 
 #include "exam_fixture.h"
@@ -24,6 +25,11 @@ TEST_F(ExamInstrumentsTest, TheStethoscopeCountsSixNumbersOnTheChestOnly) {
     dragTo({300, 700}, 1);                                 // too high: nothing follows
     EXPECT_TRUE(parked(parts.stethoscope));
     EXPECT_FALSE(parked(parts.toolPanels[Tool::Stethoscope]));
+    dragTo({150, 535}, 1);  // the chest's top is out of reach too
+    EXPECT_TRUE(parked(parts.stethoscope));
+    dragTo({150, 534}, 1);
+    EXPECT_TRUE(near(parts.stethoscope->getPosition(), {150, 534}));
+    EXPECT_TRUE(parked(parts.toolPanels[Tool::Stethoscope]));
     dragTo({marker(kMarkHeartbeat).x + 20, marker(kMarkHeartbeat).y + 10}, 3);
     EXPECT_FALSE(parts.markers[kMarkHeartbeat]->isVisible());
     EXPECT_NE(parts.heartRateLabel->getString(), "00");  // the first number, at the contact
@@ -103,6 +109,10 @@ TEST_F(ExamInstrumentsTest, ThePaddlesShockOnlyWithBothMarkersCovered) {
         press(Tool::Shock);
         dragTo({200, 600}, 1);  // the left strip: nothing follows
         EXPECT_TRUE(parked(parts.shockPaddles));
+        dragTo({230, 900}, 1);  // its edge included
+        EXPECT_TRUE(parked(parts.shockPaddles));
+        dragTo({231, 900}, 1);
+        EXPECT_TRUE(near(parts.shockPaddles->getPosition(), {231, 900}));
         dragTo({b.x + 60, a.y + 70}, 1);  // over the second marker only
         EXPECT_FALSE(ticked(kNoteShock));
         EXPECT_TRUE(parts.markers[kMarkShock1]->isVisible());
@@ -194,8 +204,22 @@ TEST_F(ExamInstrumentsTest, TheThermometerReadsAnEvenFeverThatStaysTwoSeconds) {
         EXPECT_TRUE(near(parts.handThermometer->getPosition(), patientData(patient).thermometerRest));
         dragTo({300, 300}, 2);  // pinned for the rest of the touch
         EXPECT_TRUE(near(parts.handThermometer->getPosition(), patientData(patient).thermometerRest));
+        ParticleSystem* sparkle = particlesFrom("Blood_Pressure_Check.plist");
+        ASSERT_NE(sparkle, nullptr);
+        EXPECT_TRUE(near(sparkle->getPosition(), {660, 585}));
+        EXPECT_EQ(sparkle->getZOrder(), 100);
+        EXPECT_EQ(sparkle->getScaleX(), 0.f);
         lift();
-        seconds(1.8);
+        // The red line overshoots by 5, falls 5 below, then settles on the reading.
+        float peak = 0, trough = 200;
+        for (int f = 0; f < 108; ++f) {
+            frames(1);
+            const float now = parts.thermometerRedLine->getPercentage();
+            if (f < 66) peak = std::max(peak, now);
+            else trough = std::min(trough, now);
+        }
+        EXPECT_NEAR(peak, std::stof(t) / 2 + 5, 0.01f);
+        EXPECT_NEAR(trough, std::stof(t) / 2 - 5, 0.5f);
         EXPECT_NEAR(parts.thermometerRedLine->getPercentage(), std::stof(t) / 2, 0.01f);
         // Read at once after the press: the red line still finished its slide in.
         EXPECT_TRUE(near(parts.thermometerRedLine->getPosition(), {655, 585}));
@@ -268,8 +292,10 @@ TEST_F(ExamInstrumentsTest, ThreeDosesOfMedicineThenAHappyFace) {
         EXPECT_EQ(played("Medicine.mp3"), dose + 1);
         EXPECT_TRUE(near(parts.medicineDoses[dose]->getPosition(), mouth));
         lift();
-        seconds(1.6);
-        EXPECT_EQ(parts.medicineDoses[dose]->getOpacity(), 0);  // shrunk and faded on the mouth
+        seconds(0.5);
+        EXPECT_NEAR(parts.medicineDoses[dose]->getScaleX(), 0.5f, 0.01f);  // shrunk to half
+        seconds(1.1);
+        EXPECT_EQ(parts.medicineDoses[dose]->getOpacity(), 0);  // and faded on the mouth
         EXPECT_TRUE(near(parts.medicineDoses[dose]->getPosition(), mouth));
     }
     EXPECT_TRUE(ticked(kNoteMedicine));

@@ -297,7 +297,12 @@ TEST_F(ExamRoomTest, CastsFadeFracturesOverTenTicks) {
     EXPECT_EQ(parts.armCastSticker->numberOfRunningActions(), 1u);
     EXPECT_EQ(parts.fractures[1]->getOpacity(), 255);  // the leg cast is still parked
     EXPECT_FALSE(ticked(kNoteFractures));
-    seconds(2.5);  // ticks 11 and 12 change nothing
+    float widest = 0;  // the healed cast's pulse
+    for (int f = 0; f < 150; ++f) {  // ticks 11 and 12 change nothing
+        frames(1);
+        widest = std::max(widest, parts.armCast->getScaleX());
+    }
+    EXPECT_NEAR(widest, 1.1f, 0.01f);
     EXPECT_EQ(parts.fractures[0]->getOpacity(), 0);
 
     castOn(1);
@@ -428,7 +433,10 @@ TEST_F(ExamRoomTest, HeartRateCountsSixNumbersThenCelebrates) {
     EXPECT_FALSE(ticked(kNoteHeartbeat));  // six numbers shown
     seconds(1);
     EXPECT_TRUE(ticked(kNoteHeartbeat));
-    EXPECT_NE(particlesFrom("Heart_Beat_Check_Particals.plist"), nullptr);
+    ParticleSystem* cheer = particlesFrom("Heart_Beat_Check_Particals.plist");
+    ASSERT_NE(cheer, nullptr);
+    EXPECT_TRUE(near(cheer->getPosition(), {610, 310}));
+    EXPECT_EQ(cheer->getZOrder(), 100);
     EXPECT_FALSE(room->isScheduled(&Play_Area::Display_Hearbeat_Count));  // no more calls
     const std::string last = parts.heartRateLabel->getString();
     seconds(3);

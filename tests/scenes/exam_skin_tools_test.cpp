@@ -184,7 +184,8 @@ TEST_F(ExamSkinToolsTest, TheCottonCleansAWoundDownTo150AndReddens) {
 }
 
 TEST_F(ExamSkinToolsTest, TweezersTakeTheLowerSplinterAndDropItOnThePlate) {
-    for (int patient : {1, 2}) {
+    // Patient 1's splinter flies off the plate in 0.1 s, the others' in 0.5 s.
+    for (const auto& [patient, flight] : {std::pair{1, 0.1}, std::pair{2, 0.5}}) {
         SCOPED_TRACE(patient);
         open(patient);
         moveAilmentsAway();
@@ -208,7 +209,9 @@ TEST_F(ExamSkinToolsTest, TweezersTakeTheLowerSplinterAndDropItOnThePlate) {
         dragTo({675, 485}, 2);  // on its way off the plate it is not caught again
         EXPECT_EQ(parts.tweezers->getTextureFile(), "Plucker_Craker_Remover1.png");
         lift();
-        seconds(patientData(patient).splinterFlight + 0.02);
+        seconds(flight - 0.05);  // still flying
+        EXPECT_LT(parts.splinters[2]->getPositionX(), 799.f);
+        seconds(0.07);
         EXPECT_TRUE(near(parts.splinters[2]->getPosition(), {800, 285}));
         EXPECT_TRUE(near(parts.splinters[5]->getPosition(), {400, 400}));  // never taken
     }
@@ -329,6 +332,13 @@ TEST_F(ExamSkinToolsTest, EyeDropsThenTheLaserBurnTheSpotsAway) {
         touchAt({675, 290});
         EXPECT_EQ(parts.helpCard->getTextureFile(), "Laser_Help.png");
         EXPECT_EQ(played("EyeLaser.mp3"), lasers + 1);
+        // Its tip leads the finger, the beam between them; each pass over a spot burns 3.
+        const Vec2 first = parts.eyeSpots[0]->getPosition();
+        move({first.x - 190, first.y - 10});
+        EXPECT_TRUE(near(parts.laser->getPosition(), {first.x - 190, first.y - 10}));
+        EXPECT_TRUE(near(parts.laserTip->getPosition(), first));
+        EXPECT_TRUE(near(parts.laserBeam->getPosition(), {first.x - 70, first.y + 10}));
+        EXPECT_EQ(parts.eyeSpots[0]->getOpacity(), 255 - 3);
         int burns = 0;
         for (int round = 0; round < 90; ++round)
             for (Sprite* spot : parts.eyeSpots) {

@@ -54,7 +54,11 @@ TEST_F(ExamTouchTest, ATapOnAToolButtonArmsAndDisarmsInOneTouch) {
         if (c.plateStays) {
             EXPECT_TRUE(near(parts.laser->getPosition(), {675, 285}));
         }
-        seconds(5.5);  // the help card slides out again
+        seconds(4.8);  // five seconds on show
+        if (c.help != std::string("Blank_Help.png")) {
+            EXPECT_TRUE(near(parts.helpCard->getPosition(), {83, 355}));
+        }
+        seconds(0.7);  // then it slides out again
         if (c.help != std::string("Blank_Help.png")) {
             EXPECT_TRUE(near(parts.helpCard->getPosition(), {-150, 355}));
         }
@@ -94,6 +98,8 @@ TEST_F(ExamTouchTest, TheXrayViewerFollowsAboveTheTrayAndGoesHome) {
     EXPECT_FALSE(near(parts.levelMenu->getPosition(), {90, 800}));
     dragTo({400, 150}, 1);  // not below y 150: it stays where it was
     EXPECT_TRUE(near(parts.xrayViewer->getPosition(), {400, 600}));
+    dragTo({400, 151}, 1);
+    EXPECT_TRUE(near(parts.xrayViewer->getPosition(), {400, 151}));
     lift();
     seconds(0.6);
     EXPECT_TRUE(near(parts.xrayViewer->getPosition(), {670, 210}));
