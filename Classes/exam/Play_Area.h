@@ -217,6 +217,7 @@ private:
     void disableRoomTouches();
     void enableRoomTouches() { setTouchEnabled(true); }
     void tickMark(int mark);
+    void celebrateWhenIdle();
 
     // Per-tool drag branches and ends of use, walked through kToolTable
     Flow dragBandaid();
@@ -413,4 +414,6 @@ private:
     fw::Menu* noteCloseMenu = nullptr;
     fw::Sprite* noteSheet = nullptr;
     std::array<fw::Sprite*, kNoteMarkCount> noteMarks{};
+    // Ours, not the Parts': the reward for a full note comes once a visit.
+    bool wellCelebrated = false;
 };

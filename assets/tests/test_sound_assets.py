@@ -62,6 +62,7 @@ MUSIC = "MainScreen.mp3"
 PARTICLES = [
     "Blood_Pressure_Check.plist", "Cavitiy_Find_Particals.plist", "Heart_Beat_Check_Particals.plist",
     "Home_Clean_Particals.plist", "Laser_Particals.plist", "Stomuch_Level_Complete.plist",
+    "Patient_Well_Stars.plist",
 ]
 PARTICLE_KEYS = (
     "maxParticles duration particleLifespan particleLifespanVariance angle angleVariance "
@@ -450,6 +451,7 @@ class ParticleFilesTest(unittest.TestCase):
             "Cavitiy_Find_Particals.plist": (0.2, 1.5),
             "Heart_Beat_Check_Particals.plist": (0.8, 4.0),
             "Stomuch_Level_Complete.plist": (2.0, 4.5),
+            "Patient_Well_Stars.plist": (1.5, 3.5),
         }
         for name, (shortest, longest) in bursts.items():
             with self.subTest(name):

@@ -34,6 +34,8 @@ struct Play_Area::TestAccess {
     // Lays an ailment somewhere else, so that a test works on it alone.
     static void place(fw::Node* ailment, fw::Vec2 at) { ailment->setPosition(at); }
     static void setOpacity(fw::Sprite* ailment, int opacity) { ailment->setOpacity(static_cast<std::uint8_t>(opacity)); }
+    // A mark on the note ticked as its treatment would tick it.
+    static void tick(Play_Area& r, int mark) { r.tickMark(mark); }
 };
 
 // Handles to the room's nodes, found once the room is built, by the pictures

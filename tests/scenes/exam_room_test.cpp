@@ -590,3 +590,56 @@ TEST_F(ExamRoomTest, LevelSelectionOpensThePickedPatientsRoom) {
         EXPECT_EQ(runningLayerClass(), "Char" + std::to_string(patient) + "_Play_Area");
     }
 }
+
+TEST_F(ExamRoomTest, AFullNoteCelebratesOncePerVisitAndEveryToolGoesOnWorking) {
+    open(1);
+    const Vec2 over = {384, (760 + 375) / 2.f};  // between the face and the body's middle
+    auto stars = [&] { return particlesFrom("Patient_Well_Stars.plist"); };
+    auto pull = [&](int i) {
+        const Vec2 s = parts.splinters[i]->getPosition();
+        press(Tool::Tweezers);
+        dragTo({s.x, s.y + 200}, 1);
+        lift();
+    };
+    for (int m = 0; m < kNoteMarkCount; ++m)
+        if (m != kNoteSplinters) Play_Area::TestAccess::tick(*room, m);
+    for (int i = 0; i < 7; ++i) pull(i);
+    seconds(2);  // eleven marks: not yet
+    EXPECT_EQ(stars(), nullptr);
+    EXPECT_EQ(played("GoodJob.mp3"), 0);
+
+    // The healing tick that finds the last splinter out ticks the last mark;
+    // the reward waits for the finger on the screen to lift.
+    pull(7);
+    touchAt({700, 950});
+    seconds(1.5);
+    EXPECT_TRUE(ticked(kNoteSplinters));
+    EXPECT_EQ(played("GoodJob.mp3"), 0);
+    lift();
+    seconds(0.15);
+    ASSERT_NE(stars(), nullptr);
+    EXPECT_TRUE(near(stars()->getPosition(), over));
+    EXPECT_EQ(stars()->getZOrder(), 100);
+    frames(6);
+    EXPECT_GT(stars()->particleCount(), 10u);
+    EXPECT_EQ(faceImage(), "Monster1_Happy.png");
+    EXPECT_EQ(played("GoodJob.mp3"), 1);
+
+    seconds(3.5);  // the burst is over and the face goes back to normal as the Parts have it
+    EXPECT_EQ(stars(), nullptr);
+    seconds(2);
+    EXPECT_EQ(faceImage(), "Monster1_Normal.png");
+
+    // Once a visit, and every tool still works.
+    use(Tool::Thermometer, parts.markers[kMarkFever]->getPosition());
+    EXPECT_NE(parts.temperatureLabel->getString(), "00");
+    EXPECT_EQ(played("Fever.mp3"), 1);
+    use(Tool::Bandaid, {700, 950});
+    EXPECT_TRUE(pickerOpen(parts.bandaidPicker));
+    seconds(0.25);
+    tap(parts.bandaidPicker.thumbPanels[1]->getPosition());
+    EXPECT_EQ(bandaid()->getTextureFile(), "Bandaid_Color2.png");
+    seconds(3);
+    EXPECT_EQ(played("GoodJob.mp3"), 1);
+    EXPECT_EQ(stars(), nullptr);
+}
