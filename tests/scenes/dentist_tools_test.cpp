@@ -155,6 +155,8 @@ TEST_F(DentistToolsTest, TheShowerAndSaverWorkByWhereTheFingerIs) {
     const Case cases[] = {
         {{250, 400}, true, true, true},   {{100, 500}, true, true, false},  {{450, 300}, true, false, false},
         {{650, 400}, false, false, false}, {{300, 560}, false, false, false},
+        // The spray's left edge: it starts just past x 123.
+        {{124, 400}, true, true, true},   {{123, 400}, true, true, false},
     };
     open(1, 8);
     for (const Case& c : cases) {
@@ -333,6 +335,38 @@ TEST_F(DentistToolsTest, ReplacingAToothClearsWhatLiesStrictlyInsideAndReplacesA
               3u);  // brown, white and the one replacement
 }
 
+TEST_F(DentistToolsTest, EachReplacedToothClearsItsOwnRectangleAndTakesItsOwnScale) {
+    // Half sizes of the clearing rectangle and the new tooth's scale, teeth 1 to 9.
+    const float upperHalf[10] = {0, 16, 16, 22, 26, 26, 26, 22, 22, 11};
+    const float lowerHalf[10] = {0, 16, 16, 22, 26, 26, 26, 22, 16, 16};
+    const float scale[10] = {0, 0.45f, 0.65f, 0.8f, 0.95f, 0.99f, 0.95f, 0.8f, 0.65f, 0.45f};
+    for (bool upper : {true, false}) {
+        for (int i = 1; i <= 9; ++i) {
+            SCOPED_TRACE(std::string(upper ? "upper " : "lower ") + std::to_string(i));
+            open(1, 8);
+            const Vec2 at = (upper ? kUpperTeeth : kLowerTeeth)[i];
+            const float d = (upper ? upperHalf : lowerHalf)[i];
+            // Just inside the rectangle across and up, and on its edge.
+            Access::place(view, Part::Germ, 1, at + Vec2{d - 0.5f, 0});
+            Access::place(view, Part::GreenMark, 1, at + Vec2{0, 0.5f - d});
+            Access::place(view, Part::Germ, 5, at + Vec2{-d, 0});
+            Access::place(view, Part::GreenMark, 2, at + Vec2{0, d});
+            // The cutter's tip is wider than a tooth: touch the marker at its left
+            // edge, so that the next tooth's marker stays clear of it.
+            drag(kToothCutter, {fingerFor(kToothCutter, at - Vec2{27, 0})});
+            ASSERT_EQ(upper ? state().cutUpperTooth : state().cutLowerTooth, i);
+            tap(kChooserSlots[1]);
+            EXPECT_EQ(part(Part::Germ, 1)->getPosition(), kOffScreen);
+            EXPECT_EQ(part(Part::GreenMark, 1)->getPosition(), kOffScreen);
+            EXPECT_EQ(part(Part::Germ, 5)->getPosition(), at + Vec2(-d, 0));
+            EXPECT_EQ(part(Part::GreenMark, 2)->getPosition(), at + Vec2(0, d));
+            const Sprite* fresh = part(upper ? Part::GrayUpper : Part::GrayLower, i);
+            EXPECT_EQ(fresh->getTextureFile(), "Extra_Teeth1.png");
+            EXPECT_FLOAT_EQ(fresh->getScaleX(), scale[i]);
+        }
+    }
+}
+
 TEST_F(DentistToolsTest, PullingTheBrokenToothTakesItsOutlineEvenWhenHalfTraced) {
     open(1, 8);
     const BrokenToothLayout& b = kBrokenLayouts[state().brokenLayout];
@@ -428,15 +462,21 @@ TEST_F(DentistToolsTest, WorkSoundsLoopFromTheFirstMoveAndStopAtTheLift) {
 
 TEST_F(DentistToolsTest, ADraggedToolLeavesTheTrayOnlyAboveItAndComesBack) {
     open(1, 8);
-    pickUp(kToothBrush);
-    move({300, 140});
-    EXPECT_TRUE(part(Part::ToolIcon, kToothBrush)->isVisible());
-    EXPECT_FALSE(part(Part::ToolDragged, kToothBrush)->isVisible());
-    EXPECT_EQ(levelMenu()->getPosition(), Dentist_View::kOutOfSight);  // any dragged tool hides it
-    move({300, 400});
-    EXPECT_FALSE(part(Part::ToolIcon, kToothBrush)->isVisible());
-    EXPECT_TRUE(part(Part::ToolDragged, kToothBrush)->isVisible());
-    EXPECT_EQ(part(Part::ToolDragged, kToothBrush)->getPosition(), Vec2(300, 400));
+    // The tray's top line is y 150: the tool comes out of it only above.
+    struct Case {
+        float y;
+        bool out;
+    };
+    for (const Case& c : {Case{140, false}, Case{150, false}, Case{151, true}, Case{199, true}, Case{400, true}}) {
+        SCOPED_TRACE(c.y);
+        pickUp(kToothBrush);
+        move({300, c.y});
+        EXPECT_EQ(part(Part::ToolIcon, kToothBrush)->isVisible(), !c.out);
+        EXPECT_EQ(part(Part::ToolDragged, kToothBrush)->isVisible(), c.out);
+        if (c.out) { EXPECT_EQ(part(Part::ToolDragged, kToothBrush)->getPosition(), Vec2(300, c.y)); }
+        EXPECT_EQ(levelMenu()->getPosition(), Dentist_View::kOutOfSight);  // any dragged tool hides it
+        if (c.y != 400) up({300, c.y});
+    }
     up({300, 400});
     EXPECT_TRUE(part(Part::ToolIcon, kToothBrush)->isVisible());
     EXPECT_FALSE(part(Part::ToolDragged, kToothBrush)->isVisible());
@@ -462,6 +502,22 @@ TEST_F(DentistToolsTest, ACancelledTouchLeavesTheToolOutUntilTheNextTouchEndsWhi
     EXPECT_TRUE(part(Part::ToolIcon, kToothBrush)->isVisible());
     EXPECT_FALSE(part(Part::ToolDragged, kGermsRemover)->isVisible());
     EXPECT_FALSE(part(Part::HintImage)->isVisible());
+}
+
+TEST_F(DentistToolsTest, ATouchIsReadWhereTheDirectorPutItWhateverTheFrameSize) {
+    // Frames whose pixels do not map back onto design points exactly: a point
+    // converted again from the frame's pixels would land a little off.
+    for (const auto& [w, h] : {std::pair{768, 1024}, std::pair{1080, 2340}, std::pair{333, 777}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        director().setFrameSize(w, h);
+        open(1, 8);
+        pickUp(kToothBrush);
+        const Vec2 finger{300.3f, 400.7f};
+        move(finger);
+        EXPECT_EQ(part(Part::ToolDragged, kToothBrush)->getPosition(), finger);
+        EXPECT_EQ(part(Part::ToolTip, kToothBrush)->getPosition(), finger + Dentist_View::kTools[kToothBrush].tipOffset);
+        up(finger);
+    }
 }
 
 TEST_F(DentistToolsTest, BadInputNeverBreaksTheChair) {
