@@ -160,7 +160,7 @@ void Dentist_View::didAccelerate(const fw::Acceleration& a) {
     }
 }
 
-fw::Sprite* Dentist_View::sprite(Part p, int i) {
+fw::Sprite* Dentist_View::sprite(Part p, int i) const {
     // An index out of range finds nothing rather than reading past a row.
     auto of = [i](auto& row) -> fw::Sprite* {
         return i >= 0 && static_cast<std::size_t>(i) < row.size() ? row[static_cast<std::size_t>(i)] : nullptr;

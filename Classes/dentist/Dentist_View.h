@@ -114,7 +114,7 @@ public:
         ReplacementBackground, ReplacementChoice, ShowerGrip, SaverGrip,
         HintImage, XrayLens, XrayFrame,
     };
-    const fw::Sprite* part(Part p, int i = 0) const { return const_cast<Dentist_View*>(this)->sprite(p, i); }
+    const fw::Sprite* part(Part p, int i = 0) const { return sprite(p, i); }
     // The chair's numbers, as the Parts name them, and the layouts its random draws chose.
     struct State {
         int patient, selectedTool, waterLevel, eyeState, drilledMark, joinerStep, brokenTooth;
@@ -140,7 +140,7 @@ private:
     };
     static const Grip kShowerGrip, kSaverGrip;
 
-    fw::Sprite* sprite(Part p, int i);
+    fw::Sprite* sprite(Part p, int i) const;
 
     // Set-up, by concern
     void Create_Patient();
@@ -180,7 +180,7 @@ private:
     void showWaterLevel();
     // Puts the tool's tip at its offset from the finger.
     void moveTip(int tool);
-    fw::Sprite* tipOf(int tool) { return this->*kTools[tool].tip; }
+    fw::Sprite* tipOf(int tool) const { return this->*kTools[tool].tip; }
 
     fw::Vec2 at(float x, float y) const { return {x * xScale, y * yScale}; }
     float avgScale() const { return (xScale + yScale) / 2.f; }

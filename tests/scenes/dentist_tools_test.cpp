@@ -232,7 +232,7 @@ TEST_F(DentistToolsTest, FrighteningToolsMakeThePatientCryHighUpOnly) {
     const Case cases[] = {{kToothCutter, 350, true}, {kBlackMarkDrill, 350, true}, {kToothJoiner, 350, true},
                           {kToothJoiner, 290, false}, {kToothBrush, 350, false}, {kGermsRemover, 600, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tool);
+        SCOPED_TRACE(Dentist_View::kTools[c.tool].name);
         open(3, 8);
         pickUp(c.tool);
         move({600, c.y});
@@ -414,7 +414,7 @@ TEST_F(DentistToolsTest, TheHintShowsOncePerDragAboveTwoHundred) {
                           {kEyeDrops, 600, "hint7.png"},      {kWaterShower, 400, nullptr},
                           {kWaterSaver, 500, nullptr},        {kToothCutter, 800, "Hint_Image2.png"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tool);
+        SCOPED_TRACE(Dentist_View::kTools[c.tool].name);
         open(1, 8);
         pickUp(c.tool);
         move({300, c.y});
@@ -444,7 +444,7 @@ TEST_F(DentistToolsTest, WorkSoundsLoopFromTheFirstMoveAndStopAtTheLift) {
                           {kWaterSaver, "Water Saver New.m4a"},
                           {kEyeDrops, nullptr}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tool);
+        SCOPED_TRACE(Dentist_View::kTools[c.tool].name);
         open(1, 8);
         director().audio().clearEvents();
         pickUp(c.tool);
