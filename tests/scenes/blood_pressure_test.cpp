@@ -72,7 +72,7 @@ TEST_F(BloodPressureTest, BuildsTheCheckAndTellsTheHost) {
     EXPECT_NE(spriteWithPicture("Blood_Pressure_Char3_Hand.png"), nullptr);
     EXPECT_NE(spriteWithPicture("Good_Job_Char3.png"), nullptr);
     EXPECT_EQ(view->needleSprite()->getAnchorPoint(), Vec2(0.83f, 0.73f));
-    EXPECT_NE(dynamic_cast<MenuPanel*>(view->pumpMenu()), nullptr);
+    EXPECT_NE(dynamic_cast<const MenuPanel*>(view->pumpMenu()), nullptr);
     EXPECT_EQ(view->liveReadingLabel()->getString(), "0");
     EXPECT_FALSE(view->goodJobBackground()->isVisible());
     EXPECT_EQ(hostCalls("mainScreenFalse"), 1);
@@ -237,7 +237,7 @@ TEST_F(BloodPressureTest, OnePressEndsTheCheckTwoToThreeSecondsLaterOnce) {
         EXPECT_EQ(events.back().file, "GoodJob.mp3");
         EXPECT_EQ(played("BloodPressure.mp3"), 1);
 
-        ParticleSystem* confetti = view->celebration();
+        const ParticleSystem* confetti = view->celebration();
         ASSERT_NE(confetti, nullptr);
         EXPECT_EQ(confetti->sourceFile(), "Stomuch_Level_Complete.plist");
         EXPECT_TRUE(near(confetti->getPosition(), {384, 544}));

@@ -31,9 +31,14 @@ struct Play_Area::TestAccess {
         r.Tool_Flags.fill(true);
         for (fw::Sprite* m : r.markers) m->setVisible(true);
     }
-    // Lays an ailment somewhere else, so that a test works on it alone.
-    static void place(fw::Node* ailment, fw::Vec2 at) { ailment->setPosition(at); }
-    static void setOpacity(fw::Sprite* ailment, int opacity) { ailment->setOpacity(static_cast<std::uint8_t>(opacity)); }
+    // Lays a wound or a splinter somewhere else, so that a test works on it alone.
+    static void placeWound(Play_Area& r, int i, fw::Vec2 at) { r.wounds.at(static_cast<std::size_t>(i))->setPosition(at); }
+    static void placeSplinter(Play_Area& r, int i, fw::Vec2 at) {
+        r.splinters.at(static_cast<std::size_t>(i))->setPosition(at);
+    }
+    static void setEyeSpotOpacity(Play_Area& r, int i, int opacity) {
+        r.eyeSpots.at(static_cast<std::size_t>(i))->setOpacity(static_cast<std::uint8_t>(opacity));
+    }
     // A mark on the note ticked as its treatment would tick it.
     static void tick(Play_Area& r, int mark) { r.tickMark(mark); }
 };
@@ -42,37 +47,37 @@ struct Play_Area::TestAccess {
 // they start with and their order among the room's children.
 struct RoomParts {
     struct Picker {
-        MenuPanel* backgroundPanel = nullptr;
-        MenuPanel* closePanel = nullptr;
-        fw::MenuItemImage* close = nullptr;
-        std::vector<fw::MenuItemImage*> thumbs;
-        std::vector<MenuPanel*> thumbPanels;
+        const MenuPanel* backgroundPanel = nullptr;
+        const MenuPanel* closePanel = nullptr;
+        const fw::MenuItemImage* close = nullptr;
+        std::vector<const fw::MenuItemImage*> thumbs;
+        std::vector<const MenuPanel*> thumbPanels;
     };
-    fw::Sprite *background, *trayPanel, *body, *face, *leftEye, *rightEye, *blinkOverlay, *feverMask;
-    fw::Sprite *plate, *plateDropPoint, *xrayViewer, *xrayLens, *light, *leftRotate, *rightRotate, *helpCard,
+    const fw::Sprite *background, *trayPanel, *body, *face, *leftEye, *rightEye, *blinkOverlay, *feverMask;
+    const fw::Sprite *plate, *plateDropPoint, *xrayViewer, *xrayLens, *light, *leftRotate, *rightRotate, *helpCard,
         *hintArrow;
-    std::array<fw::Sprite*, kMarkerCount> markers{};
-    std::array<fw::Sprite*, 6> wounds{};
-    std::array<fw::Sprite*, 8> splinters{};
-    std::array<fw::Sprite*, 2> fractures{};
-    std::array<fw::Sprite*, 8> eyeSpots{};
-    fw::Sprite *cuff, *stethoscope, *heartMonitor, *heart, *shockPaddles, *spark, *dripBottle, *dripTube, *dripNeedle,
+    std::array<const fw::Sprite*, kMarkerCount> markers{};
+    std::array<const fw::Sprite*, 6> wounds{};
+    std::array<const fw::Sprite*, 8> splinters{};
+    std::array<const fw::Sprite*, 2> fractures{};
+    std::array<const fw::Sprite*, 8> eyeSpots{};
+    const fw::Sprite *cuff, *stethoscope, *heartMonitor, *heart, *shockPaddles, *spark, *dripBottle, *dripTube, *dripNeedle,
         *dripBandaid, *feverBag, *wallThermometer, *handThermometer, *syringePlunger, *syringeColour, *syringe,
         *injectionSticker;
-    std::array<fw::Sprite*, 3> medicineDoses{};
-    fw::Label *heartRateLabel = nullptr, *temperatureLabel = nullptr;
-    fw::ProgressTimer* thermometerRedLine = nullptr;
-    fw::Sprite *tweezers, *tweezersGrabPoint, *cleanCotton, *bloodyCotton, *eyeDropper, *dropperTip, *laser, *laserTip, *movingCast,
+    std::array<const fw::Sprite*, 3> medicineDoses{};
+    const fw::Label *heartRateLabel = nullptr, *temperatureLabel = nullptr;
+    const fw::ProgressTimer* thermometerRedLine = nullptr;
+    const fw::Sprite *tweezers, *tweezersGrabPoint, *cleanCotton, *bloodyCotton, *eyeDropper, *dropperTip, *laser, *laserTip, *movingCast,
         *armCast, *armCastSticker, *legCast, *legCastSticker;
-    fw::ParticleSystem* laserBeam = nullptr;
-    std::array<MenuPanel*, Tool::Count> toolPanels{};
-    MenuPanel *nextPagePanel = nullptr, *previousPagePanel = nullptr;
-    fw::MenuItemImage *nextPageItem = nullptr, *previousPageItem = nullptr, *levelItem = nullptr,
+    const fw::ParticleSystem* laserBeam = nullptr;
+    std::array<const MenuPanel*, Tool::Count> toolPanels{};
+    const MenuPanel *nextPagePanel = nullptr, *previousPagePanel = nullptr;
+    const fw::MenuItemImage *nextPageItem = nullptr, *previousPageItem = nullptr, *levelItem = nullptr,
                       *nextRoomItem = nullptr, *noteItem = nullptr, *noteCloseItem = nullptr;
-    fw::Menu *levelMenu = nullptr, *nextRoomMenu = nullptr, *noteMenu = nullptr, *noteCloseMenu = nullptr;
-    std::array<fw::Menu*, 3> inertTopMenus{};
-    fw::Sprite* noteSheet = nullptr;
-    std::array<fw::Sprite*, kNoteMarkCount> noteMarks{};
+    const fw::Menu *levelMenu = nullptr, *nextRoomMenu = nullptr, *noteMenu = nullptr, *noteCloseMenu = nullptr;
+    std::array<const fw::Menu*, 3> inertTopMenus{};
+    const fw::Sprite* noteSheet = nullptr;
+    std::array<const fw::Sprite*, kNoteMarkCount> noteMarks{};
     Picker bandaidPicker, injectionPicker, plasterPicker;
 };
 
@@ -146,7 +151,7 @@ protected:
         tap(kPickerClose);
         frames(1);
     }
-    bool parked(fw::Node* n) const { return n->getPosition() == kOffScreen; }
+    bool parked(const fw::Node* n) const { return n->getPosition() == kOffScreen; }
     bool pickerOpen(const RoomParts::Picker& p) const { return p.backgroundPanel->getPosition() != kOffScreen; }
 
     // The pickers' close button (the note's shrunk one sits on its very centre).
@@ -192,7 +197,7 @@ private:
     }
     // The menu holding an item with picture `file`, and that item.
     template <class M = fw::Menu>
-    M* menu(const std::string& file, int nth = 0, fw::MenuItemImage** item = nullptr) {
+    M* menu(const std::string& file, int nth = 0, const fw::MenuItemImage** item = nullptr) {
         for (const auto& c : room->getChildren()) {
             auto* m = dynamic_cast<M*>(c.get());
             if (!m || m->getChildren().empty()) continue;
@@ -208,7 +213,7 @@ private:
         p.backgroundPanel = menu<MenuPanel>("Bandaid_Color_Bg.png", nth);
         p.closePanel = menu<MenuPanel>("Bandaid_Color_Close.png", nth, &p.close);
         for (int i = 1; i <= count; ++i) {
-            fw::MenuItemImage* thumb = nullptr;
+            const fw::MenuItemImage* thumb = nullptr;
             p.thumbPanels.push_back(menu<MenuPanel>(numberedName(thumbFormat, i), 0, &thumb));
             p.thumbs.push_back(thumb);
         }

@@ -95,7 +95,7 @@ TEST_F(ExamInstrumentsTest, TheCuffOpensTheBloodPressureCheckOnceAndTheRoomComes
     seconds(1.05);
     EXPECT_EQ(running(), roomScene);
     EXPECT_TRUE(room->isTouchEnabled());
-    for (MenuPanel* p : parts.toolPanels) EXPECT_TRUE(p->isTouchEnabled());
+    for (const MenuPanel* p : parts.toolPanels) EXPECT_TRUE(p->isTouchEnabled());
     EXPECT_FALSE(navigationShown());  // until a touch ends in the room
     tap({400, 950});
     EXPECT_TRUE(navigationShown());
@@ -137,7 +137,7 @@ TEST_F(ExamInstrumentsTest, ThePaddlesShockOnlyWithBothMarkersCovered) {
         frames(3);
         lift();
         seconds(0.3);
-        for (Sprite* part : {parts.face, parts.blinkOverlay, parts.body}) {
+        for (const Sprite* part : {parts.face, parts.blinkOverlay, parts.body}) {
             EXPECT_NEAR(part->getScaleX(), 1.f, 0.001f);
             EXPECT_NEAR(part->getScaleY(), 1.f, 0.001f);
         }
@@ -308,7 +308,7 @@ TEST_F(ExamInstrumentsTest, ThreeDosesOfMedicineThenAHappyFace) {
     frames(1);
     EXPECT_EQ(parts.face->getTextureFile(), "Monster4_Sad.png");
     EXPECT_EQ(played("Medicine.mp3"), 3);
-    for (Sprite* d : parts.medicineDoses) EXPECT_TRUE(near(d->getPosition(), mouth));
+    for (const Sprite* d : parts.medicineDoses) EXPECT_TRUE(near(d->getPosition(), mouth));
 }
 
 TEST_F(ExamInstrumentsTest, ADoseLetGoOffTheMouthIsPutAwayAndOfferedAgain) {

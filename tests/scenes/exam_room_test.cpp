@@ -26,7 +26,7 @@ protected:
     }
     std::string faceImage() const { return parts.face->getTextureFile(); }
     // Runs frame by frame until the healing tick has changed `s`'s opacity, at most a second and a half.
-    void untilOpacityChanges(Sprite* s) {
+    void untilOpacityChanges(const Sprite* s) {
         const int before = s->getOpacity();
         for (int f = 0; f < 90 && s->getOpacity() == before; ++f) frames(1);
     }
@@ -104,7 +104,7 @@ TEST_F(ExamRoomTest, EachPatientIsBuiltFromItsTable) {
             ASSERT_NE(parts.inertTopMenus[0], nullptr);
             EXPECT_TRUE(near(parts.inertTopMenus[0]->getPosition(), {100, 850}));
             EXPECT_TRUE(near(parts.inertTopMenus[2]->getPosition(), {100, 845}));
-            for (Menu* m : parts.inertTopMenus) EXPECT_FALSE(m->isTouchEnabled());
+            for (const Menu* m : parts.inertTopMenus) EXPECT_FALSE(m->isTouchEnabled());
             EXPECT_NE(itemWithPicture("Menu_Soundon.png"), nullptr);
             const auto before = soundsPlayed().size();
             tap({100, 850});
@@ -170,12 +170,12 @@ TEST_F(ExamRoomTest, DisabledToolButtonsTakeNoTouch) {
     tap({90, 93});
     EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"BtnpressSound.mp3"});
     room->Enable_Disable_Button(false);
-    for (MenuPanel* p : parts.toolPanels) EXPECT_FALSE(p->isEnabled());
+    for (const MenuPanel* p : parts.toolPanels) EXPECT_FALSE(p->isEnabled());
     EXPECT_FALSE(parts.noteMenu->isEnabled());
     tap({90, 93});
     EXPECT_EQ(soundsPlayed().size(), 1u);
     room->Enable_Disable_Button(true);
-    for (MenuPanel* p : parts.toolPanels) EXPECT_TRUE(p->isEnabled());
+    for (const MenuPanel* p : parts.toolPanels) EXPECT_TRUE(p->isEnabled());
     EXPECT_TRUE(parts.noteMenu->isEnabled());
 }
 
@@ -226,7 +226,7 @@ TEST_F(ExamRoomTest, MarkersAreHiddenPulsingTargets) {
     EXPECT_NEAR(largest, 1.f, 0.01f);
     Play_Area::TestAccess::armEverything(*room);
     room->Reset_Flag();
-    for (Sprite* m : parts.markers) EXPECT_FALSE(m->isVisible());
+    for (const Sprite* m : parts.markers) EXPECT_FALSE(m->isVisible());
     EXPECT_FALSE(anyToolArmed());
 }
 
@@ -275,7 +275,7 @@ TEST_F(ExamRoomTest, BandaidsCountOncePerWoundTheyCover) {
     EXPECT_FALSE(ticked(kNoteHealedWounds));
     for (int w : {0, 2, 4, 5}) layBandaid(parts.wounds[w]->getPosition());
     seconds(9);
-    for (Sprite* w : parts.wounds) EXPECT_EQ(w->getOpacity(), 0);
+    for (const Sprite* w : parts.wounds) EXPECT_EQ(w->getOpacity(), 0);
     EXPECT_TRUE(ticked(kNoteHealedWounds));
 }
 
@@ -314,15 +314,14 @@ TEST_F(ExamRoomTest, CastsFadeFracturesOverTenTicks) {
 TEST_F(ExamRoomTest, EyeSpotsAndSplintersTickTheirMarks) {
     open(3);
     use(Tool::Tweezers, {700, 950});  // its button starts the healing tick
-    for (Sprite* s : parts.eyeSpots) Play_Area::TestAccess::setOpacity(s, 50);
-    Play_Area::TestAccess::setOpacity(parts.eyeSpots[5], 51);
+    for (int i = 0; i < 8; ++i) Play_Area::TestAccess::setEyeSpotOpacity(*room, i, i == 5 ? 51 : 50);
     seconds(1.1);
     EXPECT_FALSE(ticked(kNoteEyes));
     EXPECT_EQ(parts.eyeSpots[0]->getOpacity(), 50);
-    Play_Area::TestAccess::setOpacity(parts.eyeSpots[5], 20);
+    Play_Area::TestAccess::setEyeSpotOpacity(*room, 5, 20);
     seconds(1);
     EXPECT_TRUE(ticked(kNoteEyes));
-    for (Sprite* s : parts.eyeSpots) EXPECT_EQ(s->getOpacity(), 0);
+    for (const Sprite* s : parts.eyeSpots) EXPECT_EQ(s->getOpacity(), 0);
 
     auto pull = [&](int i) {
         const Vec2 s = parts.splinters[i]->getPosition();
@@ -383,7 +382,7 @@ TEST_F(ExamRoomTest, OpeningTheNoteRemovesTheHintArrowForGood) {
     EXPECT_EQ(parts.hintArrow->getPosition(), kOffScreen);
     EXPECT_FLOAT_EQ(parts.noteSheet->getScaleX(), 1.f);
     EXPECT_FLOAT_EQ(parts.noteCloseItem->getScaleX(), 1.f);
-    for (Sprite* m : parts.noteMarks) EXPECT_FLOAT_EQ(m->getScaleY(), 1.f);
+    for (const Sprite* m : parts.noteMarks) EXPECT_FLOAT_EQ(m->getScaleY(), 1.f);
     EXPECT_TRUE(near(parts.noteMarks[kNoteDrip]->getPosition(), {325, 130}));
     EXPECT_TRUE(near(parts.noteMarks[kNoteHealedWounds]->getPosition(), {580, 755}));
     EXPECT_TRUE(ticked(kNoteDrip));
@@ -391,7 +390,7 @@ TEST_F(ExamRoomTest, OpeningTheNoteRemovesTheHintArrowForGood) {
     tap({720, 512});
     seconds(0.6);
     EXPECT_EQ(parts.noteSheet->getScaleX(), 0.f);
-    for (Sprite* m : parts.noteMarks) EXPECT_EQ(m->getScaleX(), 0.f);
+    for (const Sprite* m : parts.noteMarks) EXPECT_EQ(m->getScaleX(), 0.f);
     room->Patient_Desies_Note_Action();
     seconds(2.5);
     EXPECT_FALSE(parts.hintArrow->isVisible());
@@ -455,7 +454,7 @@ TEST_F(ExamRoomTest, BloodPressureCheckComesBackAtTheNextPoll) {
     EXPECT_FALSE(anyToolArmed());
     EXPECT_TRUE(parts.toolPanels[0]->isEnabled());
     EXPECT_FALSE(room->isTouchEnabled());
-    for (MenuPanel* p : parts.toolPanels) EXPECT_FALSE(p->isTouchEnabled());
+    for (const MenuPanel* p : parts.toolPanels) EXPECT_FALSE(p->isTouchEnabled());
     EXPECT_FALSE(parts.noteMenu->isTouchEnabled());
     seconds(2);  // covered: nothing brings the touches back
     EXPECT_FALSE(room->isTouchEnabled());
@@ -470,7 +469,7 @@ TEST_F(ExamRoomTest, BloodPressureCheckComesBackAtTheNextPoll) {
     EXPECT_EQ(TouchCheck, 0);
     EXPECT_TRUE(room->isTouchEnabled());
     EXPECT_TRUE(parts.noteMenu->isTouchEnabled());
-    for (MenuPanel* p : parts.toolPanels) EXPECT_TRUE(p->isTouchEnabled());
+    for (const MenuPanel* p : parts.toolPanels) EXPECT_TRUE(p->isTouchEnabled());
     const auto before = soundsPlayed().size();
     tap({90, 93});
     EXPECT_EQ(soundsPlayed().size(), before + 1);  // the stethoscope button answers again
@@ -521,13 +520,13 @@ TEST_F(ExamRoomTest, SwipesChangeNothing) {
 
 TEST_F(ExamRoomTest, BuildsInTheOrderThatDecidesWhatCoversWhat) {
     open(1);
-    auto index = [&](Node* n) {
+    auto index = [&](const Node* n) {
         const auto& kids = room->getChildren();
         for (std::size_t i = 0; i < kids.size(); ++i)
             if (kids[i].get() == n) return static_cast<int>(i);
         return -1;
     };
-    const std::vector<Node*> order = {
+    const std::vector<const Node*> order = {
         parts.background,    parts.body,          parts.face,          parts.leftEye,
         parts.rightEye,      parts.blinkOverlay,  parts.trayPanel,     parts.nextPagePanel,
         parts.previousPagePanel, parts.bandaidPicker.backgroundPanel, parts.leftRotate, parts.rightRotate,

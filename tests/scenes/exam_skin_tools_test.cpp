@@ -15,8 +15,8 @@ protected:
     }
     // Clears the body around the points a test works on, so nothing else lies there.
     void moveAilmentsAway() {
-        for (Sprite* s : parts.wounds) Play_Area::TestAccess::place(s, {700, 950});
-        for (Sprite* s : parts.splinters) Play_Area::TestAccess::place(s, {700, 950});
+        for (int i = 0; i < 6; ++i) Play_Area::TestAccess::placeWound(*room, i, {700, 950});
+        for (int i = 0; i < 8; ++i) Play_Area::TestAccess::placeSplinter(*room, i, {700, 950});
     }
 };
 }  // namespace
@@ -34,7 +34,7 @@ TEST_F(ExamSkinToolsTest, ABandaidDroppedOnTheBodyStaysAndTakesTheChosenColour) 
     EXPECT_TRUE(pickerOpen(parts.bandaidPicker));
     EXPECT_FALSE(room->isTouchEnabled());
     EXPECT_FALSE(room->isScheduled(&Play_Area::Injury_Remover_Counter));
-    for (MenuPanel* p : parts.toolPanels) EXPECT_FALSE(p->isEnabled());
+    for (const MenuPanel* p : parts.toolPanels) EXPECT_FALSE(p->isEnabled());
     EXPECT_FALSE(parts.noteItem->isEnabled());
     // The 4 x 5 grid, row by row from the top, and the close button.
     EXPECT_TRUE(near(parts.bandaidPicker.thumbPanels[0]->getPosition(), {100, 860}));
@@ -52,7 +52,7 @@ TEST_F(ExamSkinToolsTest, ABandaidDroppedOnTheBodyStaysAndTakesTheChosenColour) 
     seconds(0.3);
     EXPECT_FALSE(pickerOpen(parts.bandaidPicker));
     EXPECT_TRUE(room->isTouchEnabled());
-    for (MenuPanel* p : parts.toolPanels) EXPECT_TRUE(p->isEnabled());
+    for (const MenuPanel* p : parts.toolPanels) EXPECT_TRUE(p->isEnabled());
     EXPECT_TRUE(parts.previousPagePanel->isEnabled());
     EXPECT_TRUE(parts.levelMenu->isEnabled());
     seconds(1.05);
@@ -133,7 +133,7 @@ TEST_F(ExamSkinToolsTest, PokingTheNewestBandaidTwiceStopsTheHealing) {
     const int counted = parts.wounds[3]->getOpacity();
     seconds(2);
     EXPECT_EQ(parts.wounds[3]->getOpacity(), counted);
-    for (MenuPanel* p : parts.toolPanels) EXPECT_TRUE(p->isEnabled());
+    for (const MenuPanel* p : parts.toolPanels) EXPECT_TRUE(p->isEnabled());
 }
 
 TEST_F(ExamSkinToolsTest, ABandaidOffTheWoundsCanBeMovedAndIsColouredWhenNew) {
@@ -159,7 +159,7 @@ TEST_F(ExamSkinToolsTest, ABandaidOffTheWoundsCanBeMovedAndIsColouredWhenNew) {
 TEST_F(ExamSkinToolsTest, TheCottonCleansAWoundDownTo150AndReddens) {
     open(1);
     moveAilmentsAway();
-    Play_Area::TestAccess::place(parts.wounds[0], {400, 500});
+    Play_Area::TestAccess::placeWound(*room, 0, {400, 500});
     press(Tool::Cotton);
     EXPECT_TRUE(room->isSoundArmed(Sound::Cleaning));
     dragTo({400, 500}, 2);
@@ -189,8 +189,8 @@ TEST_F(ExamSkinToolsTest, TweezersTakeTheLowerSplinterAndDropItOnThePlate) {
         SCOPED_TRACE(patient);
         open(patient);
         moveAilmentsAway();
-        Play_Area::TestAccess::place(parts.splinters[5], {400, 400});
-        Play_Area::TestAccess::place(parts.splinters[2], {405, 400});
+        Play_Area::TestAccess::placeSplinter(*room, 5, {400, 400});
+        Play_Area::TestAccess::placeSplinter(*room, 2, {405, 400});
         press(Tool::Tweezers);
         dragTo({400, 600});
         EXPECT_TRUE(near(parts.tweezers->getPosition(), {400, 600}));
@@ -251,8 +251,8 @@ TEST_F(ExamSkinToolsTest, CastsGoIntoTheSlotOfTheirSideInTheChosenColour) {
             ASSERT_TRUE(pickerOpen(parts.plasterPicker));
             const int slot = 2 * f + 1 + d.layouts[room->layout()].fractureSides[f];
             tapThumb(parts.plasterPicker, 2 + f);
-            Sprite* cast = f == 0 ? parts.armCast : parts.legCast;
-            Sprite* sticker = f == 0 ? parts.armCastSticker : parts.legCastSticker;
+            const Sprite* cast = f == 0 ? parts.armCast : parts.legCast;
+            const Sprite* sticker = f == 0 ? parts.armCastSticker : parts.legCastSticker;
             EXPECT_TRUE(near(cast->getPosition(), d.castSlots[slot - 1]));
             EXPECT_EQ(cast->isFlipX(), slot % 2 == 1);
             EXPECT_EQ(cast->getTextureFile(),
@@ -341,14 +341,14 @@ TEST_F(ExamSkinToolsTest, EyeDropsThenTheLaserBurnTheSpotsAway) {
         EXPECT_EQ(parts.eyeSpots[0]->getOpacity(), 255 - 3);
         int burns = 0;
         for (int round = 0; round < 90; ++round)
-            for (Sprite* spot : parts.eyeSpots) {
+            for (const Sprite* spot : parts.eyeSpots) {
                 const Vec2 p = spot->getPosition();
                 move({p.x - 190, p.y - 10});
                 ++burns;
             }
         EXPECT_TRUE(parts.laserBeam->isVisible());  // the tip is on the face
         EXPECT_EQ(parts.blinkOverlay->getTextureFile(), "Monster" + n + "_Eye_Close0.png");
-        for (Sprite* spot : parts.eyeSpots) EXPECT_LE(spot->getOpacity(), 50);
+        for (const Sprite* spot : parts.eyeSpots) EXPECT_LE(spot->getOpacity(), 50);
         move({100, 100});
         EXPECT_FALSE(parts.laserBeam->isVisible());
         lift();
@@ -357,7 +357,7 @@ TEST_F(ExamSkinToolsTest, EyeDropsThenTheLaserBurnTheSpotsAway) {
         EXPECT_TRUE(near(parts.plate->getPosition(), {675, 285}));
         seconds(1.0);
         EXPECT_TRUE(ticked(kNoteEyes));
-        for (Sprite* spot : parts.eyeSpots) EXPECT_EQ(spot->getOpacity(), 0);
+        for (const Sprite* spot : parts.eyeSpots) EXPECT_EQ(spot->getOpacity(), 0);
 
         tap({400, 900});  // a touch elsewhere sends plate and laser away and forgets the drops
         seconds(0.2);

@@ -13,12 +13,12 @@ protected:
     // Everything a touch must leave behind, whatever it did.
     void expectRoomAtRest() {
         EXPECT_FALSE(anyToolArmed());
-        for (Sprite* m : parts.markers) EXPECT_FALSE(m->isVisible());
+        for (const Sprite* m : parts.markers) EXPECT_FALSE(m->isVisible());
         EXPECT_TRUE(near(parts.levelMenu->getPosition(), {90, 800}));
         EXPECT_TRUE(near(parts.nextRoomMenu->getPosition(), {90, 700}));
-        for (MenuPanel* p : parts.toolPanels) EXPECT_TRUE(p->isEnabled());
-        for (Node* n : {static_cast<Node*>(parts.cleanCotton), static_cast<Node*>(parts.tweezers),
-                        static_cast<Node*>(parts.movingCast), static_cast<Node*>(parts.eyeDropper)})
+        for (const MenuPanel* p : parts.toolPanels) EXPECT_TRUE(p->isEnabled());
+        for (const Node* n : {static_cast<const Node*>(parts.cleanCotton), static_cast<const Node*>(parts.tweezers),
+                        static_cast<const Node*>(parts.movingCast), static_cast<const Node*>(parts.eyeDropper)})
             EXPECT_TRUE(parked(n));
     }
 };
@@ -72,7 +72,7 @@ TEST_F(ExamTouchTest, EyesFollowTheFingerFromEachPatientsPoints) {
         const PatientData& d = patientData(patient);
         touchAt({600, 500});
         dragTo({100, 900}, 2);
-        const std::array<Sprite*, 2> eyes = {parts.leftEye, parts.rightEye};
+        const std::array<const Sprite*, 2> eyes = {parts.leftEye, parts.rightEye};
         for (int i = 0; i < 2; ++i) {
             EXPECT_TRUE(near(eyes[i]->getPosition(), d.eyeFollow[i]));
             float a = std::atan2(900 - d.eyeFollow[i].y, 100 - d.eyeFollow[i].x) * 57.29578f;
