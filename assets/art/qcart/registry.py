@@ -4,7 +4,7 @@ import importlib
 from .core import Pic
 
 PAINTERS = {}
-MODULES = ('monsters', 'exam', 'dentist', 'screens', 'studio', 'ui')
+MODULES = ('monsters', 'exam', 'dentist', 'screens', 'studio', 'ui', 'bleed')
 
 
 def painter(key):
