@@ -795,9 +795,7 @@ def paint_dent_background(ctx, w, h, name, bounds=None):
         line(ctx, [(x, y0), (x, y1)], hexc('cdeaff'), 3)
     fill(ctx, lambda: p_rrect(ctx, x0, y0, x1 - x0, 300 - y0, 0), hexc('9fd6a5'))
     line(ctx, [(x0, 300), (x1, 300)], OUTLINE, 5)
-    # windows and posters, and the shelves, run on past the ends in their own rhythm
-    more = 0 if bounds is None else 1
-    for k in range(-more, 5 + more):
+    for k in range(5):
         x = 150 + k * 380
         shape(ctx, lambda x=x: p_rrect_c(ctx, x, 760, 200, 250, 20), hexc('ffffff'), hi=0, shade=0.3)
         if k % 2 == 0:
@@ -813,7 +811,7 @@ def paint_dent_background(ctx, w, h, name, bounds=None):
             ctx.restore()
             for s in (-1, 1):
                 sparkle(ctx, x + s * 60, 820, 14, P['yellow'])
-    for k in range(-more, 4 + more):
+    for k in range(4):
         x = 340 + k * 400
         shape(ctx, lambda x=x: p_rrect_c(ctx, x, 470, 150, 20, 6), P['wood'], hi=0)
         for j, c in enumerate((P['rose'], P['sky'], P['lime'])):

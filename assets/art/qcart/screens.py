@@ -84,6 +84,21 @@ def paint_home_bg(ctx, w, h, name, frame, bounds=None):
                      (180 + d, 1120, 0.5)])
     fill(ctx, lambda: p_rrect(ctx, x0, y0, x1 - x0, 130 - y0, 0), hexc('8ad06a'))
     fill(ctx, lambda: p_rrect(ctx, x0, y0, x1 - x0, 60 - y0, 0), hexc('77bf58'))
+    if bounds is not None:
+        # the lawn in front of the clinic: tufts of grass and a few flowers,
+        # the same on both frames
+        for gx, gy in ((-60, -70), (140, -160), (330, -60), (520, -210), (700, -90), (850, -250), (40, -300),
+                       (420, -330), (620, -300), (250, -250)):
+            for a in (-25, 0, 25):
+                ra = math.radians(90 + a)
+                line(ctx, [(gx, gy), (gx + math.cos(ra) * 26, gy + math.sin(ra) * 26)], hexc('5cae45'), 6)
+        for fx, fy, c in ((60, -120, P['rose']), (260, -110, P['yellow']), (470, -140, P['pink']), (780, -160, P['yellow']),
+                          (-90, -220, P['pink']), (340, -290, P['rose']), (560, -250, P['yellow']), (890, -330, P['rose'])):
+            for k in range(5):
+                ra = math.radians(90 + k * 72)
+                shape(ctx, lambda fx=fx, fy=fy, ra=ra, c=c: p_circle(ctx, fx + math.cos(ra) * 11, fy + math.sin(ra) * 11,
+                                                                      8), c, lw=3, hi=0)
+            shape(ctx, lambda fx=fx, fy=fy: p_circle(ctx, fx, fy, 7), WHITE, lw=3, hi=0)
     # the clinic
     shape(ctx, lambda: p_rrect(ctx, 40, 90, w - 80, 730, 20), hexc('fff4e0'), hi=0, shade=0.2)
     shape(ctx, lambda: p_poly(ctx, [(20, 810), (384, 960), (748, 810)]), hexc('ff7a6b'), hi=0.2)
@@ -373,8 +388,9 @@ def paint_playarea_bg(ctx, w, h, name, bounds=None):
     line(ctx, [(bx0, 990), (bx1, 990)], hexc('8fa0bd'), 10)
     for side in (-1, 1):
         x0 = 0 if side < 0 else w - 120
-        # beyond the picture the curtains hang on along the rail
-        out0, out1 = (0, w) if bounds is None else (bx0 - 10, bx1 + 10)
+        # the curtains hang on past the picture's edges (their outline stays
+        # outside), and further along the rail in a bleed
+        out0, out1 = min(-10, bx0 - 10), max(w + 10, bx1 + 10)
         pts = [(out0, 990), (x0 + 120, 990), (x0 + 100 if side < 0 else x0 + 20, 200), (out0, 200)] if side < 0 else \
             [(x0, 990), (out1, 990), (out1, 200), (x0 + 20, 200)]
         shape(ctx, lambda pts=pts: p_poly(ctx, pts), hexc('ffb3c7'), hi=0, shade=0.3)
