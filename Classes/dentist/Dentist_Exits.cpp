@@ -9,7 +9,7 @@
 
 void Dentist_View::hint() {
     if (touchPoint.y <= 200 * yScale) return;
-    const char* picture = kDentistTools[selectedTool].hint;
+    const char* picture = kTools[selectedTool].hint;
     if (!picture || !hintReady) return;
     hintImage->setVisible(true);
     swapPicture(hintImage, picture);
@@ -19,7 +19,7 @@ void Dentist_View::hint() {
 
 void Dentist_View::Play_My_All_Sounds() {
     if (!soundReady) return;
-    const char* sound = kDentistTools[selectedTool].workSound;
+    const char* sound = kTools[selectedTool].workSound;
     if (!sound) return;
     fw::Director::shared().audio().playEffect(sound, true);
     soundReady = false;
