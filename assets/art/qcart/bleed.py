@@ -14,12 +14,15 @@ pixels are stretched outwards, so it meets itself at the seam.
 
 Bleeds are stored at half resolution (BLEED_SCALE): they are seen only in the
 bars beside the design space, and the picture stays small."""
+import functools
 import math
+import os
 
 import cairo
 
-from .core import Pic
-from .registry import painter, PAINTERS
+from .registry import draw, painter, read_table, PAINTERS
+
+TABLE = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'pictures.tsv')
 
 BLEED_X, BLEED_Y = 128, 384
 BLEED_SCALE = 0.5
@@ -45,12 +48,14 @@ def background_size(bw, bh):
     return int(round(bw / BLEED_SCALE)) - 2 * BLEED_X, int(round(bh / BLEED_SCALE)) - 2 * BLEED_Y
 
 
-def render_surface(key, w, h, name, **args):
-    """A picture drawn by its painter into a w x h surface (y-up user space)."""
-    pic = Pic(w, h)
-    pic.ctx.save()
-    PAINTERS[key](pic.ctx, w, h, name=name, **args)
-    pic.ctx.restore()
+@functools.lru_cache(maxsize=None)
+def table_rows():
+    return {row[0]: row for row in read_table(TABLE)}
+
+
+def picture(name):
+    """The picture of the table's row `name`, drawn into a surface."""
+    pic = draw(table_rows()[name])
     pic.surface.flush()
     return pic.surface
 
@@ -131,7 +136,7 @@ def tray_under_exam_room(ctx, w, h, bounds, name):
     # laid here too, so that the bleed meets the screen as the screen looks,
     # and its white runs on below the room and out to the sides (a column
     # between two wells: its corners would draw lines down the bar).
-    tray = render_surface('tray_panel', 768, 190, 'Btn_Pannel.png')
+    tray = picture('Btn_Pannel.png')
     lay(ctx, tray, 0, 0)
     lay(ctx, tray, 0, 0, strip_x=380, area=(bounds[0], bounds[1], bounds[2], 190), hole=(0, 0, w, h))
 
@@ -142,7 +147,7 @@ def tray_under_dentist(ctx, w, h, bounds, name):
     # overlay on top) stays; the tray's bottom row is one colour from edge to
     # edge, so it runs on under the whole panorama wherever it has panned to,
     # from a little above the bottom edge (the tray covers the floor there).
-    tray = render_surface('tool_panel', 768, 1024, 'Tool_Panel.png')
+    tray = picture('Tool_Panel.png')
     lay(ctx, tray, 0, 0, strip_x=384, area=(bounds[0], bounds[1], bounds[2], 4))
 
 
@@ -151,5 +156,5 @@ def dark_round_stomach(ctx, w, h, bounds, name):
     # The dark with the torch window covers the screen, twice its size and
     # following the finger, and starts in the middle: laid where it starts,
     # it covers the whole bleed.
-    hider = render_surface('hider', 1536, 2048, 'Stomuch_Black_Hider.png', hole=100)
+    hider = picture('Stomuch_Black_Hider.png')
     lay(ctx, hider, w / 2.0 - 768, h / 2.0 - 1024)
