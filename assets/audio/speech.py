@@ -81,15 +81,17 @@ EDGES = ["fade", "h", "0.004", "-0", "0.03"]
 ROOM = ["pad", "0.02", "0.1", "reverb", "12", "50", "25", "100", "0", "-4"]
 
 
-def festival_colour(semitones):
-    return EDGES + ["pitch", str(int(semitones * 100)), "highpass", "90", "equalizer", "250", "1q", "-2",
+def festival_colour(semitones, bends=()):
+    return EDGES + list(bends) + ["pitch", str(int(semitones * 100)), "highpass", "90", "equalizer", "250", "1q", "-2",
                     "equalizer", "3200", "1.2q", "3", "treble", "2", "8000",
                     "compand", "0.003,0.12", "6:-50,-50,-30,-18,-12,-9,0,-6", "-3", "-90", "0.003"] + ROOM
 
 
 # espeak-ng's voice: a gentle high-pass takes away rumble, a touch of reverb
 # rounds the synthetic edge.
-ESPEAK_COLOUR = EDGES + ["highpass", "100", "equalizer", "3000", "1q", "2"] + ROOM
+def espeak_colour(semitones=0.0, bends=()):
+    shift = ["pitch", str(int(semitones * 100))] if semitones else []
+    return EDGES + list(bends) + shift + ["highpass", "100", "equalizer", "3000", "1q", "2"] + ROOM
 
 
 def _log_once(msg):
@@ -231,9 +233,9 @@ def say(text):
             start, bends = sox_bends(tune.contour, span)
             src = trimmed
             if tool == "festival":
-                colour = bends + festival_colour(3.5 + (tune.lift - PLAIN.lift) / 2.0 + start)
+                colour = festival_colour(3.5 + (tune.lift - PLAIN.lift) / 2.0 + start, bends)
             else:
-                colour = bends + ESPEAK_COLOUR + (["pitch", str(int(start * 100))] if start else [])
+                colour = espeak_colour(start, bends)
         raw = os.path.join(d, "say.f32")
         _run(sox + [src] + dsp.RAW_F32 + ["-c", "1", raw] + colour, "sox could not shape %r" % text)
         return dsp.fade(dsp.read_f32(raw), 0.005, 0.04)
