@@ -9,8 +9,10 @@ A bleed is the background's own painter run on the bigger canvas, its
 origin moved to where the background sits, with `bounds` telling it how far
 its fills and repeating patterns must reach. What the scene lays over the
 background at an edge (the examination room's tray, the dentist's tray, the
-stomach check's dark) is continued too, outside the middle only: its edge
-pixels are stretched outwards, so it meets itself at the seam.
+stomach check's dark) is laid into the bleed too and its edge pixels are
+stretched outwards, so that the bleed meets the screen as the screen looks
+(a filtered stretch of the bleed blends its middle into the first pixels of
+the bars).
 
 Bleeds are stored at half resolution (BLEED_SCALE): they are seen only in the
 bars beside the design space, and the picture stays small."""
@@ -33,10 +35,10 @@ def extent(bounds, w, h):
     return tuple(bounds) if bounds is not None else (0, 0, w, h)
 
 
-def phase(lo, step, origin=0):
+def phase(lo, step):
     """The first place at or below lo of a pattern repeating every step from
-    origin, so that a pattern run further keeps its places."""
-    return origin + int(math.floor((lo - origin) / float(step))) * step
+    0, so that a pattern run further keeps its places."""
+    return int(math.floor(lo / float(step))) * step
 
 
 def bleed_size(w, h):
