@@ -81,6 +81,10 @@ class Play_Area : public XTLayer {
 public:
     explicit Play_Area(int patient);
     bool init() override;
+    // The room of any patient of the table; CharN_Play_Area is patient N's.
+    static fw::Scene* roomScene(int patient);
+    // The room is named after its patient's row (Char1_Play_Area, ...).
+    std::string className() const override { return patient_.examRoom; }
 
     // Room and tray (Play_Area.cpp)
     void Create_All_Button();
@@ -165,6 +169,7 @@ public:
 
     // What the scene graph does not show: the few facts tests ask the room.
     const PatientData& data() const { return data_; }
+    int patient() const { return patient_.number; }
     int layout() const { return layout_; }
     int trayPage() const { return Tray_Page; }
     bool isArmed(int toolOrGrab) const { return Tool_Flags.at(static_cast<std::size_t>(toolOrGrab)); }
@@ -274,6 +279,7 @@ private:
     std::string patientImage(const char* suffix) const;
     fw::Vec2 at(fw::Vec2 design) const { return ds.at(design.x, design.y); }
 
+    const Patient& patient_;
     const PatientData& data_;
     int layout_ = 0;
 
