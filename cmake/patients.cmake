@@ -2,9 +2,10 @@
 # writes patients_table.h and .cpp into the build folder from it, whenever it or
 # its writer changes, and builds them into TARGET. Python 3.11 or later reads
 # TOML on its own; Debian's interpreter is the one the asset generator uses too.
-set(QC_PATIENT_TABLE ${CMAKE_CURRENT_LIST_DIR}/../Classes/common/patients.toml)
+set(_qc_table ${CMAKE_CURRENT_LIST_DIR}/../Classes/common/patients.toml)
+cmake_path(NORMAL_PATH _qc_table)
+set(QC_PATIENT_TABLE ${_qc_table} CACHE FILEPATH "The patient table the game is built with (another one: to try a new patient)")
 set(QC_PATIENT_TABLE_WRITER ${CMAKE_CURRENT_LIST_DIR}/../scripts/patient_table.py)
-cmake_path(NORMAL_PATH QC_PATIENT_TABLE)
 cmake_path(NORMAL_PATH QC_PATIENT_TABLE_WRITER)
 find_program(QC_TABLE_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH)
 if(NOT QC_TABLE_PYTHON)

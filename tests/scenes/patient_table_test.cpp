@@ -103,6 +103,14 @@ protected:
         const std::set<std::string> shown = pictures();
         for (const std::string& w : wanted) EXPECT_TRUE(shown.count(w)) << where << " does not show " << w;
     }
+    // The card of patient `p`: its picture where its row puts it (two rows may share a picture).
+    MenuItemImage* cardOf(const Patient& p) {
+        return static_cast<MenuItemImage*>(nodeWhere([&](Node* n) {
+            auto* i = dynamic_cast<MenuItemImage*>(n);
+            return i && i->getNormalImage() && i->getNormalImage()->getTextureFile() == p.selectionCard &&
+                   worldPosition(i) == p.selectionCardAt;
+        }));
+    }
     Level_Selection* levels() {
         show(Level_Selection::scene());
         return static_cast<Level_Selection*>(running()->getChildren()[0].get());
@@ -166,11 +174,7 @@ TEST_F(PatientTableTest, HoldsTheDesignsValuesForEachPatient) {
 // Whatever the table holds: each of its rows is a patient of every room.
 TEST_F(PatientTableTest, EveryRoomOfEveryPatientShowsThatPatientsPictures) {
     show(Patient_Selection::scene());
-    for (const Patient& p : kPatientTable) {
-        MenuItemImage* card = itemWithPicture(p.selectionCard);
-        ASSERT_NE(card, nullptr) << p.selectionCard;
-        EXPECT_EQ(worldPosition(card), p.selectionCardAt);
-    }
+    for (const Patient& p : kPatientTable) EXPECT_NE(cardOf(p), nullptr) << p.selectionCard;
 
     for (const Patient& p : kPatientTable) {
         SCOPED_TRACE(p.number);
@@ -181,7 +185,8 @@ TEST_F(PatientTableTest, EveryRoomOfEveryPatientShowsThatPatientsPictures) {
         Patient_Selection_Global = 0;
         show(Patient_Selection::scene());
         seconds(1.6);
-        tap(worldPosition(itemWithPicture(p.selectionCard)));
+        ASSERT_NE(cardOf(p), nullptr);
+        tap(worldPosition(cardOf(p)));
         EXPECT_EQ(Patient_Selection_Global, p.number);
         seconds(0.9);
         settle();
