@@ -1,7 +1,7 @@
 // The examination room: the patient stands in the middle, a tray of twelve
 // tools pages along the bottom, ailments lie on the body and a disease note
-// ticks off the treatments. The four rooms share this class and differ only by
-// their patient's data table.
+// ticks off the treatments. Every patient's room (Char1_Play_Area, ...) is this
+// class, named after its row of the patient table and differing only by it.
 //
 // The class is spread over files by concern: Play_Area.cpp (room and tray),
 // Play_Area_Ailments.cpp (ailments and healing), Play_Area_Reactions.cpp
