@@ -9,19 +9,34 @@
 #include <vector>
 
 #include "fw/object.h"
+#include "fw/render_backend.h"
 #include "fw/types.h"
 
 namespace fw {
 
 class Action;
 class Scene;
-struct DrawQuad;
-
 // What a visit collects: the quads to draw, in order.
 struct DrawContext {
     std::vector<DrawQuad>* quads = nullptr;
     // The picture drawn into, in pixels; nothing outside it needs drawing. Zero: unknown.
     Size target;
+    // A frame larger than the design space (fill): what the scene draws keeps
+    // to `clip`, so that what is parked just outside stays unseen...
+    bool clipped = false;
+    PixelClip clip;
+    // ...and the sprites marked as backgrounds draw their bleed pictures
+    // around the design space, unclipped.
+    bool bleeds = false;
+    // The whole target in the root's points (zero: the design space), for
+    // what has to cover all of it, such as a page turning.
+    Rect window;
+
+    // Appends a quad, clipped as the context says; one that would change no
+    // pixel inside the clip is left out.
+    void add(DrawQuad q);
+    // Whether a rectangle in target pixels can show anything.
+    bool canShow(const Rect& pixels) const;
 };
 
 // Identifies a scheduled method so that scheduling it again replaces it.

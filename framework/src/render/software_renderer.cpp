@@ -280,6 +280,8 @@ private:
         Map fwd;  // texel space -> target pixel
         bool axisAligned = false;
         int rowBegin = 0, rowEnd = 0;  // target rows the quad can touch
+        // The pixels it may change: the target, or its clip inside the target.
+        int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
         double umin = 0, umax = 0, vmin = 0, vmax = 0;
         bool solid = false;
         Px solidColor = 0;
@@ -358,6 +360,12 @@ void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
     if (!(q.dest.size.width > 0) || !(q.dest.size.height > 0)) return;
 
     Quad s;
+    s.clipX1 = target.width, s.clipY1 = target.height;
+    if (q.clipped) {
+        s.clipX0 = std::max(0, q.clip.x0), s.clipY0 = std::max(0, q.clip.y0);
+        s.clipX1 = std::min(target.width, q.clip.x1), s.clipY1 = std::min(target.height, q.clip.y1);
+        if (s.clipX1 <= s.clipX0 || s.clipY1 <= s.clipY0) return;
+    }
     s.blend = q.blend;
     s.kind = detail::classifyBlend(q.blend);
     s.skipTransparent = detail::transparentIsNoop(q.blend);
@@ -440,8 +448,8 @@ void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
             const double y = fwd.b * u + fwd.d * v + fwd.ty;
             ylo = std::min(ylo, y), yhi = std::max(yhi, y);
         }
-    s.rowBegin = clampToInt(std::floor(ylo) - 1, 0, target.height);
-    s.rowEnd = clampToInt(std::ceil(yhi) + 1, 0, target.height);
+    s.rowBegin = clampToInt(std::floor(ylo) - 1, s.clipY0, s.clipY1);
+    s.rowEnd = clampToInt(std::ceil(yhi) + 1, s.clipY0, s.clipY1);
     if (s.rowEnd <= s.rowBegin) return;
     if (axisAligned && !prepareAxisAligned(s, q, target)) return;
     prepared_.push_back(s);
@@ -456,10 +464,10 @@ bool SoftwareRenderer::prepareAxisAligned(Quad& s, const DrawQuad& q, const Imag
     double Y0 = fwd.d * s.vmin + fwd.ty, Y1 = fwd.d * s.vmax + fwd.ty;
     if (X0 > X1) std::swap(X0, X1);
     if (Y0 > Y1) std::swap(Y0, Y1);
-    s.px0 = clampToInt(std::ceil(X0 - 0.5), 0, target.width);
-    s.px1 = clampToInt(std::ceil(X1 - 0.5), 0, target.width);
-    s.py0 = clampToInt(std::ceil(Y0 - 0.5), 0, target.height);
-    s.py1 = clampToInt(std::ceil(Y1 - 0.5), 0, target.height);
+    s.px0 = clampToInt(std::ceil(X0 - 0.5), s.clipX0, s.clipX1);
+    s.px1 = clampToInt(std::ceil(X1 - 0.5), s.clipX0, s.clipX1);
+    s.py0 = clampToInt(std::ceil(Y0 - 0.5), s.clipY0, s.clipY1);
+    s.py1 = clampToInt(std::ceil(Y1 - 0.5), s.clipY0, s.clipY1);
     if (s.px1 <= s.px0 || s.py1 <= s.py0) return false;
     if (s.solid) return true;
 
@@ -691,10 +699,10 @@ void SoftwareRenderer::drawGeneral(const Quad& s, Scratch& sc, Image& target, in
                           fwd.a * s.umin + fwd.c * s.vmax + fwd.tx, fwd.a * s.umax + fwd.c * s.vmax + fwd.tx};
     const double cy[4] = {fwd.b * s.umin + fwd.d * s.vmin + fwd.ty, fwd.b * s.umax + fwd.d * s.vmin + fwd.ty,
                           fwd.b * s.umin + fwd.d * s.vmax + fwd.ty, fwd.b * s.umax + fwd.d * s.vmax + fwd.ty};
-    const int bx0 = clampToInt(std::floor(*std::min_element(cx, cx + 4)) - 1, 0, target.width);
-    const int bx1 = clampToInt(std::ceil(*std::max_element(cx, cx + 4)) + 1, 0, target.width);
-    const int by0 = clampToInt(std::floor(*std::min_element(cy, cy + 4)) - 1, 0, target.height);
-    const int by1 = clampToInt(std::ceil(*std::max_element(cy, cy + 4)) + 1, 0, target.height);
+    const int bx0 = clampToInt(std::floor(*std::min_element(cx, cx + 4)) - 1, s.clipX0, s.clipX1);
+    const int bx1 = clampToInt(std::ceil(*std::max_element(cx, cx + 4)) + 1, s.clipX0, s.clipX1);
+    const int by0 = clampToInt(std::floor(*std::min_element(cy, cy + 4)) - 1, s.clipY0, s.clipY1);
+    const int by1 = clampToInt(std::ceil(*std::max_element(cy, cy + 4)) + 1, s.clipY0, s.clipY1);
     if (bx1 <= bx0 || by1 <= by0) return;
     const int ry0 = std::max(by0, y0), ry1 = std::min(by1, y1);
 

@@ -324,6 +324,32 @@ void Node::stepTimers(float dt) {
 
 // ----- drawing -----
 
+namespace {
+bool meets(const Rect& r, const PixelClip& c) {
+    return r.maxX() > static_cast<float>(c.x0) && r.minX() < static_cast<float>(c.x1) &&
+           r.maxY() > static_cast<float>(c.y0) && r.minY() < static_cast<float>(c.y1);
+}
+}  // namespace
+
+void DrawContext::add(DrawQuad q) {
+    if (!quads) return;
+    if (clipped) {
+        if (q.clipped)
+            q.clip = {std::max(q.clip.x0, clip.x0), std::max(q.clip.y0, clip.y0), std::min(q.clip.x1, clip.x1),
+                      std::min(q.clip.y1, clip.y1)};
+        else
+            q.clip = clip;
+        q.clipped = true;
+        if (!meets(q.toTarget.applyToRect(q.dest), q.clip)) return;
+    }
+    quads->push_back(q);
+}
+
+bool DrawContext::canShow(const Rect& r) const {
+    if (clipped) return meets(r, clip);
+    return target.width <= 0 || target.height <= 0 || r.intersectsRect(Rect(0, 0, target.width, target.height));
+}
+
 void Node::visit(DrawContext& ctx, const Affine& parentToTarget, float parentOpacity) {
     if (!visible_) return;
     const Affine m = parentToTarget * nodeToParentTransform();
