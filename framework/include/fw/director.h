@@ -46,10 +46,6 @@ enum class FitPolicy {
     Fill,
 };
 
-// The largest rectangle of `shape`'s proportions inside w x h pixels, centred,
-// in whole pixels (a host that letterboxes uses the same).
-PixelClip fitInside(int w, int h, Size shape);
-
 // Runs whenever a scene is about to be shown by run, replace or push (never by
 // a pop): the incoming scene, and the running one it covers or replaces (null
 // for the first). Where a game puts its policy for every new scene.

@@ -21,6 +21,8 @@ struct DrawContext {
     std::vector<DrawQuad>* quads = nullptr;
     // The picture drawn into, in pixels; nothing outside it needs drawing. Zero: unknown.
     Size target;
+    // The target's pixel where the quads' pixel (0, 0) lands (see RenderBackend::drawAt).
+    int originX = 0, originY = 0;
     // A frame larger than the design space (fill): what the scene draws keeps
     // to `clip`, so that what is parked just outside stays unseen...
     bool clipped = false;
@@ -35,8 +37,10 @@ struct DrawContext {
     // Appends a quad, clipped as the context says; one that would change no
     // pixel inside the clip is left out.
     void add(DrawQuad q);
-    // Whether a rectangle in target pixels can show anything.
+    // Whether a rectangle in the quads' pixels can show anything: inside the
+    // clip (when clipped), or on the target at all.
     bool canShow(const Rect& pixels) const;
+    bool onTarget(const Rect& pixels) const;
 };
 
 // Identifies a scheduled method so that scheduling it again replaces it.

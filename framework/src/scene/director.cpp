@@ -54,17 +54,6 @@ void Director::setFrameSize(int w, int h) {
     frameH_ = std::max(1, h);
 }
 
-PixelClip fitInside(int w, int h, Size shape) {
-    w = std::max(1, w);
-    h = std::max(1, h);
-    if (!(shape.width > 0) || !(shape.height > 0)) return {0, 0, w, h};
-    const double scale = std::min(w / static_cast<double>(shape.width), h / static_cast<double>(shape.height));
-    const int rw = std::clamp(static_cast<int>(std::lround(shape.width * scale)), 1, w);
-    const int rh = std::clamp(static_cast<int>(std::lround(shape.height * scale)), 1, h);
-    const int x = (w - rw) / 2, y = (h - rh) / 2;
-    return {x, y, x + rw, y + rh};
-}
-
 PixelClip Director::designArea() const {
     if (fit_ == FitPolicy::Fill) return fitInside(frameW_, frameH_, design_);
     return {0, 0, frameW_, frameH_};
@@ -262,9 +251,10 @@ bool sameQuad(const DrawQuad& a, const DrawQuad& b) {
 // Quads wholly outside the frame change no pixel: scenes park pictures and
 // keep emitters running far off screen, which must not count as a change.
 // A pixel of margin covers the soft edge of a rotated quad.
-bool offFrame(const DrawQuad& q, float w, float h) {
+bool offFrame(const DrawQuad& q, const Rect& frame) {
     const Rect r = q.toTarget.applyToRect(q.dest);
-    return r.maxX() < -1.f || r.minX() > w + 1.f || r.maxY() < -1.f || r.minY() > h + 1.f;
+    return r.maxX() < frame.minX() - 1.f || r.minX() > frame.maxX() + 1.f || r.maxY() < frame.minY() - 1.f ||
+           r.minY() > frame.maxY() + 1.f;
 }
 
 }  // namespace
@@ -276,11 +266,18 @@ void Director::collectQuads(std::vector<DrawQuad>& quads) {
     DrawContext ctx;
     ctx.quads = &quads;
     ctx.target = target;
-    const Affine view = viewTransform();
+    Affine view = viewTransform();
     if (fit_ == FitPolicy::Fill) {
+        // Drawn as if the design space were the whole frame, and moved into
+        // place by whole pixels: it comes out as a frame of its own size shows it.
+        const PixelClip a = designArea();
+        ctx.originX = a.x0, ctx.originY = a.y0;
+        view.tx -= static_cast<float>(a.x0);
+        view.ty -= static_cast<float>(a.y0);
         ctx.clipped = ctx.bleeds = true;
-        ctx.clip = designArea();
-        ctx.window = view.inverse().applyToRect(Rect(0.f, 0.f, target.width, target.height));
+        ctx.clip = {0, 0, a.x1 - a.x0, a.y1 - a.y0};
+        ctx.window = view.inverse().applyToRect(
+            Rect(static_cast<float>(-a.x0), static_cast<float>(-a.y0), target.width, target.height));
     }
     running_->visit(ctx, view, 1.f);
 }
@@ -288,8 +285,11 @@ void Director::collectQuads(std::vector<DrawQuad>& quads) {
 bool Director::drawSceneIfChanged(Image& frame) {
     std::vector<DrawQuad> quads;
     collectQuads(quads);
-    const float w = static_cast<float>(frameW_), h = static_cast<float>(frameH_);
-    std::erase_if(quads, [w, h](const DrawQuad& q) { return offFrame(q, w, h); });
+    const PixelClip a = designArea();
+    const int ox = fit_ == FitPolicy::Fill ? a.x0 : 0, oy = fit_ == FitPolicy::Fill ? a.y0 : 0;
+    const Rect onFrame(static_cast<float>(-ox), static_cast<float>(-oy), static_cast<float>(frameW_),
+                       static_cast<float>(frameH_));
+    std::erase_if(quads, [&onFrame](const DrawQuad& q) { return offFrame(q, onFrame); });
     const bool sameFrame = lastTarget_ && frame.width == frameW_ && frame.height == frameH_ &&
                            frame.pixels.data() == lastTarget_;
     if (sameFrame && std::equal(quads.begin(), quads.end(), lastQuads_.begin(), lastQuads_.end(), sameQuad))
@@ -297,7 +297,7 @@ bool Director::drawSceneIfChanged(Image& frame) {
     if (frame.width != frameW_ || frame.height != frameH_) frame = Image(frameW_, frameH_);
     RenderBackend& backend = renderer();
     backend.clear(frame, Color4B{0, 0, 0, 255});
-    backend.draw(quads, frame);
+    backend.drawAt(quads, frame, ox, oy);
     lastQuads_ = std::move(quads);
     lastTarget_ = frame.pixels.data();
     return true;
@@ -310,7 +310,9 @@ void Director::drawScene(RenderBackend& backend, Image& frame) {
     if (!running_) return;
     std::vector<DrawQuad> quads;
     collectQuads(quads);
-    backend.draw(quads, frame);
+    const PixelClip a = designArea();
+    if (fit_ == FitPolicy::Fill) backend.drawAt(quads, frame, a.x0, a.y0);
+    else backend.draw(quads, frame);
 }
 
 // ----- input -----

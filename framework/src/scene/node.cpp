@@ -345,9 +345,11 @@ void DrawContext::add(DrawQuad q) {
     quads->push_back(q);
 }
 
-bool DrawContext::canShow(const Rect& r) const {
-    if (clipped) return meets(r, clip);
-    return target.width <= 0 || target.height <= 0 || r.intersectsRect(Rect(0, 0, target.width, target.height));
+bool DrawContext::canShow(const Rect& r) const { return clipped ? meets(r, clip) : onTarget(r); }
+
+bool DrawContext::onTarget(const Rect& r) const {
+    return target.width <= 0 || target.height <= 0 ||
+           r.intersectsRect(Rect(static_cast<float>(-originX), static_cast<float>(-originY), target.width, target.height));
 }
 
 void Node::visit(DrawContext& ctx, const Affine& parentToTarget, float parentOpacity) {

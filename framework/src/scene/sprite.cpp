@@ -97,9 +97,7 @@ void Sprite::drawBleed(DrawContext& ctx, const Affine& toTarget, float opacity) 
     if (!bleed_) return;
     DrawQuad q;
     q.dest = Rect(-kBleedX, -kBleedY, size_.width + 2 * kBleedX, size_.height + 2 * kBleedY);
-    if (ctx.target.width > 0 && ctx.target.height > 0 &&
-        !toTarget.applyToRect(q.dest).intersectsRect(Rect(0, 0, ctx.target.width, ctx.target.height)))
-        return;
+    if (!ctx.onTarget(toTarget.applyToRect(q.dest))) return;
     const Image& img = bleed_->image();
     if (img.empty()) return;
     q.image = &img;
