@@ -54,6 +54,8 @@ public:
 
 protected:
     void drawBleed(DrawContext& ctx, const Affine& toTarget, float opacity);
+    // Place, tint, opacity and blend of one of this sprite's quads.
+    void paint(DrawQuad& q, const Affine& toTarget, float opacity) const;
 
     Ref<Texture> texture_;
     std::string file_;

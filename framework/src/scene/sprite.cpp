@@ -71,6 +71,13 @@ void Sprite::draw(DrawContext& ctx, const Affine& toTarget, float opacity) {
     drawPart(ctx, toTarget, opacity, Rect(0, 0, size_.width, size_.height));
 }
 
+void Sprite::paint(DrawQuad& q, const Affine& toTarget, float opacity) const {
+    q.toTarget = toTarget;
+    const float a = std::clamp(opacity, 0.f, 1.f) * 255.f;
+    q.color = Color4B{color_.r, color_.g, color_.b, static_cast<std::uint8_t>(a + 0.5f)};
+    q.blend = blend_;
+}
+
 std::string Sprite::bleedFileFor(const std::string& file) {
     constexpr std::string_view ext = ".png";
     if (file.size() <= ext.size() || file.compare(file.size() - ext.size(), ext.size(), ext) != 0) return {};
@@ -106,10 +113,7 @@ void Sprite::drawBleed(DrawContext& ctx, const Affine& toTarget, float opacity) 
     q.src = Rect(0, 0, static_cast<float>(img.width), static_cast<float>(img.height));
     q.flipX = flipX_;
     q.flipY = flipY_;
-    q.toTarget = toTarget;
-    const float a = std::clamp(opacity, 0.f, 1.f) * 255.f;
-    q.color = Color4B{color_.r, color_.g, color_.b, static_cast<std::uint8_t>(a + 0.5f)};
-    q.blend = blend_;
+    paint(q, toTarget, opacity);
     ctx.quads->push_back(q);
 }
 
@@ -151,10 +155,7 @@ void Sprite::drawPart(DrawContext& ctx, const Affine& toTarget, float opacity, c
     q.dest = dest;
     q.flipX = flipX_;
     q.flipY = flipY_;
-    q.toTarget = toTarget;
-    const float a = std::clamp(opacity, 0.f, 1.f) * 255.f;
-    q.color = Color4B{color_.r, color_.g, color_.b, static_cast<std::uint8_t>(a + 0.5f)};
-    q.blend = blend_;
+    paint(q, toTarget, opacity);
     ctx.add(q);
 }
 
