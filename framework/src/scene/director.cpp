@@ -32,6 +32,7 @@ void Director::reset() {
     touches_.setEnabled(true);
     liveTouches_.clear();
     strayTouches_.clear();
+    fit_ = FitPolicy::Exact;
     keypadLayers_.clear();
     accelLayers_.clear();
     queue_.clear();
