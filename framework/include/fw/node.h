@@ -28,8 +28,11 @@ struct DrawContext {
     bool clipped = false;
     PixelClip clip;
     // ...and the sprites marked as backgrounds draw their bleed pictures
-    // around the design space, unclipped.
+    // around the design space, unclipped, or kept to `bleedClip` (the frame
+    // of a scene that a transition moves).
     bool bleeds = false;
+    bool bleedClipped = false;
+    PixelClip bleedClip;
     // The whole target in the root's points (zero: the design space), for
     // what has to cover all of it, such as a page turning.
     Rect window;
@@ -41,6 +44,8 @@ struct DrawContext {
     // clip (when clipped), or on the target at all.
     bool canShow(const Rect& pixels) const;
     bool onTarget(const Rect& pixels) const;
+    // Whether any of the target (within the bleed clip) lies outside the clip.
+    bool roomAroundClip() const;
 };
 
 // Identifies a scheduled method so that scheduling it again replaces it.

@@ -347,6 +347,15 @@ void DrawContext::add(DrawQuad q) {
 
 bool DrawContext::canShow(const Rect& r) const { return clipped ? meets(r, clip) : onTarget(r); }
 
+bool DrawContext::roomAroundClip() const {
+    if (!clipped || target.width <= 0 || target.height <= 0) return true;
+    PixelClip around{-originX, -originY, static_cast<int>(target.width) - originX, static_cast<int>(target.height) - originY};
+    if (bleedClipped)
+        around = {std::max(around.x0, bleedClip.x0), std::max(around.y0, bleedClip.y0), std::min(around.x1, bleedClip.x1),
+                  std::min(around.y1, bleedClip.y1)};
+    return clip.x0 > around.x0 || clip.y0 > around.y0 || clip.x1 < around.x1 || clip.y1 < around.y1;
+}
+
 bool DrawContext::onTarget(const Rect& r) const {
     return target.width <= 0 || target.height <= 0 ||
            r.intersectsRect(Rect(static_cast<float>(-originX), static_cast<float>(-originY), target.width, target.height));

@@ -89,17 +89,23 @@ void TransitionScene::finish() {
 
 namespace {
 
+PixelClip pixelsOf(const Rect& r) {
+    return {static_cast<int>(std::lround(r.minX())), static_cast<int>(std::lround(r.minY())),
+            static_cast<int>(std::lround(r.maxX())), static_cast<int>(std::lround(r.maxY()))};
+}
+
 // A scene drawn moved (a page folding, a scene lifting away): in a frame larger
-// than the design space, its clip moves with it.
-void visitMoved(Node* scene, DrawContext& ctx, const Affine& toTarget, Size win, float opacity) {
+// than the design space, its clip moves with it, and its backgrounds' bleed
+// keeps to the frame (in the scene's points) moved the same way.
+void visitMoved(Node* scene, DrawContext& ctx, const Affine& toTarget, Size win, const Rect& frame, float opacity) {
     if (!ctx.clipped) {
         scene->visit(ctx, toTarget, opacity);
         return;
     }
-    const Rect r = toTarget.applyToRect(Rect(0.f, 0.f, win.width, win.height));
     DrawContext moved = ctx;
-    moved.clip = {static_cast<int>(std::lround(r.minX())), static_cast<int>(std::lround(r.minY())),
-                  static_cast<int>(std::lround(r.maxX())), static_cast<int>(std::lround(r.maxY()))};
+    moved.clip = pixelsOf(toTarget.applyToRect(Rect(0.f, 0.f, win.width, win.height)));
+    moved.bleedClipped = true;
+    moved.bleedClip = pixelsOf(toTarget.applyToRect(frame));
     scene->visit(moved, toTarget, opacity);
 }
 
@@ -110,12 +116,17 @@ void TransitionScene::visit(DrawContext& ctx, const Affine& parentToTarget, floa
     const Affine m = parentToTarget * nodeToParentTransform();
     const float t = progress();
     const Size win = getContentSize();
+    // The whole frame in this scene's points: in a frame wider or taller than
+    // the design space more than the design space.
+    Rect frame(0.f, 0.f, win.width, win.height);
+    if (ctx.window.size.width > 0 && ctx.window.size.height > 0)
+        frame = nodeToParentTransform().inverse().applyToRect(ctx.window);
     if (kind_ == Kind::FadeUp) {
         // The old scene lifts away and fades out over the new one.
         if (in_) in_->visit(ctx, m, parentOpacity);
         if (out_) {
             const Affine lift = Affine::translation(0.f, win.height * 0.25f * t);
-            visitMoved(out_.get(), ctx, m * lift, win, parentOpacity * (1.f - t));
+            visitMoved(out_.get(), ctx, m * lift, win, frame, parentOpacity * (1.f - t));
         }
         return;
     }
@@ -123,9 +134,6 @@ void TransitionScene::visit(DrawContext& ctx, const Affine& parentToTarget, floa
     // forward turn folds the old scene away and a backward turn unfolds the new one.
     // In a frame wider or taller than the design space the page is the whole
     // frame: its spine is the frame's left edge, its shadow as tall as the frame.
-    Rect frame(0.f, 0.f, win.width, win.height);
-    if (ctx.window.size.width > 0 && ctx.window.size.height > 0)
-        frame = nodeToParentTransform().inverse().applyToRect(ctx.window);
     const bool wholeFrame = frame != Rect(0.f, 0.f, win.width, win.height);
     Scene* under = backwards_ ? out_.get() : in_.get();
     Scene* page = backwards_ ? in_.get() : out_.get();
@@ -139,7 +147,7 @@ void TransitionScene::visit(DrawContext& ctx, const Affine& parentToTarget, floa
             squeeze = Affine::translation(spine, 0.f) * squeeze * Affine::translation(-spine, 0.f);
             edge = spine + (frame.maxX() - spine) * fold;
         }
-        visitMoved(page, ctx, m * squeeze, win, parentOpacity);
+        visitMoved(page, ctx, m * squeeze, win, frame, parentOpacity);
         // The lifted page throws a soft shadow along its free edge.
         if (ctx.quads) {
             for (int i = 0; i < 4; ++i) {

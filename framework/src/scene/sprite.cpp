@@ -86,6 +86,10 @@ std::string Sprite::bleedFileFor(const std::string& file) {
 
 void Sprite::drawBleed(DrawContext& ctx, const Affine& toTarget, float opacity) {
     if (!ctx.quads || !texture_ || opacity <= 0.f || size_.width <= 0 || size_.height <= 0) return;
+    // A frame of the design space's own shape has no room around it to fill.
+    if (!ctx.roomAroundClip()) return;
+    const Rect widened(-kBleedX, -kBleedY, size_.width + 2 * kBleedX, size_.height + 2 * kBleedY);
+    if (!ctx.onTarget(toTarget.applyToRect(widened))) return;
     // The bleed follows the picture shown now (a patient's room swaps it).
     if (!bleedLooked_ || bleedFor_ != file_) {
         bleedLooked_ = true;
@@ -102,11 +106,10 @@ void Sprite::drawBleed(DrawContext& ctx, const Affine& toTarget, float opacity) 
         }
     }
     if (!bleed_) return;
-    DrawQuad q;
-    q.dest = Rect(-kBleedX, -kBleedY, size_.width + 2 * kBleedX, size_.height + 2 * kBleedY);
-    if (!ctx.onTarget(toTarget.applyToRect(q.dest))) return;
     const Image& img = bleed_->image();
     if (img.empty()) return;
+    DrawQuad q;
+    q.dest = widened;
     q.image = &img;
     q.imageVersion = bleed_->version();
     // Stretched over the widened rectangle whatever its pixel size.
@@ -114,6 +117,8 @@ void Sprite::drawBleed(DrawContext& ctx, const Affine& toTarget, float opacity) 
     q.flipX = flipX_;
     q.flipY = flipY_;
     paint(q, toTarget, opacity);
+    q.clipped = ctx.bleedClipped;
+    q.clip = ctx.bleedClip;
     ctx.quads->push_back(q);
 }
 

@@ -136,6 +136,12 @@ TEST_F(FillFitTest, MarkedBackgroundDrawsItsBleedFirstUnclippedOnlyInFill) {
     ASSERT_FALSE(q.empty());
     EXPECT_EQ(q[0].image->width, 64);
 
+    // A frame of the design space's shape has no band to fill: no bleed is looked up.
+    fill(768, 1024);
+    q = quadsOf();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].image->width, 768);
+
     // Exact fit: no bleed, no clip, the parked picture drawn as it always was when on the frame.
     director().setFitPolicy(FitPolicy::Exact);
     director().setFrameSize(1080, 2340);
@@ -196,7 +202,7 @@ TEST_F(FillFitTest, FrameShowsBleedAroundAndKeepsParkedPicturesUnseen) {
 
 // A page turn covers the whole frame: the page folds about the frame's left
 // edge, its shadow runs from the frame's top to its bottom, and the page's
-// own clip folds with it.
+// clips fold with it.
 TEST_F(FillFitTest, PageTurnFoldsTheWholeFrame) {
     fill(1100, 1200);  // bands left and right: the spine is the frame's edge, not the design space's
     addRoom(runScene());
@@ -209,8 +215,13 @@ TEST_F(FillFitTest, PageTurnFoldsTheWholeFrame) {
     const float fold = q[0].toTarget.a / director().viewTransform().a;
     ASSERT_GT(fold, 0.3f);
     ASSERT_LT(fold, 0.7f);
-    // In the design space's pixels the frame spans x -100 to 1000.
+    // In the design space's pixels the frame spans x -100 to 1000: the page's
+    // bleed reaches its spine and keeps to the folded frame, its background to
+    // the folded design space.
     EXPECT_LE(q[0].toTarget.applyToRect(q[0].dest).minX(), -100.f);
+    EXPECT_TRUE(q[0].clipped);
+    EXPECT_NEAR(q[0].clip.x0, -100, 1);
+    EXPECT_NEAR(q[0].clip.x1, -100 + 1100 * fold, 1);
     EXPECT_NEAR(q[1].clip.x0, -100 + 100 * fold, 1);
     EXPECT_NEAR(q[1].clip.x1, -100 + 1000 * fold, 1);
     const Rect shadow = q[2].toTarget.applyToRect(q[2].dest);
