@@ -268,11 +268,13 @@ def draw_page(path, title, shot_path, items):
 
 
 def draw_fit_page(path, title, shots, window):
-    """The screen's shots in each fit side by side, at one height."""
+    """The screen's shots in each fit side by side, each as the window shows it
+    (a letterbox frame centred between its black borders), at one scale."""
     tall, gap, top = 1000, 24, 70
-    surfaces = [(fit, cairo.ImageSurface.create_from_png(p)) for fit, p in shots]
-    widths = [s.get_width() * tall / float(s.get_height()) for _, s in surfaces]
-    page_w, page_h = int(sum(widths) + gap * (len(surfaces) + 1)), tall + top + gap
+    ww, wh = window
+    k = tall / float(wh)
+    panel = ww * k
+    page_w, page_h = int(len(shots) * panel + gap * (len(shots) + 1)), tall + top + gap
     page = cairo.ImageSurface(cairo.FORMAT_RGB24, page_w, page_h)
     c = cairo.Context(page)
     c.set_source_rgb(0.93, 0.93, 0.95)
@@ -282,16 +284,22 @@ def draw_fit_page(path, title, shots, window):
     c.set_source_rgb(0.1, 0.1, 0.2)
     c.move_to(gap, 34)
     c.show_text(title)
-    x = gap
-    for (fit, s), w in zip(surfaces, widths):
-        k = tall / float(s.get_height())
+    rx, ry, rw, rh = fit_inside(ww, wh)
+    for n, (fit, shot_path) in enumerate(shots):
+        s = cairo.ImageSurface.create_from_png(shot_path)
+        x = gap + n * (panel + gap)
         c.save()
         c.translate(x, top)
         c.scale(k, k)
-        c.set_source_surface(s, 0, 0)
+        c.set_source_rgb(0, 0, 0)
+        c.rectangle(0, 0, ww, wh)
+        c.fill()
+        if fit == 'letterbox':
+            c.set_source_surface(s, rx, ry)
+        else:
+            c.set_source_surface(s, 0, 0)
         c.paint()
         if fit == 'fill':
-            rx, ry, rw, rh = fit_inside(*window)
             c.set_source_rgba(1, 0.2, 0.6, 0.9)
             c.set_line_width(3 / k)
             c.set_dash([12 / k, 8 / k])
@@ -301,8 +309,7 @@ def draw_fit_page(path, title, shots, window):
         c.set_source_rgb(0.1, 0.1, 0.2)
         c.set_font_size(18)
         c.move_to(x, top - 8)
-        c.show_text('%s  %d x %d' % (fit, s.get_width(), s.get_height()))
-        x += w + gap
+        c.show_text('%s: a %d x %d frame' % (fit, s.get_width(), s.get_height()))
     page.write_to_png(path)
 
 
