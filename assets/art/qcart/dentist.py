@@ -7,7 +7,7 @@ from .core import (OUTLINE, LW, P, WHITE, hexc, lighten, darken, mix, shape, fil
                    p_circle, p_ellipse, p_rrect, p_rrect_c, p_poly, p_smooth, p_star, p_heart, p_drop, p_capsule,
                    set_col, with_clip, sparkle, shadow, highlight, rgrad, grad, fill_src, text, centre_on, seeded)
 from .registry import painter
-from .monsters import MON, draw_eyeball
+from .monsters import MON, draw_eyeball, draw_crest
 from . import exam
 
 # Tooth layout of the mouth (design points) and the picture size of each tooth.
@@ -84,17 +84,15 @@ def paint_closeup(ctx, w, h, name, p):
 
 @painter('closeup_hair')
 def paint_closeup_hair(ctx, w, h, name, p=3):
-    # placed at (384, 485) and 768 x 970 big, so design points land as they are
-    col = MON[3]['accent']
-    tufts = [(230, 830, 60, 130, 30), (310, 860, 70, 160, 12), (390, 870, 72, 170, -4), (470, 860, 70, 155, -16),
-             (545, 825, 58, 125, -32), (120, 700, 46, 90, 60), (650, 700, 46, 90, -60)]
-    for x0, y0, r, hgt, rot in tufts:
-        a = math.radians(90 - rot)
-        tip = (x0 + math.cos(a) * hgt, y0 + math.sin(a) * hgt)
-        shape(ctx, lambda x0=x0, y0=y0, r=r, tip=tip: p_smooth(ctx, [(x0 - r, y0), tip, (x0 + r, y0), (x0, y0 - r * 0.5)],
-                                                               True, 0.7), col, hi=0.3)
-    shape(ctx, lambda: p_circle(ctx, 520, 880, 28), P['yellow'], hi=0.5)  # a little hair clip
-    fill(ctx, lambda: p_star(ctx, 520, 880, 18, 8, 5, 90), WHITE, 0.8)
+    # placed at (384, 485) and 768 x 970 big, so design points land as they
+    # are; the crest is the one patient 3 wears everywhere, scaled to the
+    # close-up's head and kept short enough to end inside the picture
+    cx, cy, rx, ry = HEAD[p]
+    s = rx / float(MON[p]['head'][2])
+    top = cy + ry
+    tallest = max(80 * math.sin(math.radians(90 - rot)) for rot in (22, 8, -6, -20))
+    sh = min(s, (h - 12 - (top - 24 * s)) / tallest)
+    draw_crest(ctx, cx, top, ry, s, MON[p]['accent'], sh)
 
 
 def _eye_local(p, side, w, h):
