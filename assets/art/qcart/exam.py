@@ -5,7 +5,7 @@ import math
 from .core import (OUTLINE, LW, P, WHITE, hexc, rgb255, lighten, darken, mix, shape, fill, stroke, line, tube,
                    p_circle, p_ellipse, p_rrect, p_rrect_c, p_poly, p_smooth, p_star, p_heart, p_drop,
                    p_capsule, set_col, with_clip, sparkle, shadow, highlight, rgrad, grad, fill_src, text,
-                   rotated, seeded, draw_fitted, union_shape, shade_source)
+                   rotated, seeded, draw_fitted, union_shape, shade_source, centre_on)
 from .registry import painter
 from . import monsters
 
@@ -484,18 +484,64 @@ def paint_fever_stand(ctx, w, h, name):
     shape(ctx, lambda: p_circle(ctx, w / 2, h - 16, 9), METAL, lw=3.5, hi=0)
 
 
+# Where the room shows the wall thermometer's parts (design points): the
+# picture's centre, the red line's top end (a 240-point bar turned a quarter
+# clockwise about (655, 585), so it grows from y 705 downwards) and the
+# reading's label.
+WALL_THERMOMETER = (655, 595)
+RED_LINE_TOP = 705
+READING_AT = (700, 725)
+
+
+def _flame(ctx, x, y, s):
+    outer = lambda: p_smooth(ctx, [(x, y + 22 * s), (x + 11 * s, y + 4 * s), (x + 9 * s, y - 10 * s), (x, y - 14 * s),
+                                   (x - 9 * s, y - 10 * s), (x - 11 * s, y + 4 * s)], True, 0.6)
+    shape(ctx, outer, P['orange'], lw=3.5, hi=0)
+    fill(ctx, lambda: p_smooth(ctx, [(x, y + 8 * s), (x + 5 * s, y - 4 * s), (x, y - 10 * s), (x - 5 * s, y - 4 * s)],
+                               True, 0.6), P['yellow'])
+
+
+def _snowflake(ctx, x, y, r):
+    for k in range(3):
+        a = math.radians(90 + k * 60)
+        dx, dy = math.cos(a) * r, math.sin(a) * r
+        line(ctx, [(x - dx, y - dy), (x + dx, y + dy)], WHITE, 3)
+
+
 @painter('wall_thermometer')
 def paint_wall_thermometer(ctx, w, h, name):
-    # The room grows the red line from the top end down (a bar turned a
-    # quarter clockwise), so this thermometer hangs with its bulb at the top.
-    cx = w / 2.0
-    body = lambda: p_rrect_c(ctx, cx, h / 2 - 10, 30, h - 60, 15)
-    shape(ctx, body, WHITE, hi=0.4)
-    for k in range(11):
-        y = h - 60 - k * 22
-        line(ctx, [(cx + 15, y), (cx + (26 if k % 2 == 0 else 21), y)], OUTLINE, 3)
-    shape(ctx, lambda: p_circle(ctx, cx, h - 30, 26), P['red'], hi=0.5)
-    fill(ctx, lambda: p_rrect_c(ctx, cx, h - 60, 12, 26, 6), P['red'])
+    """A fever gauge hanging on the stand's nail. The room grows the red line from
+    the top down, so the column pours out of a cool blue cap at the top and
+    runs down a scale that warms from blue to a hot red end, a flame where a
+    fever reading stops; the reading shows on a white tag beside the cap."""
+    centre_on(ctx, w, h, *WALL_THERMOMETER)
+    cx = WALL_THERMOMETER[0]
+    top, bottom = RED_LINE_TOP, RED_LINE_TOP - 240
+    # hung by a cord from the stand's nail, which the stand draws at (690, 754)
+    for x in (cx - 20, cx + 20):
+        line(ctx, [(x, top + 30), (690, 752)], OUTLINE, 3.5)
+    card = lambda: p_rrect_c(ctx, cx, (top + 34 + bottom - 14) / 2.0, 58, top + 34 - (bottom - 14), 22)
+    shape(ctx, card, WHITE, hi=0.2)
+    # the scale's warmth: blue at the cap, red from where a fever reading lands
+    band = lambda: p_rrect_c(ctx, cx - 18, (top + bottom) / 2.0, 8, top - bottom - 10, 4)
+    fill_src(ctx, band, grad(ctx, 0, top, 0, bottom, [(0, P['sky']), (0.3, P['yellow']), (0.45, P['orange']),
+                                                    (0.55, P['red']), (1, P['red'])]))
+    for k in range(12):
+        y = top - 12 - k * 19
+        t = k / 11.0
+        col = mix(P['blue'], P['red'], min(1.0, t * 1.8))
+        line(ctx, [(cx + 11, y), (cx + 16 + (3 if k % 2 == 0 else 0) + k * 0.6, y)], col, 3.5)
+    # the glass the red line runs down, ending in a round red tip
+    glass = lambda: p_rrect_c(ctx, cx, (top + bottom) / 2.0 + 2, 20, top - bottom + 4, 10)
+    shape(ctx, glass, hexc('eef6ff'), lw=3.5, hi=0.5)
+    shape(ctx, lambda: p_circle(ctx, cx, bottom + 4, 11), P['red'], lw=3.5, hi=0.5)
+    _flame(ctx, cx + 17, bottom + 100, 0.9)
+    # the cool cap the column leaves from: its lower edge lies under the line's top end
+    shape(ctx, lambda: p_circle(ctx, cx, top + 16, 15), P['blue'], lw=4, hi=0.45)
+    _snowflake(ctx, cx, top + 16, 8)
+    # the reading's tag, clear of the cap
+    rx, ry = READING_AT
+    shape(ctx, lambda: p_rrect_c(ctx, rx + 2, ry, 52, 38, 12), WHITE, lw=4, hi=0)
 
 
 @painter('redline')
