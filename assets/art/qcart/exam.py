@@ -443,8 +443,20 @@ def paint_glucose_bottle(ctx, w, h, name, frame):
     line(ctx, [(cx, 18), (cx, 2)], hexc('e8f4ff'), 4)
 
 
+# Patient 4's drip tube, in design points while the drip runs: the room puts
+# the picture's centre at (120, 262), the bottle's outlet ends at (65, 467)
+# and the needle, at (216, 314), takes the tube at its left end (191, 316).
+DRIP_TUBE_4 = dict(at=(120, 262), path=[(65, 468), (64, 400), (80, 346), (124, 318), (164, 313), (192, 316)])
+
+
 @painter('glucose_pipe')
-def paint_glucose_pipe(ctx, w, h, name):
+def paint_glucose_pipe(ctx, w, h, name, p=1):
+    if p == 4:
+        # high on the body, so the tube runs from the bag straight down and
+        # across under the arm to the needle
+        centre_on(ctx, w, h, *DRIP_TUBE_4['at'])
+        tube(ctx, DRIP_TUBE_4['path'], hexc('eaf6ff'), 8)
+        return
     # from the bottle's outlet (upper left) down in a loop and up to the needle
     tube(ctx, [(75, h - 2), (78, 60), (112, 18), (160, 36), (193, 92)], hexc('eaf6ff'), 8)
 
