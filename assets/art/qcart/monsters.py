@@ -545,27 +545,48 @@ def paint_fever_mask(ctx, w, h, name, p):
 
 # ---------------------------------------------------------------- casts
 
+# Where each cast lies in its picture (the picture's own points, drawn for the
+# right arm and leg; the room flips them for the left). The room centres the
+# pictures on its cast slots, so these ranges put a cast on the limb between
+# the hand or foot and the join with the torso, and a leg cast above the tray
+# (its top edge is at y 190). Arm: x from, x to, centre y, turn in degrees,
+# thickness; leg: y from, y to, width.
+CAST_FIT = {
+    1: dict(arm=(45, 124, 49, 0, 86), leg=(44, 96, 92)),
+    2: dict(arm=(36, 124, 48, -6, 82), leg=(24, 70, 88)),
+    4: dict(arm=(30, 108, 40, -21, 80), leg=(8, 90, 94)),
+}
+
+
 @painter('cast')
 def paint_cast(ctx, w, h, name, p, part):
     """White plaster casts (the room tints them with the chosen colour); the
     outline and wraps stay dark under any tint."""
     base = hexc('f7f7f7')
+    wrap = hexc('cfd6de')
     if part == 'arm':
-        th = h - 20 - (8 if p == 2 else 0)
-        path = lambda: p_rrect_c(ctx, w / 2, h / 2, w - 12, th, th / 2.0)
-        shape(ctx, path, base, hi=0.5)
-        for k in range(4):
-            x = 26 + k * (w - 52) / 3.0
-            line(ctx, [(x - 8, h / 2 - th / 2 + 6), (x + 8, h / 2 + th / 2 - 6)], hexc('cfd6de'), 4)
-        shape(ctx, lambda: p_rrect_c(ctx, 12, h / 2, 16, th + 6, 8), hexc('e8e8e8'), lw=4, hi=0)
+        x0, x1, cy, turn, th = CAST_FIT[p]['arm']
+        ln = x1 - x0
+        ctx.save()
+        ctx.translate((x0 + x1) / 2.0, cy)
+        ctx.rotate(math.radians(turn))
+        shape(ctx, lambda: p_rrect_c(ctx, 0, 0, ln, th, th / 2.6), base, hi=0.5)
+        for k in range(3):
+            x = -ln / 2.0 + ln * (k + 1) / 4.0
+            line(ctx, [(x - 8, -th / 2 + 8), (x + 8, th / 2 - 8)], wrap, 4)
+        # the soft cuff at the hand's end
+        shape(ctx, lambda: p_rrect_c(ctx, ln / 2.0 - 8, 0, 16, th + 4, 8), hexc('e8e8e8'), lw=4, hi=0)
+        ctx.restore()
     else:
-        tw = w - 20 - (10 if p == 2 else 0) + (6 if p == 4 else 0)
-        path = lambda: p_rrect_c(ctx, w / 2, h / 2 + 8, tw, h - 30, tw / 2.2)
-        shape(ctx, path, base, hi=0.5)
-        for k in range(4):
-            y = 30 + k * (h - 60) / 3.0
-            line(ctx, [(w / 2 - tw / 2 + 6, y - 8), (w / 2 + tw / 2 - 6, y + 8)], hexc('cfd6de'), 4)
-        shape(ctx, lambda: p_ellipse(ctx, w / 2 + 6, 16, tw / 2 + 6, 12), hexc('e8e8e8'), lw=4, hi=0)
+        y0, y1, tw = CAST_FIT[p]['leg']
+        ht = y1 - y0
+        cy = (y0 + y1) / 2.0
+        shape(ctx, lambda: p_rrect_c(ctx, w / 2, cy, tw, ht, min(tw, ht) / 2.6), base, hi=0.5)
+        for k in range(max(1, int(ht / 26))):
+            y = y0 + ht * (k + 1) / (int(ht / 26) + 1.0)
+            line(ctx, [(w / 2 - tw / 2 + 8, y - 8), (w / 2 + tw / 2 - 8, y + 8)], wrap, 4)
+        # the soft cuff at the foot's end
+        shape(ctx, lambda: p_rrect_c(ctx, w / 2, y0 + 7, tw + 2, 14, 7), hexc('e8e8e8'), lw=4, hi=0)
 
 
 # ---------------------------------------------------------------- portraits
