@@ -68,14 +68,22 @@ def draw_gauge(ctx, x, y, r):
 
 
 def t_cuff(ctx):
-    tube(ctx, [(64, 84), (50, 66), (34, 62)], hexc('3b3b4f'), 6)
-    tube(ctx, [(108, 84), (120, 64), (136, 58)], hexc('3b3b4f'), 6)
-    shape(ctx, lambda: p_rrect_c(ctx, 86, 108, 136, 58, 24), P['blue'], hi=0.4)
-    shape(ctx, lambda: p_rrect_c(ctx, 108, 108, 36, 58, 8), darken(P['blue'], 0.2), lw=4, hi=0)
-    fill(ctx, lambda: p_rrect_c(ctx, 56, 108, 30, 30, 7), WHITE, 0.9)
-    shape(ctx, lambda: p_heart(ctx, 56, 108, 10), P['red'], lw=3, hi=0.4)
-    draw_gauge(ctx, 140, 46, 26)
-    draw_bulb(ctx, 34, 34, 22)
+    """A blood pressure cuff as a child sees it: wrapped round an arm, a dial
+    with its needle and the red ball you squeeze, tubes joining them."""
+    arm = hexc('ffcf9e')
+    tube(ctx, [(64, 70), (58, 46), (40, 40)], hexc('3b3b4f'), 6)
+    tube(ctx, [(96, 70), (108, 52), (124, 50)], hexc('3b3b4f'), 6)
+    shape(ctx, lambda: p_capsule(ctx, 18, 104, 128, 112, 20), arm, hi=0.3)
+    for k, a in enumerate((-40, 0, 40)):
+        ra = math.radians(a)
+        shape(ctx, lambda ra=ra: p_circle(ctx, 148 + math.cos(ra) * 16, 114 + math.sin(ra) * 16, 8), arm, lw=4, hi=0)
+    shape(ctx, lambda: p_circle(ctx, 146, 114, 17), arm, lw=4.5, hi=0.3)
+    shape(ctx, lambda: p_rrect_c(ctx, 80, 108, 70, 62, 16), P['blue'], hi=0.4)
+    shape(ctx, lambda: p_rrect_c(ctx, 102, 108, 18, 62, 6), darken(P['blue'], 0.2), lw=4, hi=0)
+    fill(ctx, lambda: p_rrect_c(ctx, 68, 108, 30, 30, 7), WHITE, 0.9)
+    shape(ctx, lambda: p_heart(ctx, 68, 108, 10), P['red'], lw=3, hi=0.4)
+    draw_gauge(ctx, 138, 44, 27)
+    draw_bulb(ctx, 30, 34, 21)
 
 
 PADDLE = hexc('ff6b4a')
