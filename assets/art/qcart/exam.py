@@ -1160,9 +1160,15 @@ DIAL_START = 218.0  # where the needle points at rotation 0 (degrees, counter-cl
 def paint_bp_meter(ctx, w, h, name):
     # The needle's pivot is at (190, 400), 110 points above this picture's
     # centre, so the dial is centred there; the reading window sits below it.
+    # The gauge stands on a pole whose foot takes the pump's hose, which comes
+    # in at (188, 116) (the tube picture's left end).
     cx, cy = w / 2.0, h / 2.0 + 110
     R = 134
-    shape(ctx, lambda: p_rrect_c(ctx, cx, 70, 90, 100, 20), hexc('8fa0bd'), hi=0.3)
+    foot = 116 - (290 - h / 2.0)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, (foot + cy) / 2.0, 26, cy - foot, 10), hexc('8fa0bd'), hi=0.3)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, foot - 6, 110, 34, 14), hexc('5a6480'), hi=0.35)
+    for s_ in (-1, 1):
+        shape(ctx, lambda s_=s_: p_circle(ctx, cx + s_ * 40, foot - 26, 12), P['dark'], lw=4, hi=0.4)
     shape(ctx, lambda: p_circle(ctx, cx, cy, R + 10), hexc('5a6480'), hi=0.35)
     shape(ctx, lambda: p_circle(ctx, cx, cy, R - 4), WHITE, lw=4, hi=0, shade=0.2)
     zones = ((0, 120, P['green']), (120, 240, P['yellow']), (240, 360, P['red']))

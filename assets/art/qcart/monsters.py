@@ -552,9 +552,9 @@ def paint_fever_mask(ctx, w, h, name, p):
 # (its top edge is at y 190). Arm: x from, x to, centre y, turn in degrees,
 # thickness; leg: y from, y to, width.
 CAST_FIT = {
-    1: dict(arm=(45, 124, 49, 0, 86), leg=(44, 96, 92)),
-    2: dict(arm=(36, 124, 48, -6, 82), leg=(24, 70, 88)),
-    4: dict(arm=(30, 108, 40, -21, 80), leg=(8, 90, 94)),
+    1: dict(arm=(45, 124, 48, 0, 84), leg=(44, 96, 92)),
+    2: dict(arm=(36, 124, 48, -3, 80), leg=(24, 70, 88)),
+    4: dict(arm=(34, 106, 48, -12, 72), leg=(8, 90, 92)),
 }
 
 
@@ -575,7 +575,7 @@ def paint_cast(ctx, w, h, name, p, part):
             x = -ln / 2.0 + ln * (k + 1) / 4.0
             line(ctx, [(x - 8, -th / 2 + 8), (x + 8, th / 2 - 8)], wrap, 4)
         # the soft cuff at the hand's end
-        shape(ctx, lambda: p_rrect_c(ctx, ln / 2.0 - 8, 0, 16, th + 4, 8), hexc('e8e8e8'), lw=4, hi=0)
+        shape(ctx, lambda: p_rrect_c(ctx, ln / 2.0 - 8, 0, 16, th + 2, 8), hexc('e8e8e8'), lw=4, hi=0)
         ctx.restore()
     else:
         y0, y1, tw = CAST_FIT[p]['leg']
@@ -586,7 +586,7 @@ def paint_cast(ctx, w, h, name, p, part):
             y = y0 + ht * (k + 1) / (int(ht / 26) + 1.0)
             line(ctx, [(w / 2 - tw / 2 + 8, y - 8), (w / 2 + tw / 2 - 8, y + 8)], wrap, 4)
         # the soft cuff at the foot's end
-        shape(ctx, lambda: p_rrect_c(ctx, w / 2, y0 + 7, tw + 2, 14, 7), hexc('e8e8e8'), lw=4, hi=0)
+        shape(ctx, lambda: p_rrect_c(ctx, w / 2, y0 + 7, tw, 14, 7), hexc('e8e8e8'), lw=4, hi=0)
 
 
 # ---------------------------------------------------------------- portraits
