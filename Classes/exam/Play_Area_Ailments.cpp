@@ -135,6 +135,10 @@ void Play_Area::Problem_All_Injury() {
 
 void Play_Area::Reset_Flag() {
     Tool_Flags.fill(false);
+    // A sound its touch armed but never played (a drip whose needle never
+    // went in, a cotton that touched no wound) would otherwise go off with
+    // the next touch's sound: an "Ouch" for a band-aid's colour.
+    Sound_Flags.fill(false);
     for (fw::Sprite* m : markers) m->setVisible(false);
 }
 
@@ -152,6 +156,14 @@ void Play_Area::tickMark(int mark) {
     fw::Sprite* s = noteMarks[mark];
     if (s->getTextureFile() == kTickImage) return;
     if (fw::Texture* t = fw::TextureCache::shared().addImage(kTickImage)) s->setDisplayFrame(t, kTickImage);
+    if (wellCelebrated ||
+        !std::all_of(noteMarks.begin(), noteMarks.end(), [](fw::Sprite* m) { return m->getTextureFile() == kTickImage; }))
+        return;
+    // The last mark: the patient is well. The reward waits for the finger to
+    // lift (the end of a touch silences every sound) and, under the blood
+    // pressure check, for the room to show again (its timers sleep there).
+    wellCelebrated = true;
+    schedule(&Play_Area::celebrateWhenIdle, 0.1f);
 }
 
 void Play_Area::Injury_Remover_Counter() {

@@ -126,7 +126,8 @@ class ResourceFolderTest(unittest.TestCase):
     def test_pictures_the_scenes_blend_tint_or_hide(self):
         # (names, property, why)
         cases = [
-            (['XRay_Blend.png', '111111111.png'], 'opaque', 'drawn with an inverting blend: clear pixels turn black'),
+            (['XRay_Blend.png', '111111111.png'], 'round',
+             'drawn with the inverting blend: opaque inside inverts, clear corners leave the screen be'),
             (['Dustbin_Intersect.png', 'Plate_Intersect_Point.png', 'Eye_Drop_Intersect.png',
               'Laser_Particals_Intersect.png'], 'clear', 'hit areas the player must not see'),
             (['Blank_Help.png'], 'clear', 'the help card at rest is on screen from the start, over patient 4'),
@@ -141,8 +142,13 @@ class ResourceFolderTest(unittest.TestCase):
             for name in names:
                 with self.subTest(name=name, prop=prop):
                     px = self.pix(name)
-                    if prop == 'opaque':
-                        self.assertEqual(255, px.min_alpha(), why)
+                    if prop == 'round':
+                        r = min(px.w, px.h) / 2.0
+                        inside = [px.alpha(px.w / 2.0 + r * 0.9 * math.cos(a / 8.0), px.h / 2.0 + r * 0.9 * math.sin(a / 8.0))
+                                  for a in range(50)] + [px.alpha(px.w / 2.0, px.h / 2.0)]
+                        self.assertEqual(255, min(inside), why)
+                        corners = [px.alpha(x, y) for x in (0, px.w - 1) for y in (0, px.h - 1)]
+                        self.assertEqual(0, max(corners), why)
                     elif prop == 'clear':
                         self.assertEqual(0.0, px.opaque_fraction(), why)
                     elif prop == 'mostly_clear':

@@ -9,6 +9,7 @@ from .core import (OUTLINE, LW, P, WHITE, hexc, lighten, darken, mix, shape, fil
 from .registry import painter
 from .monsters import MON, draw_eyeball, draw_crest
 from . import exam
+from .bleed import extent, phase
 
 # Tooth layout of the mouth (design points) and the picture size of each tooth.
 UPPER = [(273, 484), (291, 493), (316, 500), (348, 506), (385, 505), (421, 505), (454, 501), (478, 491), (497, 482)]
@@ -859,14 +860,15 @@ def paint_waterdrop(ctx, w, h, name):
 
 
 @painter('dent_background')
-def paint_dent_background(ctx, w, h, name):
+def paint_dent_background(ctx, w, h, name, bounds=None):
     # a long clinic wall that pans with the tilt of the device
+    x0, y0, x1, y1 = extent(bounds, w, h)
     ctx.set_source(grad(ctx, 0, h, 0, 0, [(0, hexc('d8f1ff')), (1, hexc('bfe6ff'))]))
     ctx.paint()
-    for x in range(0, w, 96):
-        line(ctx, [(x, 0), (x, h)], hexc('cdeaff'), 3)
-    fill(ctx, lambda: p_rrect(ctx, 0, 0, w, 300, 0), hexc('9fd6a5'))
-    line(ctx, [(0, 300), (w, 300)], OUTLINE, 5)
+    for x in range(phase(x0, 96), int(x1), 96):
+        line(ctx, [(x, y0), (x, y1)], hexc('cdeaff'), 3)
+    fill(ctx, lambda: p_rrect(ctx, x0, y0, x1 - x0, 300 - y0, 0), hexc('9fd6a5'))
+    line(ctx, [(x0, 300), (x1, 300)], OUTLINE, 5)
     for k in range(5):
         x = 150 + k * 380
         shape(ctx, lambda x=x: p_rrect_c(ctx, x, 760, 200, 250, 20), hexc('ffffff'), hi=0, shade=0.3)

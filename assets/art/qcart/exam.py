@@ -816,12 +816,14 @@ def paint_xray_viewer(ctx, w, h, name):
 
 @painter('xray_lens')
 def paint_xray_lens(ctx, w, h, name):
-    """The lens: opaque everywhere, since the room draws it with the inverting
-    blend. A light round window shows the body inverted; the dark rim around it
-    stays dark under the blend and frames it."""
-    ctx.set_source_rgb(*OUTLINE)
-    ctx.paint()
+    """The lens, drawn with the inverting blend: its opaque texels invert what
+    they cover and its clear ones leave it be. A light round window shows the
+    body inverted; the dark rim stays dark under the blend and frames it; the
+    corners are clear, so the lens is round on screen."""
     r = min(w, h) / 2.0
+    ctx.arc(w / 2.0, h / 2.0, r - 1, 0, 2 * math.pi)
+    ctx.set_source_rgb(*OUTLINE)
+    ctx.fill()
     ctx.arc(w / 2.0, h / 2.0, r - 7, 0, 2 * math.pi)
     ctx.set_source_rgb(0.86, 0.95, 1.0)
     ctx.fill()
