@@ -49,7 +49,7 @@ EXAM = [
     ('eyeSpots', ('list', 'point', 8)),
     ('castSlots', ('list', 'point', 4)),
     ('splinterFlight', 'float'),
-    ('dripTube', 'str'),
+    ('dripTubeImage', 'str'),
     ('dripTubeIn', 'point'),
     ('dripTubeWaiting', 'point'),
     ('dripInPlace', 'point'),

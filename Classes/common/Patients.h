@@ -31,7 +31,7 @@ struct ExamPatient {
     std::array<fw::Vec2, 8> eyeSpots;
     std::array<fw::Vec2, 4> castSlots;
     float splinterFlight;    // seconds from the plate to its edge
-    const char* dripTube;
+    const char* dripTubeImage;  // a tube that reaches this patient's needle
     fw::Vec2 dripTubeIn, dripTubeWaiting;
     fw::Vec2 dripInPlace;    // needle and its band-aid once the drip runs
     fw::Vec2 thermometerRest;

@@ -47,7 +47,7 @@ void Play_Area::Injury_All_Section_Create() {
     for (int i = 0; i <= 5; ++i) drip.push_back("Glucose_Bottle" + std::to_string(i) + ".png");
     drip.push_back("Glucose_Bottle0.png");
     dripAnimation = fw::Animation::create(drip, 0.1f);
-    dripTube = at(parkedSprite(data_.dripTube, 15), data_.dripTubeWaiting.x, data_.dripTubeWaiting.y);
+    dripTube = at(parkedSprite(data_.dripTubeImage, 15), data_.dripTubeWaiting.x, data_.dripTubeWaiting.y);
     dripNeedle = parkedSprite("Glucose_Bottle_Needle.png", 50);
     dripBandaid = parkedSprite("Glucose_Bottle_Bandaid.png", 50);
     feverBag = at(parkedSprite("Fever_Bag.png", 5), 384, 1300);

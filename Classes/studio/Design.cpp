@@ -194,6 +194,9 @@ void Design::buildBackground() {
     else
         background = savedPicture();
     if (!background) background = fw::Sprite::create(kDefaultBackground);
+    // The paper carries on past the design space; a saved picture has no such
+    // continuation and shows alone (logged once).
+    background->setBleeds(true);
     background->setPosition(space.at(384, 512));
     background->setScale(space.sx, space.sy * 1.2f);
     addChild(background);

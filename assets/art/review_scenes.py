@@ -74,7 +74,7 @@ def _exam_room_patient(row):
                 eyes=(tuple(x['leftEye']), tuple(x['rightEye'])), anchor=tuple(x['eyeAnchor']),
                 spots=x['eyeSpots'], fr=layout['fractures'], wounds=layout['wounds'], splinters=layout['splinters'],
                 slots=x['castSlots'], casts=patients.exam(x['bodyNumber'])['pictures'], inert=x['inertTopButtons'],
-                markers=[x['markers'][k] for k in patients.MARKER_ORDER[:8]], drip=x['dripTube'],
+                markers=[x['markers'][k] for k in patients.MARKER_ORDER[:8]], drip=x['dripTubeImage'],
                 drip_in=x['dripTubeIn'], needle=x['dripInPlace'], thermometer=x['thermometerRest'],
                 injection_x=x['injectionFinishX'])
 

@@ -249,7 +249,7 @@ private:
         r.shockPaddles = sprite("Shock_Move.png");
         r.spark = sprite("Shock_Electric_Light1.png");
         r.dripBottle = sprite("Glucose_Bottle0.png");
-        r.dripTube = sprite("Glucose_Bottle_Pipe_Move.png");
+        r.dripTube = sprite(patientData(patient).dripTubeImage);
         r.dripNeedle = sprite("Glucose_Bottle_Needle.png");
         r.dripBandaid = sprite("Glucose_Bottle_Bandaid.png");
         r.feverBag = sprite("Fever_Bag.png");

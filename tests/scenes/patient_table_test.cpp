@@ -41,8 +41,7 @@ struct Expected {
     // dentist's chair
     const char* openEye;
     Vec2 openEyeAt, redLeft, redRight, eyeballRight, blinkAt;
-    const char* blink2;
-    const char* cry2;
+    std::array<const char*, 2> blinks, cries;
     float cryDelay;
     Vec2 followLeft, followRight;
     const char* dropsLashes;
@@ -57,7 +56,8 @@ const Expected kDesign[] = {
      {175, 500}, {415, 628}, {575, 505}, {384, 630},
      {535, 535}, {477, 222}, {282, 527}, {1, 1, 1, 0, 0, 0},
      "Character1_normal_eye1_ipad.png", {380, 641}, {297, 650}, {482, 655}, {480, 645}, {381, 642},
-     "Character1_normal_eye3_ipad.png", "Character1_cry_eye2_ipad.png", 0.05f, {0.28f, 0.28f}, {0.35f, 0.35f},
+     {"Character1_normal_eye2_ipad.png", "Character1_normal_eye3_ipad.png"},
+     {"Character1_cry_eye1_ipad.png", "Character1_cry_eye2_ipad.png"}, 0.05f, {0.28f, 0.28f}, {0.35f, 0.35f},
      "Character1_Eyelash.png"},
     {"Patient_2.png", {510, 600}, 2,
      {{325, 743}, {435, 743}},
@@ -67,7 +67,8 @@ const Expected kDesign[] = {
      {175, 500}, {412, 642}, {575, 505}, {384, 630},
      {542, 544}, {301, 493}, {290, 507}, {1, 0, 1, 1, 0, 0},
      "Character2_normal_eye1_ipad.png", {386, 635}, {305, 651}, {474, 651}, {473, 635}, {386, 636},
-     "Character2_normal_eye3_ipad.png", "Character2_cry_eye2_ipad.png", 0.06f, {0.4f, 0.4f}, {0.4f, 0.4f},
+     {"Character2_normal_eye2_ipad.png", "Character2_normal_eye3_ipad.png"},
+     {"Character2_cry_eye1_ipad.png", "Character2_cry_eye2_ipad.png"}, 0.06f, {0.4f, 0.4f}, {0.4f, 0.4f},
      "Character2_eyelash.png"},
     {"Patient_3.png", {510, 300}, 1,
      {{320, 728}, {435, 728}},
@@ -77,7 +78,8 @@ const Expected kDesign[] = {
      {175, 500}, {415, 628}, {575, 505}, {384, 630},
      {535, 535}, {477, 222}, {282, 527}, {1, 1, 1, 0, 0, 0},
      "C2_normal_eye1_ipad.png", {386, 635}, {292, 635}, {482, 635}, {483, 632}, {386, 636},
-     "C2_normal_eye4_ipad.png", "C2_cry_eye2_ipad.png", 0.06f, {0.28f, 0.28f}, {0.28f, 0.28f}, "C2_EyeShade.png"},
+     {"C2_normal_eye3_ipad.png", "C2_normal_eye4_ipad.png"}, {"C2_cry_eye1_ipad.png", "C2_cry_eye2_ipad.png"},
+     0.06f, {0.28f, 0.28f}, {0.28f, 0.28f}, "C2_EyeShade.png"},
     {"Patient_4.png", {260, 300}, 4,
      {{330, 760}, {465, 760}},
      {{330, 753}, {324, 752}, {321, 764}, {459, 750}, {453, 766}, {468, 759}, {321, 777}, {337, 759}},
@@ -86,7 +88,8 @@ const Expected kDesign[] = {
      {218, 324}, {410, 660}, {570, 505}, {384, 655},
      {548, 507}, {194, 438}, {276, 586}, {1, 1, 1, 0, 0, 0},
      "C3_normal_eye1_ipad.png", {385, 608}, {297, 603}, {475, 641}, {473, 631}, {386, 608},
-     "C3_normal_eye3_ipad.png", "C3_cry_eye2_ipad.png", 0.06f, {0.1f, 0.1f}, {0.1f, 0.1f},
+     {"C3_normal_eye2_ipad.png", "C3_normal_eye3_ipad.png"}, {"C3_cry_eye1_ipad.png", "C3_cry_eye2_ipad.png"},
+     0.06f, {0.1f, 0.1f}, {0.1f, 0.1f},
      "Character4_eyelash.png"},
 };
 
@@ -162,8 +165,10 @@ TEST_F(PatientTableTest, HoldsTheDesignsValuesForEachPatient) {
         EXPECT_EQ(d.redPatchRightAt, e.redRight);
         EXPECT_EQ(d.eyeballRightAt, e.eyeballRight);
         EXPECT_EQ(d.blinkAt, e.blinkAt);
-        EXPECT_STREQ(d.blinkFrames[1], e.blink2);
-        EXPECT_STREQ(d.cryFrames[1], e.cry2);
+        for (int f = 0; f < 2; ++f) {
+            EXPECT_STREQ(d.blinkFrames[f], e.blinks[f]);
+            EXPECT_STREQ(d.cryFrames[f], e.cries[f]);
+        }
         EXPECT_FLOAT_EQ(d.cryDelay, e.cryDelay);
         EXPECT_EQ(d.followAnchorLeft, e.followLeft);
         EXPECT_EQ(d.followAnchorRight, e.followRight);
@@ -197,7 +202,7 @@ TEST_F(PatientTableTest, EveryRoomOfEveryPatientShowsThatPatientsPictures) {
         settle();
         ASSERT_EQ(runningLayerClass(), p.examRoom);
         std::vector<std::string> exam = {p.exam.bodyImage, pics + "_Sad.png", pics + "_Eye_Left.png",
-                                         pics + "_Eye_Right.png", "Fever_Facemask_" + pics + ".png", p.exam.dripTube};
+                                         pics + "_Eye_Right.png", "Fever_Facemask_" + pics + ".png", p.exam.dripTubeImage};
         const std::string casts = patientInfo(p.exam.bodyNumber).exam.pictures;
         exam.push_back(casts + "_Hand_Plaster.png");
         exam.push_back(casts + "_Leg_Plaster.png");

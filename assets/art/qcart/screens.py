@@ -3,6 +3,8 @@ room choice, examination room, blood pressure check, good-job panel and the
 stomach check. Flat colour areas with a few gradients keep the files small."""
 import math
 
+import cairo
+
 from .core import (OUTLINE, LW, P, WHITE, hexc, lighten, darken, mix, shape, fill, stroke, line, tube, p_circle,
                    p_ellipse, p_rrect, p_rrect_c, p_poly, p_smooth, p_star, p_heart, p_drop, p_capsule, p_cloud,
                    set_col, with_clip, sparkle, shadow, highlight, rgrad, grad, fill_src, text, seeded, union_shape, draw_fitted)
@@ -189,11 +191,19 @@ def paint_dustbin(ctx, w, h, name):
 
 
 @painter('dust')
-def paint_dust(ctx, w, h, name, n):
+def paint_dust(ctx, w, h, name, n, edge=0):
     """A dust bunny: a soft clump of grey fluff with a many-bumped edge, curly
     hairs and a stray thread sticking out, little curls of fibre on it and a
-    crumb or two. (A smooth outline with a swirl read as a stone.)"""
-    draw_fitted(ctx, w, h, lambda c: draw_dust_bunny(c, w, h, name, n), margin=2)
+    crumb or two. (A smooth outline with a swirl read as a stone.) `edge` is
+    how far above the picture's bottom the screen ends, for a piece whose home
+    point lies near the bottom edge: a smaller clump lies above it."""
+    k = (h - edge - 4) / float(h)
+
+    def draw(c):
+        c.translate(w * (1 - k) / 2.0, edge)
+        c.scale(k, k)
+        draw_dust_bunny(c, w, h, name, n)
+    draw_fitted(ctx, w, h, draw, margin=2)
 
 
 def draw_dust_bunny(ctx, w, h, name, n):
@@ -282,7 +292,8 @@ def paint_patient_bg(ctx, w, h, name, frame, bounds=None):
     a = math.radians(90 - (frame - 1) * 30)
     line(ctx, [(384, 900), (384 + math.cos(a) * 40, 900 + math.sin(a) * 40)], P['red'], 6)
     line(ctx, [(384, 900), (384 + 26, 900)], OUTLINE, 6)
-    for x in (110, 660):
+    # the wall cards stand clear of the back button, which drops in to (70, 850)
+    for x in (200, 568):
         shape(ctx, lambda x=x: p_rrect_c(ctx, x, 900, 130, 100, 14), hexc('fff59d'), hi=0, shade=0.3)
         exam.draw_tool(ctx, 'stethoscope' if x < 384 else 'bandaid', x, 900, 100, 80)
     shape(ctx, lambda: p_rrect(ctx, 40, 120, w - 80, 30, 12), P['wood'], hi=0.2)
@@ -325,6 +336,22 @@ def paint_room_card(ctx, w, h, name, kind):
         inner = lambda: p_rrect_c(ctx, w / 2.0, h / 2.0, w - 40, h - 40, 28)
         with_clip(ctx, inner, lambda: draw_tummy_card(ctx, cx, cy))
         stroke(ctx, inner, WHITE, 6, 0.8)
+        _bite_for_back_button(ctx, card)
+
+
+# The level selection's back button drops in to (70, 858), 110 points round,
+# over the top left corner of the stomach card, whose picture is centred at
+# (210, 715): the card makes room for it with a round bite.
+BACK_BUTTON_ON_CARD = (70 - 210 + 150, 858 - 715 + 160, 62)
+
+
+def _bite_for_back_button(ctx, card):
+    bx, by, br = BACK_BUTTON_ON_CARD
+    ctx.save()
+    ctx.set_operator(cairo.OPERATOR_CLEAR)
+    fill(ctx, lambda: p_circle(ctx, bx, by, br), WHITE)
+    ctx.restore()
+    with_clip(ctx, card, lambda: stroke(ctx, lambda: p_circle(ctx, bx, by, br + LW / 2.0), OUTLINE, LW))
 
 
 def draw_tummy_card(ctx, cx, cy):
