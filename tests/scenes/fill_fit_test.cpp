@@ -2,6 +2,7 @@
 // letterbox shows there, to the pixel, and the rest of the screen the scene's
 // own background carried on, never the bare black of a letterbox border.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "common/SceneRegistry.h"
@@ -18,9 +19,11 @@ constexpr int kPhoneW = 1080, kPhoneH = 2340;
 class FillFitTest : public GameFixture {
 protected:
     // The scene `name` started afresh, after `seconds`, in a w x h frame.
-    Image shot(const std::string& name, int w, int h, FitPolicy fit, double seconds) {
+    Image shot(const std::string& name, int w, int h, FitPolicy fit, double seconds,
+               const std::function<void()>& prepare = {}) {
         TearDown();
         SetUp();
+        if (prepare) prepare();
         director().setFrameSize(w, h);
         director().setFitPolicy(fit);
         AppDelegate app(name);
@@ -62,6 +65,28 @@ TEST_F(FillFitTest, EveryScenesDesignSpaceIsTheLetterboxViewAndTheRestIsItsBackg
                                 << firstY << ")";
         EXPECT_EQ(black, 0) << "pixels outside the design space left black";
     }
+}
+
+// A saved picture has no bleed of its own: the studio's paper goes round it.
+TEST_F(FillFitTest, TheStudioOverASavedPictureIsFramedByItsPaper) {
+    const PixelClip area = fitInside(kPhoneW, kPhoneH, kDesignSize);
+    const Image filled = shot("Design", kPhoneW, kPhoneH, FitPolicy::Fill, 1.5, [this] {
+        Image saved(768, 1024);
+        for (std::size_t i = 0; i < saved.pixels.size(); i += 4) saved.pixels[i] = saved.pixels[i + 3] = 255;
+        ASSERT_TRUE(savePngFile((dataDir_ / "Image_Save.png").string(), saved, false));
+    });
+    long black = 0, red = 0;
+    for (int y = 0; y < kPhoneH; ++y)
+        for (int x = 0; x < kPhoneW; ++x) {
+            const std::uint8_t* p = filled.row(y) + x * 4;
+            if (y >= area.y0 && y < area.y1) {
+                red += p[0] == 255 && p[1] == 0 && p[2] == 0;
+                continue;
+            }
+            black += p[0] == 0 && p[1] == 0 && p[2] == 0;
+        }
+    EXPECT_GT(red, 0) << "the saved picture is not shown";
+    EXPECT_EQ(black, 0) << "pixels outside the design space left black";
 }
 
 }  // namespace

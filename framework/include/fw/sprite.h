@@ -41,6 +41,13 @@ public:
     // on around it) is drawn first, unclipped, over its content rectangle
     // widened by kBleedX on the left and right and kBleedY above and below.
     void setBleeds(bool on) { bleeds_ = on; }
+    // A background with no bleed of its own (a picture the player saved)
+    // borrows another's: `file` is drawn as its bleed instead.
+    void setBleedPicture(std::string file) {
+        bleedPicture_ = std::move(file);
+        bleeds_ = true;
+        bleedLooked_ = false;
+    }
     bool isBleeding() const { return bleeds_; }
     static constexpr float kBleedX = 128.f, kBleedY = 384.f;
     // "NAME_bleed.png" for "NAME.png"; empty for a name without ".png".
@@ -66,6 +73,7 @@ protected:
     // The bleed picture, looked up when first drawn and again when the picture changes.
     bool bleedLooked_ = false;
     std::string bleedFor_;
+    std::string bleedPicture_;
     Ref<Texture> bleed_;
 };
 

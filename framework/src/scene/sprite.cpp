@@ -95,7 +95,7 @@ void Sprite::drawBleed(DrawContext& ctx, const Affine& toTarget, float opacity) 
         bleedLooked_ = true;
         bleedFor_ = file_;
         bleed_ = nullptr;
-        const std::string want = bleedFileFor(file_);
+        const std::string want = bleedPicture_.empty() ? bleedFileFor(file_) : bleedPicture_;
         if (want.empty()) {
             logOnce("bleed-name:" + file_, "background \"%s\" is no .png picture: no bleed drawn", file_.c_str());
         } else if (Texture* t = TextureCache::shared().addImage(want)) {
