@@ -203,7 +203,7 @@ def _cpp_num(v):
     return text + 'f'
 
 
-def _cpp(value, kind, spans, span_name):
+def _cpp(value, kind, spans, span_name, indent=None):
     if kind == 'str':
         return _cpp_str(value)
     if kind == 'str?':
@@ -224,8 +224,12 @@ def _cpp(value, kind, spans, span_name):
     if kind[0] == 'named':
         return '{{%s}}' % ', '.join(_cpp(value[n], kind[2], spans, span_name) for n in kind[1])
     if kind[0] == 'struct':
-        return '{%s}' % ', '.join('.%s = %s' % (n, _cpp(value[n], k, spans, '%s_%s' % (span_name, n)))
-                                  for n, k in kind[1])
+        inner = None if indent is None else indent + '    '
+        fields = ['.%s = %s' % (n, _cpp(value[n], k, spans, '%s_%s' % (span_name, n), inner)) for n, k in kind[1]]
+        if indent is None:
+            return '{%s}' % ', '.join(fields)
+        # a row and its rooms' parts one field a line, so that a compiler's complaint names its line
+        return '{\n' + ''.join('%s%s,\n' % (inner, f) for f in fields) + indent + '}'
     raise AssertionError(kind)
 
 
@@ -236,7 +240,7 @@ def cpp_sources(rows, table_name='patients.toml'):
               'inline constexpr int kPatientCount = %d;\n' % len(rows))
     spans, entries = [], []
     for r in rows:
-        entries.append('    ' + _cpp(r, ('struct', SCHEMA), spans, 'kPatient%d' % r['number']) + ',')
+        entries.append('    ' + _cpp(r, ('struct', SCHEMA), spans, 'kPatient%d' % r['number'], '    ') + ',')
     source = (stamp + '#include "common/Patients.h"\n\n'
               'namespace {\n' + '\n'.join(spans) + '\n}  // namespace\n\n'
               'constinit const Patient kPatientTable[kPatientCount] = {\n' + '\n'.join(entries) + '\n};\n')

@@ -20,9 +20,9 @@ struct InjuryLayout {
 
 // The examination room's patient.
 struct ExamPatient {
-    const char* pictures;    // "<pictures>_Sad.png", "<pictures>_Eye_Left.png", "Fever_Facemask_<pictures>.png"
+    const char* pictures;  // "<pictures>_Sad.png", "<pictures>_Eye_Left.png", "Fever_Facemask_<pictures>.png"
     const char* bodyImage;
-    int bodyNumber;          // whose casts fit the body: patient 3 wears patient 1's
+    int bodyNumber;  // whose casts fit the body: patient 3 wears patient 1's
     fw::Vec2 body, face, leftEye, rightEye, eyeAnchor;
     std::span<const int> blinkFrames;  // numbers of "<pictures>_Eye_Close<n>.png"
     std::array<fw::Vec2, 2> eyeFollow;  // where the eyes turn from while a finger moves
@@ -30,10 +30,10 @@ struct ExamPatient {
     bool inertTopButtons;
     std::array<fw::Vec2, 8> eyeSpots;
     std::array<fw::Vec2, 4> castSlots;
-    float splinterFlight;    // seconds from the plate to its edge
+    float splinterFlight;  // seconds from the plate to its edge
     const char* dripTubeImage;  // a tube that reaches this patient's needle
     fw::Vec2 dripTubeIn, dripTubeWaiting;
-    fw::Vec2 dripInPlace;    // needle and its band-aid once the drip runs
+    fw::Vec2 dripInPlace;  // needle and its band-aid once the drip runs
     fw::Vec2 thermometerRest;
     float injectionFinishX;
     // heartbeat, shock 1 and 2, blood pressure, drip, fever, injection,
@@ -52,7 +52,7 @@ struct DentistPatient {
     fw::Vec2 eyeballLeftAt, eyeballRightAt;
     const char* blink;  // lashes or eye shade: plays blinks and crying
     fw::Vec2 blinkAt;
-    const char* hair;   // nullptr: no hair sprite
+    const char* hair;  // nullptr: no hair sprite
     fw::Vec2 hairAt;
     std::array<const char*, 2> blinkFrames;
     std::array<const char*, 2> cryFrames;
