@@ -19,13 +19,12 @@ const Play_Area::ToolRow& rowInSlot(int slot) {
     return Play_Area::kToolTable[0];
 }
 
-// Every patient of the table has its room, named after its row.
-const bool registered = [] {
-    for (const Patient& p : kPatientTable)
-        SceneRegistry::shared().add(p.examRoom, [n = p.number] { return Play_Area::roomScene(n); });
-    return true;
-}();
+const bool registered = (Play_Area::registerRooms(SceneRegistry::shared()), true);
 }  // namespace
+
+void Play_Area::registerRooms(SceneRegistry& registry) {
+    for (const Patient& p : kPatientTable) registry.add(p.examRoom, [n = p.number] { return roomScene(n); });
+}
 
 Play_Area::Play_Area(int patient) : patient_(patientInfo(patient)), data_(patient_.exam) {}
 

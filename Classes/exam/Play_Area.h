@@ -24,6 +24,7 @@
 #include "fw/sprite.h"
 
 class MenuPanel;
+class SceneRegistry;
 
 // The twelve tools, in the order the room's touch hooks run them: the moved
 // hook serves the first armed one, the ended hook puts each away in turn. Each
@@ -83,6 +84,8 @@ public:
     bool init() override;
     // The room of any patient of the table; CharN_Play_Area is patient N's.
     static fw::Scene* roomScene(int patient);
+    // Every patient of the table has its room, under its row's name.
+    static void registerRooms(SceneRegistry& registry);
     // The room is named after its patient's row (Char1_Play_Area, ...).
     std::string className() const override { return patient_.examRoom; }
 
