@@ -244,3 +244,39 @@ TEST_F(PatientTableTest, EveryRoomOfEveryPatientShowsThatPatientsPictures) {
         EXPECT_FALSE(logContains("image not found")) << "patient " << p.number;
     }
 }
+
+// One rule for a number that is no patient: patient 1, with one log line a
+// scene; the dentist's chair alone opens without a face.
+TEST_F(PatientTableTest, ANumberThatIsNoPatientIsPatientOneEverywhereButTheChair) {
+    const Patient& first = kPatientTable[0];
+    for (int n : {0, kPatientCount + 1, -3}) {
+        SCOPED_TRACE(n);
+        const std::string logged = "patient " + std::to_string(n) + " is not one of";
+        auto linesLogged = [&] {
+            return std::count_if(logRecord().begin(), logRecord().end(),
+                                 [&](const std::string& l) { return l.find(logged) != std::string::npos; });
+        };
+        Patient_Selection_Global = n;
+        struct Case {
+            const char* scene;
+            std::vector<std::string> pictures;
+        };
+        const Case cases[] = {{"Blood_Pressure", {first.bloodPressureArm, first.goodJob}},
+                              {"Stomuch_View", {first.goodJob}}};
+        for (const Case& c : cases) {
+            clearLogRecord();
+            show(SceneRegistry::shared().make(c.scene));
+            expectShows(c.pictures, c.scene);
+            EXPECT_EQ(linesLogged(), 1) << c.scene;
+        }
+        clearLogRecord();
+        levels()->InquiryViewAction();
+        settle();
+        EXPECT_EQ(runningLayerClass(), first.examRoom);
+        EXPECT_EQ(linesLogged(), 1);
+
+        show(SceneRegistry::shared().make("Dentist_View"));
+        for (const Patient& p : kPatientTable) EXPECT_EQ(spriteWithPicture(p.dentist.body), nullptr) << p.number;
+        EXPECT_TRUE(logContains("dentist: no patient " + std::to_string(n)));
+    }
+}
