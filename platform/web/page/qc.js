@@ -55,7 +55,11 @@
       const addDep = Module.addRunDependency || window.addRunDependency;
       const removeDep = Module.removeRunDependency || window.removeRunDependency;
       addDep("qc-first-pack");
-      const wholeGame = testMode || (params.get("scene") || "SplashActivity") !== "SplashActivity";
+      // The first pack holds the screens before the rooms (pack_assets.py's
+      // MENU_SCENES); a start anywhere else, or a test's replay, which must
+      // match the headless runner frame for frame, waits for every file.
+      const menu = ["SplashActivity", "HelloWorld", "Patient_Selection", "Level_Selection"];
+      const wholeGame = testMode || !menu.includes(params.get("scene") || "SplashActivity");
       (wholeGame ? Promise.all([firstPack, loadRest()]) : firstPack).then(() => removeDep("qc-first-pack"))
         .catch((err) => { console.error("The game could not be loaded: " + err); say("The game could not be loaded."); });
       if (testMode) return;  // a fresh folder, as the headless runner gets
