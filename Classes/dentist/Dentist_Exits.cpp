@@ -3,6 +3,8 @@
 // hands a picture of the patient to the design studio.
 #include "dentist/Dentist_View.h"
 #include "fw/director.h"
+#include "fw/file_io.h"
+#include "fw/image.h"
 #include "fw/render_texture.h"
 #include "shell/Level_Selection.h"
 #include "studio/Design.h"
@@ -49,7 +51,9 @@ void Dentist_View::method_paint() {
     canvas->begin();
     canvas->drawNode(getParent());
     canvas->end();
-    // The studio opens whatever is there: this picture, an earlier one or its own.
-    canvas->saveToFile("Image_Save.png", false);
-    fw::Director::shared().replaceScene(Design::scene());
+    // The studio gets the picture as the file will hold it, at once; the file,
+    // which its later visits read, is encoded and written behind the frames.
+    fw::Image picture = fw::withoutAlpha(canvas->image());
+    fw::savePngFileLater(fw::FileUtils::shared().writableFile("Image_Save.png"), picture, false);
+    fw::Director::shared().replaceScene(Design::sceneOver(std::move(picture)));
 }

@@ -5,6 +5,8 @@
 // row of tabs; the fifth tab wipes everything.
 #pragma once
 
+#include "fw/image.h"
+
 #include <array>
 #include <vector>
 
@@ -28,6 +30,9 @@ extern ZylScroll* Stickers_Button_Panel_Menu; // clip art B
 class Design : public fw::Layer {
 public:
     static fw::Scene* scene();
+    // The studio over a picture handed over in memory (the dentist's chair has
+    // just saved it; reading the file back would only decode what was encoded).
+    static fw::Scene* sceneOver(fw::Image picture);
     static Design* create();
     ~Design() override;
     bool init() override;
@@ -85,6 +90,7 @@ private:
     // The sticker placed i-th (from 0), or nullptr.
     fw::Sprite* sticker(int i) const;
     void buildBackground();
+    static fw::Sprite* savedPicture();
     fw::MenuItemImage* item(const char* file, void (Design::*cb)(fw::Object*), int tag);
     ZylScroll* strip(const std::vector<fw::MenuItem*>& items);
     static void showStrip(ZylScroll* s);

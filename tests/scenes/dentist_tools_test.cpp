@@ -571,6 +571,9 @@ TEST_F(DentistToolsTest, ThePaintButtonHandsTheStudioAPictureWithoutTheButtons) 
     director().drawScene(expected);
     frames(1);
     EXPECT_EQ(runningLayerClass(), "Design");
+    // The file is written behind the frames; the studio already shows the
+    // picture it will hold, texel for texel.
+    finishPendingSaves();
     const auto saved = loadPngFile((dataDir_ / "Image_Save.png").string());
     ASSERT_TRUE(saved.has_value());
     ASSERT_EQ(saved->width, 768);
@@ -579,6 +582,9 @@ TEST_F(DentistToolsTest, ThePaintButtonHandsTheStudioAPictureWithoutTheButtons) 
     for (std::size_t i = 0; i < expected.pixels.size(); i += 4)
         for (int c = 0; c < 3; ++c) differing += saved->pixels[i + c] != expected.pixels[i + c];
     EXPECT_EQ(differing, 0u);
+    Sprite* shown = spriteWithPicture("Image_Save.png");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getTexture()->image().pixels, saved->pixels);
 }
 
 TEST_F(DentistToolsTest, ThePaintButtonWithAnUnwritableFolderStillOpensTheStudio) {
@@ -590,5 +596,6 @@ TEST_F(DentistToolsTest, ThePaintButtonWithAnUnwritableFolderStillOpensTheStudio
     tap({100, 640});
     frames(1);
     EXPECT_EQ(runningLayerClass(), "Design");
+    finishPendingSaves();
     EXPECT_TRUE(logContains("could not save"));
 }
