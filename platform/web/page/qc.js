@@ -138,12 +138,17 @@
   // ({"files": [[name, size], ...]}), then the files in that order.
   function packReader(name) {
     let index = null, at = 0, next = 0;
-    const out = { name, done: false, pending: [] };
+    // A retried download starts again from its first byte: what is in place stays.
+    const out = { name, pending: [], error: null };
     out.take = (buf, n) => {
+      if (out.error) return;
       if (!index) {
         if (n < 8) return;
         const view = new DataView(buf.buffer, buf.byteOffset);
-        if (view.getUint32(0, true) !== 0x4b504351) throw new Error(name + " is not a pack");
+        if (view.getUint32(0, true) !== 0x4b504351) {
+          out.error = name + " is not a pack";
+          return;
+        }
         const len = view.getUint32(4, true);
         if (n < 8 + len) return;
         index = JSON.parse(new TextDecoder().decode(buf.subarray(8, 8 + len))).files;
@@ -182,8 +187,7 @@
         onBytes(n, length);
         r.take(buf, n);
       });
-      if (!r.complete()) throw new Error(name + " ended early");
-      r.done = true;
+      if (r.error || !r.complete()) throw new Error(r.error || name + " ended early");
       return r;
     },
   };

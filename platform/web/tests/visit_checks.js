@@ -172,7 +172,8 @@ check("a first visit over a slow phone network: a friendly page, then the splash
       return { at, bytes: nav.transferSize + before.reduce((n, e) => n + e.transferSize, 0),
                files: before.map((e) => e.name.split("/").pop()) };
     });
-    await page.screenshot({ path: path.join(work, "first-frame.png") });
+    const shown = runningLayer(await dumpOf(page));
+    if (shown !== "SplashActivity") throw new Error(`the first frame shows ${shown}, not the splash`);
     const loadingSeen = seen.filter((s) => s.shown);
     if (loadingSeen.length === 0) throw new Error("the loading page never showed");
     for (const s of loadingSeen) {
