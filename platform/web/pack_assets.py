@@ -48,8 +48,7 @@ def first_files(resources, scene_pictures, sources):
     for rel in MENU_SOURCES:
         with open(os.path.join(sources, rel), encoding="utf-8") as f:
             names.update(NAMED.findall(f.read()))
-    # Fonts serve every screen; a particle file brings its texture.
-    names.update(n for n in os.listdir(resources) if n.endswith(".ttf"))
+    # A particle file brings its texture. (Fonts stay behind: only the rooms write text.)
     for n in [n for n in names if n.endswith(".plist")]:
         path = os.path.join(resources, n)
         if os.path.exists(path):
