@@ -92,22 +92,83 @@ struct Scratch {
     std::vector<Px> buffer;
 };
 
+// Texel blocks for the kept copies. A freed block waits here to be taken
+// again, so that a scene switching its background every few frames neither
+// asks the system for fresh pages nor zero-fills texels the filter is about to
+// write; blocks nobody took for a while go back to the system.
+class TexelPool {
+public:
+    struct Block {
+        std::unique_ptr<Px[]> texels;
+        std::size_t size = 0;
+        std::uint64_t freedAt = 0;
+    };
+
+    // At least n texels, uninitialised.
+    Block take(std::size_t n) {
+        if (n == 0) return {};
+        // The smallest free block that fits without wasting more than a quarter of it.
+        auto best = free_.end();
+        for (auto it = free_.begin(); it != free_.end(); ++it)
+            if (it->size >= n && it->size - n <= it->size / 4 && (best == free_.end() || it->size < best->size)) best = it;
+        if (best != free_.end()) {
+            Block b = std::move(*best);
+            free_.erase(best);
+            freeBytes_ -= b.size * sizeof(Px);
+            return b;
+        }
+        return Block{std::unique_ptr<Px[]>(new Px[n]), n, 0};
+    }
+
+    void give(Block b, std::uint64_t now) {
+        if (!b.texels) return;
+        b.freedAt = now;
+        freeBytes_ += b.size * sizeof(Px);
+        free_.push_back(std::move(b));
+    }
+
+    // Lets go of blocks freed before `before`, then of the oldest until at most `keep` bytes wait.
+    void release(std::uint64_t before, std::size_t keep) {
+        std::sort(free_.begin(), free_.end(), [](const Block& a, const Block& b) { return a.freedAt < b.freedAt; });
+        std::size_t drop = 0;
+        std::size_t left = freeBytes_;
+        while (drop < free_.size() && (free_[drop].freedAt < before || left > keep)) left -= free_[drop++].size * sizeof(Px);
+        free_.erase(free_.begin(), free_.begin() + static_cast<std::ptrdiff_t>(drop));
+        freeBytes_ = left;
+    }
+
+    std::size_t freeBytes() const { return freeBytes_; }
+
+private:
+    std::vector<Block> free_;
+    std::size_t freeBytes_ = 0;
+};
+
 // A stretched sprite's pixels as the filter made them, and everything that
 // decided them: the picture (buffer, size, version), the texels it was clamped
 // to, and the source column and row of every pixel with its weight. Whatever
 // samples the same way gets the same pixels, to the bit.
+//
+// For blends that leave the target alone under a clear pixel, each row keeps
+// only its span that may not be clear (found from the source texels the row
+// reads), so a sprite with wide clear margins costs only its content.
 struct PreparedCopy {
     std::uint64_t version = 0;
     const std::uint8_t* pixels = nullptr;
     int width = 0, height = 0;
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     int n = 0, m = 0;                 // pixels across and rows
+    bool trimmed = false;             // rows hold their non-clear span only
     std::vector<std::int32_t> taps;   // column indices, column weights, row indices, row weights
-    std::vector<Px> texels;           // m rows of n
+    std::vector<std::int32_t> spans;  // per row: first pixel, end pixel, offset into texels
+    TexelPool::Block block;           // the rows' spans, one after the other
     std::uint64_t lastUsed = 0;       // draw number
     std::uint64_t filledIn = 0;       // the draw whose bands write it
 
-    std::size_t bytes() const { return texels.capacity() * sizeof(Px) + taps.capacity() * sizeof(std::int32_t); }
+    Px* row(int j) const { return block.texels.get() + spans[static_cast<std::size_t>(j) * 3 + 2]; }
+    std::size_t bytes() const {
+        return block.size * sizeof(Px) + (taps.capacity() + spans.capacity()) * sizeof(std::int32_t);
+    }
 };
 
 // Everything kept for one picture.
@@ -324,6 +385,11 @@ private:
     bool prepareAxisAligned(Quad& s, const DrawQuad& q, const Image& target);
     void findCopy(Quad& s, const DrawQuad& q);
     PreparedCopy* makeCopy(PreparedImage& record, const Quad& s, const DrawQuad& q);
+    // Takes a copy out of the books; its texels wait in the pool.
+    void drop(PreparedCopy& c) {
+        preparedBytes_ -= c.bytes();
+        pool_.give(std::move(c.block), drawNumber_);
+    }
     void forgetIdle();
     // Target rows [y0, y1) of every prepared quad, in order.
     void raster(Scratch& sc, const Frame& target, int y0, int y1) const {
@@ -349,6 +415,8 @@ private:
     static constexpr int kMinCopyPixels = 256;
     static constexpr std::size_t kMaxAsked = 32;
     static constexpr std::uint64_t kRecentDraws = 4;
+    // Free texel blocks not taken again in this many draws go back to the system.
+    static constexpr std::uint64_t kPoolDraws = 60;
 
     int threads_;
     std::vector<Scratch> scratch_;  // one per thread drawing
@@ -359,6 +427,7 @@ private:
     std::uint64_t drawNumber_ = 0;
     int originX_ = 0, originY_ = 0;  // of the draw being set up
     std::unordered_map<const Image*, PreparedImage> preparedImages_;
+    TexelPool pool_;
 };
 
 void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
@@ -546,13 +615,13 @@ void SoftwareRenderer::findCopy(Quad& s, const DrawQuad& q) {
     // earlier quad of this draw reads them.
     std::erase_if(record.copies, [&](const std::unique_ptr<PreparedCopy>& c) {
         const bool stale = !sameTexels(*c) && c->lastUsed != drawNumber_;
-        if (stale) preparedBytes_ -= c->bytes();
+        if (stale) drop(*c);
         return stale;
     });
     const std::span<const std::int32_t> taps(taps_.data() + s.tapsAt, 2 * static_cast<std::size_t>(n + m));
     const TexView& tex = s.tex;
     for (const std::unique_ptr<PreparedCopy>& c : record.copies) {
-        if (!sameTexels(*c) || c->n != n || c->m != m || c->x0 != tex.x0 || c->x1 != tex.x1 || c->y0 != tex.y0 ||
+        if (!sameTexels(*c) || c->trimmed != s.skipTransparent || c->n != n || c->m != m || c->x0 != tex.x0 || c->x1 != tex.x1 || c->y0 != tex.y0 ||
             c->y1 != tex.y1 || !std::equal(taps.begin(), taps.end(), c->taps.begin()))
             continue;
         // One filled by an earlier quad of this draw may still be half written
@@ -563,7 +632,7 @@ void SoftwareRenderer::findCopy(Quad& s, const DrawQuad& q) {
         return;
     }
     std::uint64_t key = 0xcbf29ce484222325ull;
-    for (std::int64_t v : {std::int64_t(q.imageVersion), std::int64_t(n), std::int64_t(m), std::int64_t(tex.x0),
+    for (std::int64_t v : {std::int64_t(q.imageVersion), std::int64_t(s.skipTransparent), std::int64_t(n), std::int64_t(m), std::int64_t(tex.x0),
                            std::int64_t(tex.x1), std::int64_t(tex.y0), std::int64_t(tex.y1)})
         key = (key ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ull;
     key = hashTaps(key, taps);
@@ -576,16 +645,67 @@ void SoftwareRenderer::findCopy(Quad& s, const DrawQuad& q) {
     if (asked != record.asked.end()) record.asked.erase(asked);
     record.seen = true;
     if (PreparedCopy* c = makeCopy(record, s, q)) {
-        c->taps.assign(taps.begin(), taps.end());
-        preparedBytes_ += c->taps.capacity() * sizeof(std::int32_t);
         s.copy = c;
         s.fill = true;
     }
 }
 
+// First and last texel of `row` in [x0, x1] that is not clear; first > last when all are.
+std::pair<int, int> contentOf(const std::uint8_t* row, int x0, int x1) {
+    auto clear = [&](int x) { return detail::loadPx(row + static_cast<std::size_t>(x) * 4) == 0; };
+    int first = x0, last = x1;
+    while (first <= x1 && clear(first)) ++first;
+    if (first > x1) return {x1 + 1, x1};
+    while (clear(last)) --last;
+    return {first, last};
+}
+
 PreparedCopy* SoftwareRenderer::makeCopy(PreparedImage& record, const Quad& s, const DrawQuad& q) {
     const int n = s.px1 - s.px0, m = s.py1 - s.py0;
-    const std::size_t need = static_cast<std::size_t>(n) * m * sizeof(Px) + 2 * static_cast<std::size_t>(n + m) * 4;
+    const TexView& tex = s.tex;
+    const std::int32_t* colIndex = taps_.data() + s.tapsAt;
+    const std::int32_t* rowIndex = colIndex + 2 * static_cast<std::size_t>(n);
+    const std::int32_t* rowWeight = rowIndex + m;
+    // Each row's span of pixels that may not be clear: a pixel is clear when
+    // every texel its filter reads (its column pair in its one or two source
+    // rows) is; the span from the first to the last other pixel is kept.
+    std::vector<std::int32_t> spans(3 * static_cast<std::size_t>(m));
+    std::vector<std::pair<int, int>> content;  // of source rows y0.., found when first needed
+    std::vector<char> known;
+    if (s.skipTransparent) {
+        content.resize(static_cast<std::size_t>(tex.y1 - tex.y0 + 1));
+        known.assign(content.size(), 0);
+    }
+    auto contentOfRow = [&](int y) {
+        const std::size_t k = static_cast<std::size_t>(y - tex.y0);
+        if (!known[k]) content[k] = contentOf(tex.row(y), tex.x0, tex.x1), known[k] = 1;
+        return content[k];
+    };
+    std::size_t total = 0;
+    for (int j = 0; j < m; ++j) {
+        int first = 0, end = n;
+        if (s.skipTransparent) {
+            auto [c0, c1] = contentOfRow(rowIndex[j]);
+            if (rowWeight[j] && rowIndex[j] + 1 <= tex.y1) {
+                const auto [d0, d1] = contentOfRow(rowIndex[j] + 1);
+                c0 = std::min(c0, d0), c1 = std::max(c1, d1);
+            }
+            auto reads = [&](int i) { return colIndex[i] <= c1 && colIndex[i] + 1 >= c0; };
+            if (c0 > c1) {
+                end = 0;
+            } else {
+                while (first < n && !reads(first)) ++first;
+                while (end > first && !reads(end - 1)) --end;
+            }
+        }
+        spans[3 * static_cast<std::size_t>(j)] = first;
+        spans[3 * static_cast<std::size_t>(j) + 1] = end;
+        spans[3 * static_cast<std::size_t>(j) + 2] = static_cast<std::int32_t>(total);
+        total += static_cast<std::size_t>(end - first);
+        if (total > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return nullptr;
+    }
+    const std::size_t tapCount = 2 * static_cast<std::size_t>(n + m);
+    const std::size_t need = total * sizeof(Px) + (tapCount + spans.size()) * sizeof(std::int32_t);
     if (need > budget_) return nullptr;
     // Room is made from the copies used longest ago, never from those of the
     // last few draws: with more stretched sprites than the budget holds, some
@@ -599,18 +719,23 @@ PreparedCopy* SoftwareRenderer::makeCopy(PreparedImage& record, const Quad& s, c
             for (std::size_t i = 0; i < r.copies.size(); ++i)
                 if (r.copies[i]->lastUsed < oldest) oldest = r.copies[i]->lastUsed, owner = &r, at = i;
         if (!owner) return nullptr;
-        preparedBytes_ -= owner->copies[at]->bytes();
+        drop(*owner->copies[at]);
         owner->copies.erase(owner->copies.begin() + static_cast<std::ptrdiff_t>(at));
     }
     auto c = std::make_unique<PreparedCopy>();
     c->version = q.imageVersion;
     c->pixels = q.image->pixels.data();
     c->width = q.image->width, c->height = q.image->height;
-    c->x0 = s.tex.x0, c->x1 = s.tex.x1, c->y0 = s.tex.y0, c->y1 = s.tex.y1;
+    c->x0 = tex.x0, c->x1 = tex.x1, c->y0 = tex.y0, c->y1 = tex.y1;
     c->n = n, c->m = m;
-    c->texels.resize(static_cast<std::size_t>(n) * m);
+    c->trimmed = s.skipTransparent;
+    c->taps.assign(colIndex, colIndex + tapCount);
+    c->spans = std::move(spans);
+    // Live and waiting blocks together stay within the budget.
+    pool_.release(0, budget_ - preparedBytes_ - need);
+    c->block = pool_.take(total);
     c->lastUsed = c->filledIn = drawNumber_;
-    preparedBytes_ += c->texels.capacity() * sizeof(Px);
+    preparedBytes_ += c->bytes();
     record.copies.push_back(std::move(c));
     return record.copies.back().get();
 }
@@ -620,7 +745,7 @@ void SoftwareRenderer::forgetIdle() {
         PreparedImage& r = it->second;
         std::erase_if(r.copies, [&](const std::unique_ptr<PreparedCopy>& c) {
             const bool idle = c->lastUsed + kIdleDraws < drawNumber_;
-            if (idle) preparedBytes_ -= c->bytes();
+            if (idle) drop(*c);
             return idle;
         });
         std::erase_if(r.asked, [&](const auto& a) { return a.second + kIdleDraws < drawNumber_; });
@@ -628,6 +753,7 @@ void SoftwareRenderer::forgetIdle() {
         if (r.copies.empty() && r.lastSeen + kIdleDraws < drawNumber_) it = preparedImages_.erase(it);
         else ++it;
     }
+    pool_.release(drawNumber_ > kPoolDraws ? drawNumber_ - kPoolDraws : 0, budget_ - std::min(budget_, preparedBytes_));
 }
 
 void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, const Frame& target, int y0, int y1) const {
@@ -646,11 +772,16 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, const Frame& 
 
     const TexView& tex = s.tex;
     if (s.copy && !s.fill) {
-        // Filtered in an earlier draw exactly as it would be now.
-        for (int y = ry0; y < ry1; ++y)
-            detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4,
-                              reinterpret_cast<const std::uint8_t*>(s.copy->texels.data() + static_cast<std::size_t>(y - py0) * n),
-                              n, s.mod);
+        // Filtered in an earlier draw exactly as it would be now; what is
+        // left out of a row is clear, and blending clear changes nothing here.
+        const std::int32_t* spans = s.copy->spans.data();
+        for (int y = ry0; y < ry1; ++y) {
+            const std::size_t j = static_cast<std::size_t>(y - py0);
+            const int first = spans[3 * j], end = spans[3 * j + 1];
+            if (end > first)
+                detail::blendSpan(s.kind, s.blend, target.row(y) + (px0 + first) * 4,
+                                  reinterpret_cast<const std::uint8_t*>(s.copy->row(static_cast<int>(j))), end - first, s.mod);
+        }
         return;
     }
 
@@ -677,7 +808,7 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, const Frame& 
 
     // Scaled (and possibly mirrored): filter each source row across once, keep
     // the two latest, and mix them for every target row between them. With a
-    // copy to fill, its rows are the mixing buffer.
+    // copy to fill, each row's span goes into it as well.
     const std::int32_t* colIndex = taps_.data() + s.tapsAt;
     const std::int32_t* colWeight = colIndex + n;
     const std::int32_t* rowIndex = colWeight + n;
@@ -697,14 +828,16 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, const Frame& 
     };
     for (int y = ry0; y < ry1; ++y) {
         const int index = rowIndex[y - py0], weight = rowWeight[y - py0];
-        Px* out = s.fill ? s.copy->texels.data() + static_cast<std::size_t>(y - py0) * n : sc.buffer.data();
         const Px* h0 = filtered(index, -2);
         const Px* row = h0;  // on a source row exactly, the filtered row is the sample
         if (weight) {
-            detail::mixRows(h0, filtered(index + 1, index), weight, n, out);
-            row = out;
-        } else if (s.fill) {
-            std::copy(h0, h0 + n, out);
+            detail::mixRows(h0, filtered(index + 1, index), weight, n, sc.buffer.data());
+            row = sc.buffer.data();
+        }
+        if (s.fill) {
+            const std::size_t j = static_cast<std::size_t>(y - py0);
+            const int first = s.copy->spans[3 * j], end = s.copy->spans[3 * j + 1];
+            if (end > first) std::copy(row + first, row + end, s.copy->row(static_cast<int>(j)));
         }
         detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4, reinterpret_cast<const std::uint8_t*>(row), n,
                           s.mod);
