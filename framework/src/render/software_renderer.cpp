@@ -650,6 +650,9 @@ void SoftwareRenderer::findCopy(Quad& s, const DrawQuad& q) {
     }
 }
 
+// A multiple of the pixels in one vector of every kernel set the blends use (4 to 16).
+constexpr int kVectorPixels = 16;
+
 // First and last texel of `row` in [x0, x1] that is not clear; first > last when all are.
 std::pair<int, int> contentOf(const std::uint8_t* row, int x0, int x1) {
     auto clear = [&](int x) { return detail::loadPx(row + static_cast<std::size_t>(x) * 4) == 0; };
@@ -696,6 +699,14 @@ PreparedCopy* SoftwareRenderer::makeCopy(PreparedImage& record, const Quad& s, c
             } else {
                 while (first < n && !reads(first)) ++first;
                 while (end > first && !reads(end - 1)) --end;
+                // The blend kernels round a vector's pixels and the row's
+                // last few (done one by one) a little differently, so the span
+                // keeps every pixel where the whole row's blend would have put
+                // it: it starts on a vector boundary and ends on one, or at the
+                // row's end.
+                first -= first % kVectorPixels;
+                const int rounded = end + (kVectorPixels - end % kVectorPixels) % kVectorPixels;
+                end = rounded <= n - n % kVectorPixels ? rounded : n;
             }
         }
         spans[3 * static_cast<std::size_t>(j)] = first;

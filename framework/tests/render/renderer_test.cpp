@@ -430,6 +430,43 @@ TEST(SoftwareRenderer, PreparedCopiesStayWithinBudgetAndLeaveWithTheirPictures) 
     EXPECT_EQ(kept->preparedBytes(), 0u);
 }
 
+// A sprite with wide clear margins (and a clear gap across it) keeps only its
+// content in the copy, and draws from it exactly as without one: mirrored, at
+// every blend, and where a clear texel is no no-op for the blend (a copy that
+// replaces the target) with its clear pixels kept.
+TEST(SoftwareRenderer, CopiesOfSpritesWithClearMarginsKeepOnlyContent) {
+    const Image texture = makeTexture(19, 13);
+    Image art(40, 30);
+    for (int y = 8; y < 8 + texture.height; ++y)
+        for (int x = 12; x < 12 + texture.width; ++x)
+            if (y != 14) setPx(art, x, y, getPx(texture, x - 12, y - 8));
+    const int w = 130, h = 100;
+    const std::size_t whole = static_cast<std::size_t>(w) * h * 4;
+    struct Way {
+        const char* name;
+        fw::BlendFunc blend;
+        bool flipX;
+        bool trimmed;
+    };
+    for (const Way& way : {Way{"normal", fw::kBlendNormal, false, true}, Way{"mirrored", fw::kBlendNormal, true, true},
+                           Way{"additive", fw::kBlendAdditive, false, true}, Way{"erase", fw::kBlendErase, true, true},
+                           Way{"replace", fw::BlendFunc{fw::BlendFactor::One, fw::BlendFactor::Zero}, false, false}}) {
+        SCOPED_TRACE(way.name);
+        DrawQuad q = stretched(art, 5, w, h);
+        q.blend = way.blend;
+        q.flipX = way.flipX;
+        q.color = {255, 200, 120, 210};
+        auto kept = fw::makeSoftwareRenderer(3);
+        auto plain = fw::makeSoftwareRenderer(1, 0);
+        const Image want = drawn(*plain, {q}, w, h);
+        for (int frame = 0; frame < 4; ++frame) ASSERT_TRUE(drawn(*kept, {q}, w, h).pixels == want.pixels) << frame;
+        ASSERT_GT(kept->preparedBytes(), 0u);
+        // The content is a fifth of the sprite; rows keep a little more, to whole vectors.
+        if (way.trimmed) EXPECT_LT(kept->preparedBytes(), whole / 2);
+        else EXPECT_GT(kept->preparedBytes(), whole * 9 / 10);
+    }
+}
+
 TEST(SoftwareRenderer, OpaqueCopyAndSolidFillAreExact) {
     const Image tex = [] {
         Image t = makeTexture(9, 6);
