@@ -6,8 +6,10 @@
 
 #include "common/Globals.h"
 #include "common/Patients.h"
+#include "fw/director.h"
 #include "fw/file_io.h"
 #include "fw/log.h"
+#include "fw/sprite.h"
 #include "fw/texture.h"
 
 namespace {
@@ -73,6 +75,27 @@ const Table& table() {
     return t;
 }
 
+// Whether frames have room around the design space, which the backgrounds'
+// bleed pictures fill.
+bool framesBleed() {
+    const fw::Director& d = fw::Director::shared();
+    if (d.getFitPolicy() != fw::FitPolicy::Fill) return false;
+    const fw::PixelClip a = d.designArea();
+    return a.x0 > 0 || a.y0 > 0 || a.x1 < d.frameWidth() || a.y1 < d.frameHeight();
+}
+
+// The bleed picture beside `file`, when the resources have one (looked up once a name).
+const std::string* bleedOf(const std::string& file) {
+    static std::map<std::string, std::string> found;  // "" when there is none
+    auto it = found.find(file);
+    if (it == found.end()) {
+        std::string bleed = fw::Sprite::bleedFileFor(file);
+        if (!bleed.empty() && fw::FileUtils::shared().fullPathFor(bleed).empty()) bleed.clear();
+        it = found.emplace(file, std::move(bleed)).first;
+    }
+    return it->second.empty() ? nullptr : &it->second;
+}
+
 }  // namespace
 
 void setScenePicturesFile(std::string path) { listFile() = std::move(path); }
@@ -106,10 +129,17 @@ void prefetchWhereSceneLeads(fw::Scene* incoming) {
     if (leads.empty()) return;
     // Quietly patient 1 for a number that is no patient: the scene itself logs that.
     const Patient& patient = patientInfo(Patient_Selection_Global);
+    // The list is drawn without room around the design space, so it names no
+    // bleed picture: in fill, each background's comes with it.
+    const bool bleeds = framesBleed();
     std::vector<std::string> files;
     for (const std::string& lead : leads) {
         const std::string scene = lead == kExamRoomLead ? patient.examRoom : lead;
-        for (std::string& f : scenePictures(scene, patient.number)) files.push_back(std::move(f));
+        for (std::string& f : scenePictures(scene, patient.number)) {
+            const std::string* bleed = bleeds ? bleedOf(f) : nullptr;
+            files.push_back(std::move(f));
+            if (bleed) files.push_back(*bleed);
+        }
     }
     owner->keepPrefetch(fw::TextureCache::shared().prefetch(files));
 }

@@ -76,3 +76,27 @@ TEST_F(ScenePrefetchTest, LevelSelectionDecodesItsRoomsAheadAndTheRoomTakenLetsT
     }
     EXPECT_GT(gone, 10);
 }
+
+// The list names no bleed picture (it is drawn with no room around the design
+// space); in fill, with room, each background's comes with it, and otherwise none.
+TEST_F(ScenePrefetchTest, FillWithRoomAroundDecodesTheBackgroundsBleedPicturesAhead) {
+    launch();
+    Patient_Selection_Global = 1;
+    const std::vector<std::string> bleeds = {"Stomuch_Bg_bleed.png", "PlayArea_Bad_Bg_bleed.png", "Patient_Bg1_bleed.png"};
+    struct Way {
+        FitPolicy fit;
+        int w, h;
+        bool bleeds;
+    };
+    for (const Way& way : {Way{FitPolicy::Exact, 1080, 2340, false}, Way{FitPolicy::Fill, 768, 1024, false},
+                           Way{FitPolicy::Fill, 1080, 2340, true}}) {
+        SCOPED_TRACE(std::to_string(way.w) + (way.fit == FitPolicy::Fill ? " fill" : " exact"));
+        director().setFitPolicy(way.fit);
+        director().setFrameSize(way.w, way.h);
+        show(Level_Selection::scene());
+        for (const auto& f : bleeds) EXPECT_EQ(TextureCache::shared().isPrefetched(f), way.bleeds) << f;
+        TextureCache::shared().removeAllTextures();
+    }
+    director().setFitPolicy(FitPolicy::Exact);
+    director().setFrameSize(768, 1024);
+}
