@@ -53,7 +53,8 @@ void Dentist_View::method_paint() {
     canvas->end();
     // The studio gets the picture as the file will hold it, at once; the file,
     // which its later visits read, is encoded and written behind the frames.
-    fw::Image picture = fw::withoutAlpha(canvas->image());
+    // The canvas is thrown away: its pixels become the picture without a copy.
+    fw::Image picture = fw::withoutAlpha(std::move(canvas->image()));
     fw::savePngFileLater(fw::FileUtils::shared().writableFile("Image_Save.png"), picture, false);
     fw::Director::shared().replaceScene(Design::sceneOver(std::move(picture)));
 }

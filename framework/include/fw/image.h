@@ -50,7 +50,7 @@ bool savePngFile(const std::string& path, const Image& image, bool withAlpha);
 // The picture that saving without alpha and decoding again gives: colour
 // un-premultiplied, alpha 255. What a scene hands on in memory instead of
 // reading back the file it has just written.
-Image withoutAlpha(const Image& image);
+Image withoutAlpha(Image image);  // a picture handed over is made opaque where it lies
 
 // savePngFile on a worker thread, in the order asked, so that encoding a
 // large picture does not hold up a frame; a failure is logged from there.

@@ -213,8 +213,8 @@ std::uint8_t straightChannel(unsigned c, unsigned a) {
 }
 }  // namespace
 
-Image withoutAlpha(const Image& image) {
-    Image out = image;
+Image withoutAlpha(Image image) {
+    Image out = std::move(image);
     if (out.pixels.size() != static_cast<std::size_t>(std::max(0, out.width)) * std::max(0, out.height) * 4) return out;
     for (std::size_t i = 0; i + 3 < out.pixels.size(); i += 4) {
         std::uint8_t* p = out.pixels.data() + i;
