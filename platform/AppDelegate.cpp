@@ -24,6 +24,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // heap, where freeing them seldom gives the memory back.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+    registerGameScenes();
     GoogleAnalytics::setTrackerWithTrackingId(QC_ANALYTICS_PROPERTY_ID);
 
     auto& d = fw::Director::shared();

@@ -16,6 +16,7 @@
 #include "headless/monkey.h"
 #include "headless/runner.h"
 #include "common/SceneRegistry.h"
+#include "showcase/Framework_Showcase.h"
 #include "common/ScenePrefetch.h"
 
 #ifndef QC_RESOURCE_DIR
@@ -75,6 +76,8 @@ bool parseCount(const char* s, long lo, long hi, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    registerGameScenes();
+    registerShowcaseScene();
     RunOptions opt;
     opt.resourceDir = QC_RESOURCE_DIR;
     MonkeyOptions monkey;

@@ -1,11 +1,6 @@
 #include "exam/Char2_Play_Area.h"
 
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
-
-namespace {
-const bool registered = (SceneRegistry::shared().add("Char2_Play_Area", &Char2_Play_Area::scene), true);
-}  // namespace
 
 fw::Scene* Char2_Play_Area::scene() { return sceneWith<Char2_Play_Area>(); }
 Char2_Play_Area* Char2_Play_Area::create() { return createLayer<Char2_Play_Area>(); }

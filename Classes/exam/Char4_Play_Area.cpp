@@ -1,11 +1,6 @@
 #include "exam/Char4_Play_Area.h"
 
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
-
-namespace {
-const bool registered = (SceneRegistry::shared().add("Char4_Play_Area", &Char4_Play_Area::scene), true);
-}  // namespace
 
 fw::Scene* Char4_Play_Area::scene() { return sceneWith<Char4_Play_Area>(); }
 Char4_Play_Area* Char4_Play_Area::create() { return createLayer<Char4_Play_Area>(); }

@@ -9,7 +9,6 @@
 #include "fw/log.h"
 
 namespace {
-const bool registered = (SceneRegistry::shared().add("Level_Selection", &Level_Selection::scene), true);
 }
 
 fw::Scene* Level_Selection::scene() { return sceneWith<Level_Selection>(); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "showcase/Framework_Showcase.h"
 #include "fw/director.h"
 #include "fw/file_io.h"
 #include "fw/image.h"
@@ -75,6 +76,7 @@ EMSCRIPTEN_KEEPALIVE int qc_start(const char* resources, const char* data, const
     d.audio().setBackend(makeWebAudioBackend());
     setHostBridge(makeWebHostBridge());
 
+    registerShowcaseScene();
     h.app = std::make_unique<AppDelegate>(first);
     d.setApplication(h.app.get());
     if (!h.app->applicationDidFinishLaunching()) {

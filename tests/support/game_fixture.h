@@ -9,6 +9,7 @@
 #include "AppDelegate.h"
 #include "common/Globals.h"
 #include "common/ScenePrefetch.h"
+#include "common/SceneRegistry.h"
 #include "shell/HostBridge.h"
 #include "scene_fixture.h"
 
@@ -16,6 +17,7 @@ class GameFixture : public fw::testing::SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
+        registerGameScenes();
         sound_On_Off = 1;
         Patient_Selection_Global = 1;
         ScalePixels = 100.0f;
