@@ -6,7 +6,7 @@
 
 #include "common/Globals.h"
 #include "common/ScenePrefetch.h"
-#include "shell/Banner.h"
+#include "common/Banner.h"
 #include "shell/GoogleAnalytics.h"
 #include "fw/director.h"
 #include "fw/log.h"

@@ -8,7 +8,7 @@
 #include "fw/director.h"
 #include "fw/log.h"
 #include "shell/GoogleAnalytics.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "shell/MenuPanel.h"
 #include "shell/Patient_Selection.h"
 #include "common/SceneCommon.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/log.h"
 
 namespace {

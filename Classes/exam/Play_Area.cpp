@@ -9,7 +9,7 @@
 #include "shell/GoogleAnalytics.h"
 #include "shell/Level_Selection.h"
 #include "shell/MenuPanel.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 
 namespace {
 struct ToolSlot {

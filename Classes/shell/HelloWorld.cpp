@@ -4,7 +4,7 @@
 #include "shell/GoogleAnalytics.h"
 #include "shell/Patient_Selection.h"
 #include "common/SceneCommon.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/action.h"
 #include "fw/log.h"
 #include "fw/render_texture.h"

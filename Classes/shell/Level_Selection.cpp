@@ -5,7 +5,7 @@
 #include "shell/Patient_Selection.h"
 #include "common/SceneCommon.h"
 #include "common/SceneRegistry.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/log.h"
 
 namespace {

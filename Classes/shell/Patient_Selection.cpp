@@ -5,7 +5,7 @@
 #include "shell/HelloWorld.h"
 #include "shell/Level_Selection.h"
 #include "common/SceneCommon.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/action.h"
 #include "fw/log.h"
 

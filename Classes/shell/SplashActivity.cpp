@@ -2,7 +2,7 @@
 
 #include "shell/HelloWorld.h"
 #include "common/SceneCommon.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/log.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "shell/GoogleAnalytics.h"
 #include "shell/Level_Selection.h"
 #include "common/SceneCommon.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/log.h"
 
 const std::array<std::array<fw::Vec2, 8>, Stomuch_View::kLayouts> Stomuch_View::kCavityLayouts = {{

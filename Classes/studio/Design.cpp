@@ -9,7 +9,7 @@
 #include "shell/GoogleAnalytics.h"
 #include "shell/Level_Selection.h"
 #include "common/SceneCommon.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/action.h"
 #include "fw/director.h"
 #include "fw/image.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "AppDelegate.h"
-#include "shell/HostBridge.h"
-#include "shell/demoClass.h"
+#include "common/HostBridge.h"
+#include "common/demoClass.h"
 #include "fw/director.h"
 #include "fw/image.h"
 #include "fw/log.h"

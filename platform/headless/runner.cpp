@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "AppDelegate.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "dump.h"
 #include "fw/director.h"
 #include "fw/image.h"

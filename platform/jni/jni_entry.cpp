@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "shell/HostBridge.h"
-#include "shell/demoClass.h"
+#include "common/HostBridge.h"
+#include "common/demoClass.h"
 #include "fw/director.h"
 #include "fw/image.h"
 #include "fw/log.h"

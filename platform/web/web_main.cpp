@@ -18,7 +18,7 @@
 #include "fw/object.h"
 #include "headless/dump.h"
 #include "headless/runner.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "web_host.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "common/Globals.h"
 #include "common/ScenePrefetch.h"
 #include "common/SceneRegistry.h"
-#include "shell/HostBridge.h"
+#include "common/HostBridge.h"
 #include "scene_fixture.h"
 
 class GameFixture : public fw::testing::SceneFixture {

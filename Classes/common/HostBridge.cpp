@@ -1,4 +1,4 @@
-#include "shell/HostBridge.h"
+#include "common/HostBridge.h"
 
 #include <algorithm>
 
