@@ -5,6 +5,7 @@
 #endif
 
 #include "common/Globals.h"
+#include "common/HostBridge.h"
 #include "common/ScenePrefetch.h"
 #include "common/Banner.h"
 #include "shell/GoogleAnalytics.h"
@@ -16,6 +17,11 @@
 #define QC_ANALYTICS_PROPERTY_ID "UA-00000000-1"
 #endif
 
+
+void keepRecords(bool on) {
+    fw::Director::shared().audio().setRecording(on);
+    setHostCallRecording(on);
+}
 
 bool AppDelegate::applicationDidFinishLaunching() {
 #if defined(__GLIBC__)

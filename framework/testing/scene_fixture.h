@@ -27,6 +27,7 @@ protected:
         clearLogRecord();
         auto& d = Director::shared();
         d.reset();
+        d.audio().setRecording(true);
         d.setDesignResolution(kDesignSize);
         d.setFrameSize(static_cast<int>(kDesignSize.width), static_cast<int>(kDesignSize.height));
         clock_ = std::make_shared<ManualClock>();

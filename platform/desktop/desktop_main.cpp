@@ -18,7 +18,7 @@
 
 namespace {
 
-// Records like the headless host, and shows message boxes for real.
+// Logs message boxes like the headless host, and shows them for real.
 class DesktopHostBridge : public RecordingHostBridge {
 public:
     void showMessageBox(const std::string& title, const std::string& text) override {
@@ -42,6 +42,7 @@ int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
     d.setFrameSize(window->frameWidth(), window->frameHeight());
     d.audio().setBackend(makeSdlAudioBackend());
     setHostBridge(std::make_unique<DesktopHostBridge>());
+    keepRecords(false);  // nothing in the window reads them
 
     AppDelegate app(opt.scene);
     d.setApplication(&app);

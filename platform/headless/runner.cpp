@@ -71,6 +71,7 @@ int runHeadless(const RunOptions& opt, const std::vector<ReplayEvent>& events) {
 
 int runHeadless(const RunOptions& opt, InputSource& input) {
     auto& d = fw::Director::shared();
+    keepRecords(opt.keepRecords);
     AppDelegate app(opt.scene);
     d.setApplication(&app);
     if (!app.applicationDidFinishLaunching()) return 1;

@@ -32,6 +32,8 @@ struct RunOptions {
     void (*everyFrame)() = nullptr;    // headless: called as each frame begins (a watchdog's heartbeat)
     // Headless: draw every frame into one kept picture, as a device does, not only for shots.
     bool drawEveryFrame = false;
+    // Headless: the records the dump reads (sounds, host calls); off is how a player's host runs.
+    bool keepRecords = true;
     // Headless: told of every frame's cost, after the frame, on the main thread.
     std::function<void(const FrameCost&)> onFrame;
 };

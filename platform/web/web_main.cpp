@@ -75,6 +75,8 @@ EMSCRIPTEN_KEEPALIVE int qc_start(const char* resources, const char* data, const
     if (realClock) d.setClock(std::make_shared<fw::SystemClock>());
     d.audio().setBackend(makeWebAudioBackend());
     setHostBridge(makeWebHostBridge());
+    // A replay's steps end in a dump, which reads the records; play reads none.
+    keepRecords(!realClock);
 
     registerShowcaseScene();
     h.app = std::make_unique<AppDelegate>(first);

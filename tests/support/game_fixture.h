@@ -24,6 +24,7 @@ protected:
         TouchCheck = 0;
         getposX = getposY = 0.0f;
         setHostBridge(nullptr);
+        setHostCallRecording(true);
         clearHostCallRecord();
         director().setApplication(&app_);
         // The build lists the scenes' pictures beside their folder, as the game binary finds them.
