@@ -43,6 +43,7 @@ void printHelp() {
         "  --data-dir DIR          the writable folder (default: quibbleton-data in the system's temporary folder)\n"
         "  --resources DIR         where the game's pictures and sounds are (default: the build's)\n"
         "  --shot-at SECONDS FILE  write a picture of the frame at SECONDS (may be repeated)\n"
+        "  --checkpoint-dir DIR    headless: dump the replay's checkpoints into DIR as NAME.json\n"
         "  --draw-every-frame      headless: draw every frame as a device does (for timing a scene)\n"
         "  --banner N              desktop: send the host's banner callback with the text N\n"
         "  --monkey EVENTS         headless: play EVENTS seeded random events (seed from --seed) in a child\n"
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
             opt.dataDir = argv[++i];
         } else if (a == "--resources" && need(1)) {
             opt.resourceDir = argv[++i];
+        } else if (a == "--checkpoint-dir" && need(1)) {
+            opt.checkpointDir = argv[++i];
         } else if (a == "--shot-at" && need(2)) {
             char* end = nullptr;
             const double t = std::strtod(argv[i + 1], &end);

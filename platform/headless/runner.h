@@ -25,6 +25,7 @@ struct RunOptions {
     bool windowGiven = false;
     bool letterbox = false;      // desktop: --fit letterbox
     std::string dataDir;
+    std::string checkpointDir;   // where a replay's checkpoints are dumped (NAME.json); empty: not at all
     std::string resourceDir;
     unsigned long long seed = 1;
     std::vector<std::pair<double, std::string>> shotsAt;
