@@ -83,7 +83,12 @@ int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
                     break;
                 case WindowEvent::Kind::KeyBack: d.queueBackKey(); break;
                 case WindowEvent::Kind::Tilt: d.queueAcceleration({e.ax, e.ay, e.az, d.timeSeconds()}); break;
-                case WindowEvent::Kind::FocusLost: app.applicationDidEnterBackground(); break;
+                case WindowEvent::Kind::FocusLost:
+                    // As a phone does when another app takes the screen: the touch under way is cancelled.
+                    if (mouseDown) d.queueTouches(fw::TouchPhase::Cancelled, fingers(e.x, e.y));
+                    mouseDown = secondFinger = false;
+                    app.applicationDidEnterBackground();
+                    break;
                 case WindowEvent::Kind::FocusGained: app.applicationWillEnterForeground(); break;
                 case WindowEvent::Kind::Screenshot: {
                     const std::string path = fw::FileUtils::shared().writableFile("screenshot-" + std::to_string(++shots) + ".png");

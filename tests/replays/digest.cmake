@@ -54,3 +54,18 @@ function(check_replay_checkpoints name replay dir)
     message(FATAL_ERROR "${name}: the replay's checkpoints are not as kept (see above)")
   endif()
 endfunction()
+
+# Every "# expect REGEX" line of a replay's text must match its dump json, and
+# no "# reject REGEX" line may.
+function(check_replay_expectations name text json)
+  string(REGEX MATCHALL "# (expect|reject) [^\n]*" checks "${text}")
+  foreach(check IN LISTS checks)
+    string(REGEX REPLACE "^# (expect|reject) " "" pattern "${check}")
+    string(REGEX MATCH "${pattern}" found "${json}")
+    if(check MATCHES "^# expect" AND found STREQUAL "")
+      message(FATAL_ERROR "${name}: the dump should match ${pattern}")
+    elseif(check MATCHES "^# reject" AND NOT found STREQUAL "")
+      message(FATAL_ERROR "${name}: the dump should not match ${pattern}")
+    endif()
+  endforeach()
+endfunction()
