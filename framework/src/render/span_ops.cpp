@@ -55,11 +55,15 @@ inline Px normalLanes(Px s, Px d) {
     return out;
 }
 
-// Tint and opacity in the vector lanes' arithmetic.
-inline Px modulateLanes(Px p, const Modulate& m) {
-    return makePx(mulLane(chan(p, 0), laneFactor(m.r)), mulLane(chan(p, 1), laneFactor(m.g)),
-                  mulLane(chan(p, 2), laneFactor(m.b)), mulLane(chan(p, 3), laneFactor(m.a)));
-}
+// Tint and opacity in the vector lanes' arithmetic, the factors made once a span.
+struct LaneModulate {
+    unsigned q[4];
+    explicit LaneModulate(const Modulate& m) : q{laneFactor(m.r), laneFactor(m.g), laneFactor(m.b), laneFactor(m.a)} {}
+    Px operator()(Px p) const {
+        return makePx(mulLane(chan(p, 0), q[0]), mulLane(chan(p, 1), q[1]), mulLane(chan(p, 2), q[2]),
+                      mulLane(chan(p, 3), q[3]));
+    }
+};
 
 inline Px eraseScalar(Px s, Px d) { return scalePx(d, 255 - alphaOf(s)); }
 
@@ -98,10 +102,11 @@ inline Px lerpTowards(Px d, Px b, unsigned coverage) {
 template <BlendKind K>
 void blendTail(std::uint8_t* dst, const std::uint8_t* src, int from, int n, const Modulate& m) {
     const bool mod = !m.identity();
+    const LaneModulate lanes(m);
     for (int i = from; i < n; ++i) {
         Px s = loadPx(src + i * 4);
         if (s == 0) continue;
-        if (mod) s = K == BlendKind::Erase ? modulatePixel(s, m) : modulateLanes(s, m);
+        if (mod) s = K == BlendKind::Erase ? modulatePixel(s, m) : lanes(s);
         const Px d = loadPx(dst + i * 4);
         if constexpr (K == BlendKind::Normal) storePx(dst + i * 4, alphaOf(s) == 255 ? s : normalLanes(s, d));
         else if constexpr (K == BlendKind::Erase) storePx(dst + i * 4, eraseScalar(s, d));
@@ -196,10 +201,11 @@ void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_
         case BlendKind::Invert:
         case BlendKind::Generic: {
             const bool mod = !m.identity();
+            const LaneModulate lanes(m);
             int i = kind == BlendKind::Invert && !simd::portable() ? simd::blendInvert(dst, src, n, m) : 0;
             for (; i < n; ++i) {
                 Px s = loadPx(src + i * 4);
-                if (mod) s = kind == BlendKind::Invert ? modulateLanes(s, m) : modulatePixel(s, m);
+                if (mod) s = kind == BlendKind::Invert ? lanes(s) : modulatePixel(s, m);
                 const Px d = loadPx(dst + i * 4);
                 storePx(dst + i * 4, kind == BlendKind::Invert ? invertScalar(s, d) : blendPixel(f, s, d));
             }
@@ -220,12 +226,16 @@ void blendSolidSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, Px src, int 
         blendSpan(kind, f, dst + i * 4, reinterpret_cast<const std::uint8_t*>(run), std::min(kRun, n - i), Modulate{});
 }
 
-Tap tapFor(double pos, int lo, int hi) {
+namespace {
+inline Tap tapAt(double pos, int lo, int hi) {
     const int v = static_cast<int>(pos * 128 + 0.5);  // pos >= lo >= 0, so truncation rounds
     int index = v >> 7;
     if (index > hi - 1) index = std::max(lo, hi - 1);
     return {index, std::min(128, v - index * 128)};
 }
+}  // namespace
+
+Tap tapFor(double pos, int lo, int hi) { return tapAt(pos, lo, hi); }
 
 Px sampleBilinear(const TexView& t, double fx, double fy) {
     fx = std::clamp(fx, static_cast<double>(t.x0), static_cast<double>(t.x1));
@@ -285,11 +295,11 @@ void affineInsideRun(const TexView& t, double fx, double fy, double dx, double d
 
 void affineClampedTaps(const TexView& t, double fx, double fy, double dx, double dy, int first, int count,
                        std::int32_t* offset, std::int32_t* wx, std::int32_t* wy) {
+    const double x0 = t.x0, x1 = t.x1, y0 = t.y0, y1 = t.y1;
     for (int j = 0; j < count; ++j) {
         const int k = first + j;
-        const double x = std::clamp(fx + k * dx, static_cast<double>(t.x0), static_cast<double>(t.x1));
-        const double y = std::clamp(fy + k * dy, static_cast<double>(t.y0), static_cast<double>(t.y1));
-        const Tap tx = tapFor(x, t.x0, t.x1), ty = tapFor(y, t.y0, t.y1);
+        const Tap tx = tapAt(std::clamp(fx + k * dx, x0, x1), t.x0, t.x1);
+        const Tap ty = tapAt(std::clamp(fy + k * dy, y0, y1), t.y0, t.y1);
         offset[j] = (ty.index * t.width + tx.index) * 4;
         wx[j] = tx.weight, wy[j] = ty.weight;
     }
