@@ -286,6 +286,12 @@ Px bilinearAt(const TexView& t, std::int32_t offset, int wx, int wy) {
 }  // namespace
 
 void affineInsideRun(const TexView& t, double fx, double fy, double dx, double dy, int n, int& from, int& to) {
+    // 16.16 fixed point holds positions under 32768 texels and a block's
+    // steps under 64 texels each; beyond that the clamped path takes it all.
+    if (!(std::fabs(dx) < 64 && std::fabs(dy) < 64) || t.x1 >= 32767 || t.y1 >= 32767) {
+        from = to = 0;
+        return;
+    }
     from = 0, to = n;
     insideRange(fx, dx, t.x0, t.x1, n, from, to);
     insideRange(fy, dy, t.y0, t.y1, n, from, to);

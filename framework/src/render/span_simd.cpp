@@ -384,6 +384,7 @@ void sampleClamped(DW dw, const TexView& t, double fx, double fy, double dx, dou
 template <class DW>
 void sampleInside(DW dw, const TexView& t, double fx, double fy, double dx, double dy, int from, int first, int end,
                   Px* out) {
+    if (first >= end) return;  // no run: its steps may be anything
     const int N = static_cast<int>(hn::Lanes(dw));
     const int whole = first + (end - first) / N * N;
     const hn::RebindToSigned<DW> di;

@@ -44,7 +44,7 @@ private:
     long frames_;
 };
 
-// Simulated minutes; the sanitizer build plays fewer (QC_LONG_PLAY_MINUTES).
+// Simulated minutes: an hour, unless QC_LONG_PLAY_MINUTES says otherwise (for a quick look).
 double minutesToPlay() {
     const char* m = std::getenv("QC_LONG_PLAY_MINUTES");
     return m && std::atof(m) > 0 ? std::atof(m) : 60.0;
@@ -56,7 +56,8 @@ TEST_F(LongPlay, AnHourOfMonkeyInputInAPlayersHostKeepsMemoryFlat) {
     const double minutes = minutesToPlay();
     const long total = static_cast<long>(minutes * 60 * 60);
     const long warmUp = total / 6;  // by then the monkey has been through every room several times
-    long warmKb = 0, peakAfterWarmKb = 0;
+    const long middle = warmUp + (total - warmUp) / 2;
+    long warmKb = 0, peakEarlyKb = 0, peakLateKb = 0;
     std::size_t mostSounds = 0, mostHostCalls = 0, logLinesAtWarm = 0;
     fw::Image picture;
     RunOptions opt;
@@ -72,7 +73,10 @@ TEST_F(LongPlay, AnHourOfMonkeyInputInAPlayersHostKeepsMemoryFlat) {
         // A device draws every frame; once a second is enough to have every
         // picture decoded and every canvas filled as there.
         if (c.frame % 60 == 0) fw::Director::shared().drawScene(picture);
-        if (c.frame > warmUp && c.frame % 600 == 0) peakAfterWarmKb = std::max(peakAfterWarmKb, residentKb());
+        if (c.frame > warmUp && c.frame % 600 == 0) {
+            long& peak = c.frame <= middle ? peakEarlyKb : peakLateKb;
+            peak = std::max(peak, residentKb());
+        }
     };
     TimedMonkey input(7, total);
     ASSERT_EQ(runHeadless(opt, input), 0);
@@ -81,15 +85,19 @@ TEST_F(LongPlay, AnHourOfMonkeyInputInAPlayersHostKeepsMemoryFlat) {
     EXPECT_EQ(mostSounds, 0u);
     EXPECT_EQ(mostHostCalls, 0u);
     ASSERT_GT(warmKb, 0);
-    // Pictures come and go with the rooms, so the size moves, but within one
-    // room's worth; a record or a cache that grows with time passes it within the hour.
-    constexpr long kMarginKb = 48 * 1024;
+    // Pictures come and go with the rooms, so the size moves by a room's
+    // worth; what grows with the time played shows as an end above the
+    // warm-up and as a second half whose highest size passes the first's.
+    constexpr long kMarginKb = 48 * 1024, kPeakMarginKb = 16 * 1024;
     EXPECT_LT(endKb, warmKb + kMarginKb) << "resident " << warmKb / 1024 << " MB after the warm-up, " << endKb / 1024
                                          << " MB after " << minutes << " min";
-    EXPECT_LT(peakAfterWarmKb, warmKb + kMarginKb) << "peak " << peakAfterWarmKb / 1024 << " MB";
-    std::printf("long play: %.0f min, resident %ld MB after the warm-up, %ld MB at most after it, %ld MB at the end; "
-                "log %zu lines (%zu after the warm-up)\n",
-                minutes, warmKb / 1024, peakAfterWarmKb / 1024, endKb / 1024, fw::logRecord().size(), logLinesAtWarm);
+    EXPECT_LT(peakLateKb, peakEarlyKb + kPeakMarginKb)
+        << "highest " << peakEarlyKb / 1024 << " MB in the first half after the warm-up, " << peakLateKb / 1024
+        << " MB in the second";
+    std::printf("long play: %.0f min, resident %ld MB after the warm-up, at most %ld MB and %ld MB in the two halves "
+                "after it, %ld MB at the end; log %zu lines (%zu after the warm-up)\n",
+                minutes, warmKb / 1024, peakEarlyKb / 1024, peakLateKb / 1024, endKb / 1024, fw::logRecord().size(),
+                logLinesAtWarm);
     fw::Director::shared().audio().setRecording(true);
     setHostCallRecording(true);
 }
