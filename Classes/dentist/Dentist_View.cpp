@@ -63,6 +63,7 @@ bool Dentist_View::init() {
     soundReady = true;
 
     background = fw::Sprite::create("Main_Background.png");
+    background->setBleeds(true);
     background->setAnchorPoint({0, 0});
     background->setPosition(at(-500, 0));
     background->setScale(xScale, yScale);

@@ -50,6 +50,7 @@ bool Play_Area::init() {
     yScale = ds.sy;
 
     background = ds.place(this, fw::Sprite::create("PlayArea_Bad_Bg.png"), 384, 512, 0);
+    background->setBleeds(true);
     Create_Monster();
     trayPanel = ds.place(this, fw::Sprite::create("Btn_Pannel.png"), 384, 95, 0);
 

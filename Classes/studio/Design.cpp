@@ -193,7 +193,12 @@ void Design::buildBackground() {
         background = fw::Sprite::createWithTexture(fw::Texture::createWithImage(std::move(*handedPicture()), kSnapshot));
     else
         background = savedPicture();
-    if (!background) background = fw::Sprite::create(kDefaultBackground);
+    // The paper carries on past the design space, around a saved picture too.
+    if (background)
+        background->setBleedPicture(fw::Sprite::bleedFileFor(kDefaultBackground));
+    else
+        background = fw::Sprite::create(kDefaultBackground);
+    background->setBleeds(true);
     background->setPosition(space.at(384, 512));
     background->setScale(space.sx, space.sy * 1.2f);
     addChild(background);
