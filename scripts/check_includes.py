@@ -62,6 +62,9 @@ TESTING = {"scene_fixture.h": "fw.scene", "wav_file.h": "fw.core"}
 # The game binary's own files, which start one host or another.
 PROGRAM = {"platform/main.cpp", "platform/desktop_standin.cpp"}
 
+# Headers the build writes (not in the tree) -> their layer.
+GENERATED = {"patients_table.h": "game"}
+
 # fuzz/NAME_fuzz.cpp -> the module it fuzzes.
 FUZZ = {"png": "fw.render", "plist": "fw.media", "store": "fw.store", "banner": "game", "replay": "host.headless"}
 
@@ -183,6 +186,10 @@ def check(root):
                             problems.append(f"{where}, a library only {', '.join(sorted(users))} may use")
                     continue
                 found = resolve(root, rel, target)
+                if found is None and target in GENERATED:
+                    if GENERATED[target] not in ok:
+                        problems.append(f"{where} ({GENERATED[target]}, written by the build), above or beside it")
+                    continue
                 if found is None:
                     problems.append(f"{where}, which is not found")
                     continue

@@ -1,6 +1,7 @@
 #include "shell/HelloWorld.h"
 
 #include "common/Globals.h"
+#include "common/Patients.h"
 #include "shell/GoogleAnalytics.h"
 #include "shell/Patient_Selection.h"
 #include "common/SceneCommon.h"
@@ -60,7 +61,7 @@ bool HelloWorld::init() {
     addChild(playMenu_, 0);
     play->runAction(fw::repeatForever(fw::sequence({fw::rotateTo(2.0f, 10.f), fw::rotateTo(2.0f, -10.f)})));
 
-    character_ = fw::Sprite::create("Home_Character1.png");
+    character_ = fw::Sprite::create(kPatientTable[0].homeCharacter);
     character_->setPosition(ds.at(384, 380));
     character_->setScale(space_.sx, space_.sy);
     character_->setVisible(false);
@@ -68,10 +69,9 @@ bool HelloWorld::init() {
     character_->runAction(fw::fadeOut(0.1f));
     {
         const auto r = static_cast<std::int32_t>(fw::Director::shared().random().next());
-        const int k = ((r % 4) + 4) % 4;
-        static const char* kCharacters[] = {"Home_Character1.png", "Home_Character2.png", "Home_Character3.png",
-                                            "Home_Character4.png"};
-        if (fw::Texture* t = fw::TextureCache::shared().addImage(kCharacters[k])) character_->setTexture(t);
+        const int k = ((r % kPatientCount) + kPatientCount) % kPatientCount;
+        if (fw::Texture* t = fw::TextureCache::shared().addImage(kPatientTable[k].homeCharacter))
+            character_->setTexture(t);
     }
 
     dustbin_ = fw::Sprite::create("Dustbin.png");

@@ -70,6 +70,7 @@ EMSCRIPTEN_KEEPALIVE int qc_start(const char* resources, const char* data, const
     d.setFrameSize(widthPx, heightPx);
     fw::FileUtils::shared().setSearchPaths({resources ? resources : "/res"});
     fw::FileUtils::shared().setWritablePath(data ? data : "/data");
+    installWebFileHooks();
     d.store().setPath(fw::FileUtils::shared().writableFile("UserDefault.kv"));
     if (realClock) d.setClock(std::make_shared<fw::SystemClock>());
     d.audio().setBackend(makeWebAudioBackend());
