@@ -5,7 +5,7 @@
 
 #include "common/Patients.h"
 #include "fw/action.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 
 std::string numberedName(const char* pattern, int n) {
     char name[64];

@@ -8,12 +8,10 @@
 #include "shell/MenuPanel.h"
 #include "shell/Patient_Selection.h"
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/log.h"
 
 namespace {
-const bool registered = (SceneRegistry::shared().add("Blood_Pressure", &Blood_Pressure::scene), true);
 
 constexpr const char* kReadingFont = "BEBAS";
 // Tags for actions that are stopped on their own, apart from the rest.

@@ -9,7 +9,7 @@
 #include "shell/GoogleAnalytics.h"
 #include "shell/Level_Selection.h"
 #include "shell/MenuPanel.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 
 namespace {
 // The row whose button sits in this tray slot.
@@ -19,7 +19,6 @@ const Play_Area::ToolRow& rowInSlot(int slot) {
     return Play_Area::kToolTable[0];
 }
 
-const bool registered = (Play_Area::registerRooms(SceneRegistry::shared()), true);
 }  // namespace
 
 void Play_Area::registerRooms(SceneRegistry& registry) {

@@ -5,14 +5,12 @@
 #include "shell/GoogleAnalytics.h"
 #include "shell/Patient_Selection.h"
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/action.h"
 #include "fw/log.h"
 #include "fw/render_texture.h"
 
 namespace {
-const bool registered = (SceneRegistry::shared().add("HelloWorld", &HelloWorld::scene), true);
 constexpr fw::Vec2 kPanelItemPoint{90, 700};
 constexpr fw::Vec2 kPlayPoint{380, 390};
 }  // namespace
@@ -281,6 +279,12 @@ void HelloWorld::touchesEnded(const fw::TouchSet& touches) {
             dust_[i]->setPosition(space_.at(kDustHome[i]));
         }
     }
+    dragging_.fill(false);
+}
+
+void HelloWorld::touchesCancelled(const fw::TouchSet&) {
+    for (int i = 0; i < 4; ++i)
+        if (dragging_[i]) dust_[i]->setPosition(space_.at(kDustHome[i]));
     dragging_.fill(false);
 }
 

@@ -5,13 +5,9 @@
 #include "shell/Patient_Selection.h"
 #include "common/SceneCommon.h"
 #include "common/SceneRegistry.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/file_io.h"
 #include "fw/log.h"
-
-namespace {
-const bool registered = (SceneRegistry::shared().add("Level_Selection", &Level_Selection::scene), true);
-}
 
 fw::Scene* Level_Selection::scene() { return sceneWith<Level_Selection>(); }
 Level_Selection* Level_Selection::create() { return createLayer<Level_Selection>(); }

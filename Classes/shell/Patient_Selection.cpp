@@ -6,14 +6,9 @@
 #include "shell/HelloWorld.h"
 #include "shell/Level_Selection.h"
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/action.h"
 #include "fw/log.h"
-
-namespace {
-const bool registered = (SceneRegistry::shared().add("Patient_Selection", &Patient_Selection::scene), true);
-}
 
 fw::Scene* Patient_Selection::scene() { return sceneWith<Patient_Selection>(); }
 Patient_Selection* Patient_Selection::create() { return createLayer<Patient_Selection>(); }

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "fw/audio_backend.h"
-#include "shell/HostBridge.h"
+#include "common/HostBridge.h"
 
 // Sound through the page's Web Audio player (page/qc_audio.js): the browser
 // decodes every file and mixes; this side only names files and ids.
