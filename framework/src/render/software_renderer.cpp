@@ -699,11 +699,10 @@ PreparedCopy* SoftwareRenderer::makeCopy(PreparedImage& record, const Quad& s, c
             } else {
                 while (first < n && !reads(first)) ++first;
                 while (end > first && !reads(end - 1)) --end;
-                // The blend kernels round a vector's pixels and the row's
-                // last few (done one by one) a little differently, so the span
-                // keeps every pixel where the whole row's blend would have put
-                // it: it starts on a vector boundary and ends on one, or at the
-                // row's end.
+                // Every pixel goes through the kernel the whole row's blend
+                // would have given it (a vector's, or the row's last few done
+                // one by one), whatever the kernels' rounding: the span starts
+                // on a vector boundary and ends on one, or at the row's end.
                 first -= first % kVectorPixels;
                 const int rounded = end + (kVectorPixels - end % kVectorPixels) % kVectorPixels;
                 end = rounded <= n - n % kVectorPixels ? rounded : n;
