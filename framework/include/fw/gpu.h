@@ -1,0 +1,95 @@
+// The GPU module: draws the frame's quad list with OpenGL ES 3.0 / WebGL 2, beside the software renderer.
+// Depends on: render (and core), OpenGL ES 3 (GLESv2) and, on the desktop, EGL.
+//
+// What it draws is what the software renderer draws (fw/render_backend.h), within a few levels
+// per channel. Where GL cannot follow the software renderer's arithmetic to the bit:
+// - Bilinear filtering runs in the shader in floating point (texel weights are not quantised to
+//   the software renderer's fixed-point steps), so stretched pictures differ by a level or two;
+//   a 1:1 copy samples texel centres and is exact.
+// - Antialiased edges of rotated quads come from each pixel centre's distance to the edges, as
+//   in software, but computed in floating point per fragment.
+// - The blend itself is GL's fixed-function blend on 8-bit channels: rounding of src * S + dst * D
+//   is the driver's (usually round to nearest), where software rounds its own way; flat colours
+//   under the game's blends agree exactly.
+// Pictures, canvases, snapshots and shots stay on the software renderer: only the frame is drawn here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "fw/render_backend.h"
+
+namespace fw {
+
+struct GpuFrameStats {
+    int drawCalls = 0;        // glDraw* calls in the last frame
+    int textureSwitches = 0;  // glBindTexture calls that changed the bound texture
+    int runs = 0;             // distinct consecutive texture-and-blend(-and-clip) runs in the list
+    std::size_t bytesUploaded = 0;  // texel bytes sent with glTex(Sub)Image2D
+    std::size_t quads = 0;
+};
+
+// Knobs for tests; a real host takes the defaults.
+struct GlRendererOptions {
+    // When > 0, textures larger than this on a side are treated as over the GPU's limit
+    // (the real limit applies when it is smaller).
+    int maxTextureSizeOverride = 0;
+    // Replaces the fragment shader's source (a test feeds a broken one).
+    std::string fragmentShaderOverride;
+};
+
+class GlRenderer final : public RenderBackend {
+public:
+    // Needs an OpenGL ES 3.0 (or WebGL 2) context current on this thread. Null, with one log
+    // line saying why, when the context is unusable or a shader fails to compile or link.
+    static std::unique_ptr<GlRenderer> create();
+    static std::unique_ptr<GlRenderer> create(const GlRendererOptions& options);
+    ~GlRenderer() override;
+    // Draws into the framebuffer bound now (0 = the window's), w x h pixels: clears it to
+    // `clear`, then draws the quads in order. False (one log line) when the frame could not be
+    // drawn on the GPU: the caller then draws this frame with the software renderer.
+    bool drawToFramebuffer(std::span<const DrawQuad> quads, int w, int h, Color4B clear);
+    // RenderBackend: the same through an off-screen framebuffer read back into `target`
+    // (blending over target's current pixels), for tests and screenshots.
+    void draw(std::span<const DrawQuad> quads, Image& target) override;
+    void clear(Image& target, Color4B color) override;
+    // Reads the w x h framebuffer bound now into `out` (premultiplied RGBA, rows top down).
+    bool readFramebuffer(int w, int h, Image& out);
+    // The context and every GL object in it are gone (surface recreated, WebGL context lost):
+    // forget every GL name without deleting it; the next draw rebuilds from the pictures.
+    void contextLost();
+    // After a scene change: drop the textures of pictures the last frame did not use.
+    void releaseUnused();
+    const GpuFrameStats& lastFrame() const;
+    std::size_t textureBytes() const;
+    // How many textures are held now.
+    std::size_t textureCount() const;
+
+    struct Impl;
+
+private:
+    explicit GlRenderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// An OpenGL ES 3 context without a window (EGL, Mesa's surfaceless platform), current on the
+// calling thread while it lives: tests, benchmarks and the headless runner's `--renderer gl`.
+// Not available on the web or Android builds (create() gives null there).
+class HeadlessGlContext {
+public:
+    static std::unique_ptr<HeadlessGlContext> create(std::string* why = nullptr);
+    ~HeadlessGlContext();
+    bool makeCurrent();
+    std::string rendererName() const;  // GL_RENDERER / GL_VERSION, for logs
+
+    struct Impl;
+
+private:
+    explicit HeadlessGlContext(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace fw
