@@ -91,6 +91,16 @@ public:
     // scene is visited, nothing is rendered. `frame` must be the image last
     // drawn into (any other, or a plain drawScene in between, draws again).
     bool drawSceneIfChanged(Image& frame);
+    // The running scene's draw list for the current frame size, quads wholly off
+    // the frame dropped: what drawScene draws after its clear.
+    void buildDrawList(std::vector<DrawQuad>& out);
+    // For hosts drawing the list through another backend: true when `quads` is
+    // not the list given last time (as drawSceneIfChanged tells), and keeps it
+    // for the next call.
+    bool drawListChanged(const std::vector<DrawQuad>& quads);
+    // Called right after the pictures the new scene does not use are released
+    // (after a scene change), so a host can drop their GPU copies too.
+    void setPicturesReleasedHook(std::function<void()> hook) { picturesReleased_ = std::move(hook); }
     // The drawing backend canvases and pictures use (the software one unless a host sets another).
     RenderBackend& renderer();
     void setRenderer(std::unique_ptr<RenderBackend> r);
@@ -185,6 +195,10 @@ private:
     // What drawSceneIfChanged drew last, and where.
     std::vector<DrawQuad> lastQuads_;
     const std::uint8_t* lastTarget_ = nullptr;
+    // What drawListChanged was given last, and for which frame size.
+    std::vector<DrawQuad> hostQuads_;
+    int hostW_ = -1, hostH_ = -1;
+    std::function<void()> picturesReleased_;
 };
 
 }  // namespace fw

@@ -209,6 +209,7 @@ void Director::mainLoop(float dt) {
     if (releasePictures_) {
         releasePictures_ = false;
         TextureCache::shared().releaseUnused();
+        if (picturesReleased_) picturesReleased_();
     }
 }
 
@@ -230,7 +231,8 @@ bool sameQuad(const DrawQuad& a, const DrawQuad& b) {
     if (a.image != b.image) return false;
     if (a.image && (a.imageVersion == 0 || a.imageVersion != b.imageVersion)) return false;
     return a.src == b.src && a.dest == b.dest && a.flipX == b.flipX && a.flipY == b.flipY &&
-           a.toTarget == b.toTarget && a.color == b.color && a.blend == b.blend;
+           a.toTarget == b.toTarget && a.color == b.color && a.blend == b.blend && a.clipped == b.clipped &&
+           (!a.clipped || a.clip == b.clip);
 }
 
 // Quads wholly outside the frame change no pixel: scenes park pictures and
@@ -262,6 +264,23 @@ bool Director::drawSceneIfChanged(Image& frame) {
     lastQuads_ = std::move(quads);
     lastTarget_ = frame.pixels.data();
     return true;
+}
+
+void Director::buildDrawList(std::vector<DrawQuad>& out) {
+    out.clear();
+    if (!running_) return;
+    DrawContext ctx{&out, Size(static_cast<float>(frameW_), static_cast<float>(frameH_))};
+    running_->visit(ctx, viewTransform(), 1.f);
+    const float w = static_cast<float>(frameW_), h = static_cast<float>(frameH_);
+    std::erase_if(out, [w, h](const DrawQuad& q) { return offFrame(q, w, h); });
+}
+
+bool Director::drawListChanged(const std::vector<DrawQuad>& quads) {
+    const bool same = hostW_ == frameW_ && hostH_ == frameH_ &&
+                      std::equal(quads.begin(), quads.end(), hostQuads_.begin(), hostQuads_.end(), sameQuad);
+    hostQuads_ = quads;
+    hostW_ = frameW_, hostH_ = frameH_;
+    return !same;
 }
 
 void Director::drawScene(RenderBackend& backend, Image& frame) {
