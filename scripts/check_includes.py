@@ -66,6 +66,9 @@ TESTING = {"scene_fixture.h": "fw.scene", "wav_file.h": "fw.core"}
 # The game binary's own files, which start one host or another.
 PROGRAM = {"platform/main.cpp", "platform/desktop_standin.cpp"}
 
+# bench/NAME of a module that is measured on the real scenes, so in the game's layer.
+GAME_BENCHES = {"gpu"}
+
 # fuzz/NAME_fuzz.cpp -> the module it fuzzes.
 FUZZ = {"png": "fw.render", "plist": "fw.media", "store": "fw.store", "banner": "game", "replay": "host.headless"}
 
@@ -119,6 +122,8 @@ def layer_of(rel):
     if parts[0] == "tests":
         return "game.tests"
     if parts[0] == "bench":
+        if parts[1] in GAME_BENCHES:
+            return "game.bench"
         return "fw." + parts[1] if "fw." + parts[1] in MAY_INCLUDE else "game.bench"
     if parts[0] == "fuzz":
         m = re.match(r"(.*)_fuzz\.cpp$", parts[-1])

@@ -32,6 +32,9 @@ struct GpuFrameStats {
     std::size_t bytesUploaded = 0;  // texel bytes sent with glTex(Sub)Image2D
                                     // (pictures only, not draw()'s copy of its target)
     std::size_t quads = 0;
+    // Wall time the renderer spent on its own before the draw calls: checking the
+    // quads, building their instances, hashing changed pictures' rows and uploading them.
+    double prepareMs = 0;
 };
 
 // Knobs for tests; a real host takes the defaults.
@@ -65,6 +68,9 @@ public:
     void contextLost();
     // After a scene change: drop the textures of pictures the last frame did not use.
     void releaseUnused();
+    // glFlush (hands the frame's commands to the GPU) and glFinish (waits until it has drawn them).
+    void flush();
+    void finish();
     const GpuFrameStats& lastFrame() const;
     std::size_t textureBytes() const;
     // How many textures are held now.

@@ -24,6 +24,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -611,8 +612,10 @@ bool GlRenderer::Impl::drawFrame(std::span<const DrawQuad> quads, int w, int h, 
     runs.clear();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    const auto begun = std::chrono::steady_clock::now();
     for (const DrawQuad& q : quads)
         if (!prepare(q, w, h, target)) return false;
+    stats.prepareMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
     stats.quads = instances.size();
     stats.runs = static_cast<int>(runs.size());
 
@@ -827,6 +830,9 @@ void GlRenderer::releaseUnused() {
         it = d.textures.erase(it);
     }
 }
+
+void GlRenderer::flush() { glFlush(); }
+void GlRenderer::finish() { glFinish(); }
 
 const GpuFrameStats& GlRenderer::lastFrame() const { return impl_->stats; }
 
