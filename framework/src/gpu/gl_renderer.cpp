@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -255,10 +256,12 @@ struct GlRenderer::Impl {
     std::unique_ptr<RenderBackend> software;  // draw()'s fallback
 
     // One line per reason in the life of the renderer.
-    template <typename... Args>
-    void note(const std::string& key, const char* fmt, Args... args) {
+    void note(const std::string& key, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
         if (!logged.insert(key).second) return;
-        log(fmt, args...);
+        std::va_list args;
+        va_start(args, fmt);
+        logv(fmt, args);
+        va_end(args);
     }
 
     bool setUp(std::string* why);
@@ -305,7 +308,10 @@ bool GlRenderer::Impl::setUp(std::string* why) {
     }
     GLint major = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
-    if (glGetError() != GL_NO_ERROR || major < 3) {
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    // Browsers name WebGL 2 in the version ("OpenGL ES 3.0 (WebGL 2.0 ...)").
+    if (major < 3 && !std::strstr(version, "OpenGL ES 3") && !std::strstr(version, "WebGL 2")) {
         *why = std::string("the context is not OpenGL ES 3 (") + version + ")";
         return false;
     }
