@@ -41,8 +41,11 @@ void printHelp() {
         "  --list-scenes           print the names --scene knows, one a line\n"
         "  --seed N                seed of the random source (default 1)\n"
         "  --window WxH            frame size in pixels (default %dx%d)\n"
-        "  --fit exact|letterbox   desktop: stretch the game to the window (exact, the default) or keep\n"
-        "                          its shape, centred between black borders (letterbox)\n"
+        "  --fit exact|letterbox|fill\n"
+        "                          stretch the game to the window (exact, the default); keep its shape,\n"
+        "                          centred between black borders (letterbox: the frame is that view); or\n"
+        "                          keep its shape, centred, with the backgrounds carried on to the window's\n"
+        "                          edges (fill)\n"
         "  --data-dir DIR          the writable folder (default: quibbleton-data in the system's temporary folder)\n"
         "  --resources DIR         where the game's pictures and sounds are (default: the build's)\n"
         "  --shot-at SECONDS FILE  write a picture of the frame at SECONDS (may be repeated)\n"
@@ -94,7 +97,7 @@ int main(int argc, char** argv) {
         auto passOn = [&](int n) {
             for (int k = 0; k <= n; ++k) gameArgs.push_back(argv[i + k]);
         };
-        if (a == "--seed" || a == "--scene" || a == "--window" || a == "--resources") {
+        if (a == "--seed" || a == "--scene" || a == "--window" || a == "--resources" || a == "--fit") {
             if (need(1)) passOn(1);
         } else if (a == "--shot-at" && need(2)) {
             passOn(2);
@@ -124,8 +127,10 @@ int main(int argc, char** argv) {
             opt.windowGiven = true;
         } else if (a == "--fit" && need(1)) {
             const std::string mode = argv[++i];
-            if (mode != "exact" && mode != "letterbox") return usage("bad --fit value, expected exact or letterbox");
+            if (mode != "exact" && mode != "letterbox" && mode != "fill")
+                return usage("bad --fit value, expected exact, letterbox or fill");
             opt.letterbox = mode == "letterbox";
+            opt.fill = mode == "fill";
         } else if (a == "--data-dir" && need(1)) {
             opt.dataDir = argv[++i];
         } else if (a == "--resources" && need(1)) {
@@ -160,9 +165,6 @@ int main(int argc, char** argv) {
             return usage("unknown or incomplete option \"" + a + "\"");
         }
     }
-
-    if (opt.headless && opt.letterbox)
-        std::fprintf(stderr, "quibbleton: --fit is for the desktop window; headless frames are the --window size\n");
 
     std::vector<ReplayEvent> events;
     if (!opt.replayFile.empty()) {
@@ -206,6 +208,12 @@ int main(int argc, char** argv) {
     auto& d = fw::Director::shared();
     d.random().seed(opt.seed);
     d.setFrameSize(opt.windowW, opt.windowH);
+    if (opt.fill) d.setFitPolicy(fw::FitPolicy::Fill);
+    if (opt.letterbox && (opt.headless || monkeyChild)) {
+        // As the desktop letterboxes: the game's frame is the view inside the borders.
+        const fw::PixelClip view = fw::fitInside(opt.windowW, opt.windowH, fw::kDesignSize);
+        d.setFrameSize(view.x1 - view.x0, view.y1 - view.y0);
+    }
     fw::FileUtils::shared().setSearchPaths({opt.resourceDir});
 #ifdef QC_SCENE_PICTURES
     // The build's own list goes with the build's own pictures.

@@ -29,28 +29,6 @@ const DentistPatient* dentistPatient(int patient) {
     return &kPatients[patient - 1];
 }
 
-const std::array<DentistToolRow, kToolCount + 1> kDentistTools = {{
-    {},
-    {"Tooth Brush1.png", {89, 154}, 0, "Tooth Brush2.png", {0, 0}, 0, 0, {30, 200}, "hint8.png", "Tooth Brush.m4a"},
-    {"Germs Remover.png", {162, 155}, 0, "Germs Remover.png", {0, 0}, -45, 0, {-125, 150}, "Hint_Image7.png",
-     "geams cleaner.mp3"},
-    {"Green Mark Brush.png", {222, 152}, 0, "Green Mark Brush1.png", {0, 0}, 0, 0.5f, {15, 180}, "Hint_Image5.png",
-     nullptr},
-    // The cutter's tip has its own scale (see the chair's set-up).
-    {"Tooth_Cutter1.png", {319, 145}, 0, "Tooth_Cutter2.png", {0.5f, 0}, 0, 0, {0, 130}, "Hint_Image2.png", nullptr},
-    {"Yellow_Mark_Remover.png", {401, 154}, 0, "Yellow_Mark_Remover.png", {0.5f, 0}, 0, 0.3f, {-148, 120},
-     "Hint_Image3.png", nullptr},
-    {"Black Mark Drill.png", {497, 148}, 0, "Black Mark Drill.png", {0.5f, 0}, 0, 0.3f, {-148, 120}, "Hint_Image6.png",
-     nullptr},
-    {"Tooth Joiner.png", {584, 151}, 0, "Tooth Joiner.png", {0.5f, 0}, 0, 0.2f, {-148, 145}, "Hint_Image8.png",
-     "cutting teeth joiner machien.mp3"},
-    {"Blood_Bottle1.png", {672, 157}, 0, "Blood Brush.png", {1, 1}, 0, 0.5f, {-80, -80}, "hint7.png", nullptr},
-    {"Water_Shower.png", {-20, 118}, 25, "Water_Shower.png", {0.3f, 0.85f}, 0, 0.5f, {120, -86}, nullptr,
-     "Water_Shower.m4a"},
-    {"Water_Saver.png", {762, 82}, 0, "Water_Saver.png", {0.3f, 0.95f}, 0, 0.5f, {0, 0}, nullptr,
-     "Water Saver New.m4a"},
-}};
-
 const std::array<fw::Vec2, 10> kUpperTeeth = {
     {{}, {273, 484}, {291, 493}, {316, 500}, {348, 506}, {385, 505}, {421, 505}, {454, 501}, {478, 491}, {497, 482}}};
 const std::array<fw::Vec2, 10> kLowerTeeth = {

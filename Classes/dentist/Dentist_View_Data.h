@@ -1,6 +1,6 @@
 // The dentist's chair as data: the four patients' faces, the tooth places, the
-// ten tools and the random layouts of stains, cavities and the broken tooth.
-// Positions are design points.
+// tool numbers (their rows are Dentist_View::kTools) and the random layouts of
+// stains, cavities and the broken tooth. Positions are design points.
 #pragma once
 
 #include <array>
@@ -43,22 +43,6 @@ enum DentistTool : int {
     kWaterSaver,
 };
 inline constexpr int kToolCount = 10;
-
-struct DentistToolRow {
-    const char* icon;
-    fw::Vec2 iconAt;
-    float iconRotation;
-    const char* dragged;
-    fw::Vec2 draggedAnchor;
-    float draggedRotation;
-    // Tip scale: uniform multiple of the mean factor, or the plain factors when 0.
-    float tipScale;
-    fw::Vec2 tipOffset;     // from the finger, design units
-    const char* hint;       // nullptr: none
-    const char* workSound;  // looping while dragged; nullptr: none
-};
-// Indexed by tool number; row 0 is empty.
-extern const std::array<DentistToolRow, kToolCount + 1> kDentistTools;
 
 // Tooth places 1..9 (index 0 unused).
 extern const std::array<fw::Vec2, 10> kUpperTeeth;

@@ -42,6 +42,7 @@ bool Blood_Pressure::init() {
     };
 
     Blood_Pressure_Bg = sprite("Blood_Pressure_Bg.png", 384, 512);
+    Blood_Pressure_Bg->setBleeds(true);
     sprite(patientPicture("Blood_Pressure_Char%d_Hand.png", patient), 384, 512);
     Blood_Pressure_Pad = sprite("Blood_Pressure_Pad.png", 440, 686);
     sprite("Blood_Pressure_Meter.png", 190, 290);

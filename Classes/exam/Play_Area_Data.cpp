@@ -134,6 +134,7 @@ std::array<PatientData, 4> build() {
     p[3].splinterFlight = 0.5f;
     p[3].dripTubeIn = {120, 262};
     p[3].dripTubeWaiting = {-150, 262};
+    p[3].dripTubeImage = "Glucose_Bottle_Pipe_Move4.png";
     p[3].dripInPlace = {216, 314};
     p[3].thermometerRest = {480, 705};
     p[3].injectionFinishX = 570;

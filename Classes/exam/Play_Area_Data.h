@@ -90,6 +90,7 @@ struct PatientData {
     std::array<fw::Vec2, 2> eyeFollow;  // where the eyes turn from while a finger moves
     float splinterFlight = 0.5f;        // seconds from the plate to its edge
     fw::Vec2 dripTubeIn, dripTubeWaiting;
+    std::string dripTubeImage = "Glucose_Bottle_Pipe_Move.png";  // a tube that reaches this patient's needle
     fw::Vec2 dripInPlace;  // needle and its band-aid once the drip runs
     fw::Vec2 thermometerRest;
     float injectionFinishX = 575;

@@ -29,6 +29,7 @@ bool HelloWorld::init() {
     background_ = fw::Sprite::create("Home_Bg1.png");
     background_->setPosition(ds.at(384, 512));
     background_->setScale(space_.sx, space_.sy);
+    background_->setBleeds(true);
     addChild(background_, 0);
     background_->runAction(fw::repeatForever(fw::sequence(
         {fw::delayTime(2.0f), fw::animate(fw::Animation::create({"Home_Bg1.png", "Home_Bg2.png"}, 0.3f))})));

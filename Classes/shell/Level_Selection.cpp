@@ -20,7 +20,7 @@ bool Level_Selection::init() {
     const DesignSpace ds = beginScene(this);
     demoClass::ZylPromotion_ShowMoreButton();
 
-    ds.place(this, fw::Sprite::create("Level_Bg.png"), 384, 512);
+    ds.place(this, fw::Sprite::create("Level_Bg.png"), 384, 512)->setBleeds(true);
 
     struct Row { const char* picture; fw::Vec2 at; void (Level_Selection::*cb)(); };
     const Row rows[] = {

@@ -24,6 +24,7 @@ bool Patient_Selection::init() {
     demoClass::ShowFullScreenAd();
 
     fw::Sprite* bg = ds.place(this, fw::Sprite::create("Patient_Bg1.png"), 384, 512);
+    bg->setBleeds(true);
     bg->runAction(fw::repeatForever(fw::animate(fw::Animation::create(
         {"Patient_Bg1.png", "Patient_Bg2.png", "Patient_Bg2.png", "Patient_Bg2.png", "Patient_Bg2.png",
          "Patient_Bg2.png", "Patient_Bg1.png", "Patient_Bg2.png"},

@@ -24,8 +24,6 @@ public:
     void touchesEnded(const fw::TouchSet& touches) override;
     void keyBackClicked() override;
 
-    fw::Menu* backMenu() const { return backMenu_; }
-
 private:
     void choosePatient(int n);
     std::array<fw::MenuItemImage*, 4> patients_{};

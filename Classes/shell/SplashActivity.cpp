@@ -35,6 +35,7 @@ bool SplashActivity::init() {
         play_ = fw::Sprite::create("play_portrait.png");
         play_->setPosition(space_.at(kPlayPortrait));
     }
+    splash_->setBleeds(true);
     splash_->setPosition(w / 2, h / 2);
     splash_->setScale(space_.sx, space_.sy);
     play_->setScale(space_.sx, space_.sy);

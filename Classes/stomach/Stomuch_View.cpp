@@ -34,6 +34,7 @@ bool Stomuch_View::init() {
     auto place = [&](fw::Node* n, float x, float y, int z) { ds.place(this, n, x, y, z); };
 
     background = fw::Sprite::create("Stomuch_Bg.png");
+    background->setBleeds(true);
     place(background, 384, 512, 0);
 
     heart = fw::Sprite::create("Stomuch_Heart1.png");

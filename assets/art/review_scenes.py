@@ -138,8 +138,12 @@ def exam_room(ctx, p, tools=False):
             place(ctx, 'Notification.png', *pt, sx=0.85)
         place(ctx, 'Stethoscope_Move.png', 470, 560, anchor=(0.85, 0.9))
         place(ctx, 'Glucose_Bottle2.png', 65, 555)
-        place(ctx, 'Glucose_Bottle_Pipe_Move.png', 90, 443)
-        place(ctx, 'Glucose_Bottle_Needle.png', 183, 499)
+        if p == 4:
+            place(ctx, 'Glucose_Bottle_Pipe_Move4.png', 120, 262)
+            place(ctx, 'Glucose_Bottle_Needle.png', 216, 314)
+        else:
+            place(ctx, 'Glucose_Bottle_Pipe_Move.png', 90, 443)
+            place(ctx, 'Glucose_Bottle_Needle.png', 183, 499)
         place(ctx, 'Fever_Bag.png', 384, 955)
         place(ctx, 'Fever_Stand.png', 690, 595, flipx=True)
         place(ctx, 'Fever_Tharmmeter.png', 655, 595)

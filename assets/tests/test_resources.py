@@ -12,6 +12,7 @@ import unittest
 import cairo
 
 from pngcheck import PngError, read_png_info
+import eye_sweep
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.dirname(HERE)
@@ -125,7 +126,8 @@ class ResourceFolderTest(unittest.TestCase):
     def test_pictures_the_scenes_blend_tint_or_hide(self):
         # (names, property, why)
         cases = [
-            (['XRay_Blend.png', '111111111.png'], 'opaque', 'drawn with an inverting blend: clear pixels turn black'),
+            (['XRay_Blend.png', '111111111.png'], 'round',
+             'drawn with the inverting blend: opaque inside inverts, clear corners leave the screen be'),
             (['Dustbin_Intersect.png', 'Plate_Intersect_Point.png', 'Eye_Drop_Intersect.png',
               'Laser_Particals_Intersect.png'], 'clear', 'hit areas the player must not see'),
             (['Blank_Help.png'], 'clear', 'the help card at rest is on screen from the start, over patient 4'),
@@ -140,8 +142,13 @@ class ResourceFolderTest(unittest.TestCase):
             for name in names:
                 with self.subTest(name=name, prop=prop):
                     px = self.pix(name)
-                    if prop == 'opaque':
-                        self.assertEqual(255, px.min_alpha(), why)
+                    if prop == 'round':
+                        r = min(px.w, px.h) / 2.0
+                        inside = [px.alpha(px.w / 2.0 + r * 0.9 * math.cos(a / 8.0), px.h / 2.0 + r * 0.9 * math.sin(a / 8.0))
+                                  for a in range(50)] + [px.alpha(px.w / 2.0, px.h / 2.0)]
+                        self.assertEqual(255, min(inside), why)
+                        corners = [px.alpha(x, y) for x in (0, px.w - 1) for y in (0, px.h - 1)]
+                        self.assertEqual(0, max(corners), why)
                     elif prop == 'clear':
                         self.assertEqual(0.0, px.opaque_fraction(), why)
                     elif prop == 'mostly_clear':
@@ -159,12 +166,26 @@ class ResourceFolderTest(unittest.TestCase):
         names += [r[0] for r in self.rows if r[3] == 'tool_button']
         names += ['Stethoscope_Move.png', 'Shock_Move.png', 'Btn_Eye_Operation_Laser.png', 'Plucker_Craker_Remover1.png',
                   'Plucker_Craker_Remover2.png', 'Plaster_Problem.png'] + ['Fever_Facemask_Monster%d.png' % p for p in range(1, 5)]
+        # props that used to be cut flat: the gauge's rim, the hair, patient 4's drip tube, the casts
+        names += ['Blood_Pressure_Meter.png', 'Fever_Tharmmeter.png', 'C2_HAIR.png', 'Glucose_Bottle_Pipe_Move4.png']
+        names += [r[0] for r in self.rows if r[3] == 'cast']
         for name in names:
             px = self.pix(name)
             ring = [(x, y) for x in range(px.w) for y in (0, px.h - 1)] + \
                    [(x, y) for y in range(px.h) for x in (0, px.w - 1)]
             with self.subTest(name):
                 self.assertEqual([], [p for p in ring if px.alpha(*p) > 0][:3])
+
+    def test_turning_eyes_stay_in_their_place(self):
+        # Every pose the rooms give the eyes while a finger moves, composed at
+        # the rooms' points: a shut lid hides the eyeball wherever it has
+        # turned to, and a dentist's iris never leaves its eye white.
+        for p in (1, 2, 3, 4):
+            with self.subTest(patient=p, room='examination'):
+                self.assertEqual({f: 0 for f in eye_sweep.EXAM[p]['shut']},
+                                 eye_sweep.exam_eyes_out_of_lids(self.dir, p), 'eyeball pixels under shut lids')
+            with self.subTest(patient=p, room='dentist'):
+                self.assertEqual(0, eye_sweep.dentist_irises_off_whites(self.dir, p), 'iris pixels off the whites')
 
     def test_gauge_window_holds_the_widest_reading(self):
         # The live reading sits at (190, 320) in the read-out font at 70 points;

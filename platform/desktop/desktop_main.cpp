@@ -32,7 +32,8 @@ public:
 int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
     std::string whyNot;
     auto window = DesktopWindow::open(opt.windowGiven ? opt.windowW : 0, opt.windowGiven ? opt.windowH : 0,
-                                      "Quibbleton Clinic", &whyNot, opt.letterbox ? FitMode::Letterbox : FitMode::Exact);
+                                      "Quibbleton Clinic", &whyNot,
+                                      opt.letterbox ? FitMode::Letterbox : opt.fill ? FitMode::Fill : FitMode::Exact);
     if (!window) {
         fw::log("desktop: %s, running headless", whyNot.c_str());
         return runHeadless(opt, replay);

@@ -23,7 +23,8 @@ struct RunOptions {
     double until = -1;           // seconds; -1: last replay event + 1 s, or 5 s without a replay
     int windowW = static_cast<int>(fw::kDesignSize.width), windowH = static_cast<int>(fw::kDesignSize.height);
     bool windowGiven = false;
-    bool letterbox = false;      // desktop: --fit letterbox
+    bool letterbox = false;      // --fit letterbox: frames of the design's shape inside the window
+    bool fill = false;           // --fit fill: the whole window, the design space centred in it
     std::string dataDir;
     std::string resourceDir;
     unsigned long long seed = 1;

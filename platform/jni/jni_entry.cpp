@@ -192,6 +192,20 @@ JNIEXPORT void JNICALL RENDERER_FN(nativeSetPaths)(JNIEnv* env, jclass, jstring 
     qcjni::setHostPaths(qcjni::fromJavaString(env, resourceDir), qcjni::fromJavaString(env, writableDir));
 }
 
+// 0: exact fit (the default), 1: fill. Only before the first nativeInit: the
+// game lays its first scene out for the view it starts with.
+JNIEXPORT void JNICALL RENDERER_FN(nativeSetViewFit)(JNIEnv*, jclass, jint fit) {
+    if (glue().started) {
+        fw::log("jni: the view fit is chosen before the renderer starts; %d ignored", static_cast<int>(fit));
+        return;
+    }
+    if (fit != 0 && fit != 1) {
+        fw::log("jni: view fit %d is neither 0 (exact) nor 1 (fill); ignored", static_cast<int>(fit));
+        return;
+    }
+    fw::Director::shared().setFitPolicy(fit == 1 ? fw::FitPolicy::Fill : fw::FitPolicy::Exact);
+}
+
 JNIEXPORT void JNICALL RENDERER_FN(nativeInit)(JNIEnv*, jclass, jint width, jint height) {
     fw::AutoreleasePool pool;
     if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) {

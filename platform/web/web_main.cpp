@@ -87,6 +87,12 @@ EMSCRIPTEN_KEEPALIVE int qc_start(const char* resources, const char* data, const
 
 EMSCRIPTEN_KEEPALIVE void qc_resize(int widthPx, int heightPx) { fw::Director::shared().setFrameSize(widthPx, heightPx); }
 
+// 1: fill (the canvas is the whole page, the design space centred in it); 0:
+// exact (the canvas is the game's view, stretched to it). Before qc_start.
+EMSCRIPTEN_KEEPALIVE void qc_fit(int fill) {
+    fw::Director::shared().setFitPolicy(fill ? fw::FitPolicy::Fill : fw::FitPolicy::Exact);
+}
+
 // Runs `steps` frames; returns how many ran (none while in the background).
 EMSCRIPTEN_KEEPALIVE int qc_step(int steps) {
     auto& d = fw::Director::shared();

@@ -10,6 +10,10 @@
 
 using namespace fw;
 
+struct HelloWorld::TestAccess {
+    static void placeDust(HelloWorld* h, int i, Vec2 at) { h->dust_[static_cast<std::size_t>(i)]->setPosition(at); }
+};
+
 namespace {
 class ShellTest : public GameFixture {
 protected:
@@ -62,7 +66,7 @@ TEST_F(ShellTest, SplashBackKeyAsksTheHostAndStays) {
 TEST_F(ShellTest, DustGoesHomeOrIntoTheBin) {
     auto* home = open<HelloWorld>();
     seconds(1.0);  // dust grown, dustbin in place
-    Sprite* dust1 = home->dust(0);
+    const Sprite* dust1 = home->dust(0);
     const Vec2 start = centre(dust1);
     // Dropped anywhere else: back home at once.
     down(start);
@@ -90,7 +94,7 @@ TEST_F(ShellTest, DustGoesHomeOrIntoTheBin) {
 TEST_F(ShellTest, OverlappingDustDragsTheLowerNumberedPiece) {
     auto* home = open<HelloWorld>();
     seconds(1.0);
-    home->dust(1)->setPosition(home->dust(0)->getPosition());
+    HelloWorld::TestAccess::placeDust(home, 1, home->dust(0)->getPosition());
     down(home->dust(0)->getPosition());
     move({400, 600});
     EXPECT_TRUE(near(home->dust(0)->getPosition(), {400, 600}));
@@ -151,7 +155,10 @@ TEST_F(ShellTest, SoundOffStaysOffThroughBackgroundAndForeground) {
     auto* sound = static_cast<MenuItemImage*>(home->settingsMenu()->getChildByTag(HelloWorld::kSoundTag));
     sound->activate();  // disabled items do nothing
     EXPECT_EQ(sound_On_Off, 1);
-    sound->setEnabled(true);
+    // The open panel enables its items after a second.
+    static_cast<MenuItem*>(home->settingsMenu()->getChildByTag(HelloWorld::kSettingTag))->activate();
+    seconds(1.1);
+    ASSERT_TRUE(sound->isEnabled());
     sound->activate();
     EXPECT_EQ(sound_On_Off, 0);
     EXPECT_EQ(director().audio().getEffectsVolume(), 0.f);
@@ -167,7 +174,9 @@ TEST_F(ShellTest, ShareSavesThePictureAndBringsPlayBack) {
     static_cast<MenuItem*>(home->playMenu()->getChildren()[0].get())->activate();
     seconds(1.0);
     auto* share = static_cast<MenuItem*>(home->settingsMenu()->getChildByTag(HelloWorld::kShareTag));
-    share->setEnabled(true);
+    static_cast<MenuItem*>(home->settingsMenu()->getChildByTag(HelloWorld::kSettingTag))->activate();
+    seconds(1.1);
+    ASSERT_TRUE(share->isEnabled());
     share->activate();
     EXPECT_TRUE(std::filesystem::exists(dataDir_ / "Image_Save.png"));
     EXPECT_TRUE(logContains("Image Captured Successfully"));

@@ -64,7 +64,7 @@ protected:
         for (const auto& c : hostCallRecord()) n += c.method == method;
         return n;
     }
-    static fw::Vec2 centre(fw::Node* n) {
+    static fw::Vec2 centre(const fw::Node* n) {
         const fw::Rect b = n->boundingBox();
         return n->getParent() ? n->getParent()->convertToWorldSpace({b.midX(), b.midY()}) : fw::Vec2{b.midX(), b.midY()};
     }

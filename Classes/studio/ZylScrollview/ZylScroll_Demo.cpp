@@ -21,6 +21,7 @@ bool ZylScroll_Demo::init() {
     const int spacing = static_cast<int>(10 * ds.sx);
 
     auto* background = fw::Sprite::create("Background_Drawing.png");
+    background->setBleeds(true);
     background->setPosition(ds.at(384, 512));
     background->setScale(ds.sx, ds.sy * 1.2f);
     addChild(background);

@@ -5,7 +5,10 @@
 // Query settings: ?test runs no loop of its own (a test steps the game through
 // window.qc, frame by frame, with a fresh writable folder and no sound);
 // ?manual steps the same way but keeps the saved state; seed=N seeds the
-// random source; scene=NAME starts there.
+// random source; scene=NAME starts there; fit=fill (the default: the design
+// space at its shape, centred, the backgrounds carried on to the screen's
+// edges), fit=letterbox (the design space alone, black around it) or fit=exact
+// (stretched to the screen).
 "use strict";
 
 (function () {
@@ -18,6 +21,9 @@
   const DESIGN_W = 768, DESIGN_H = 1024;
   const STEP_MS = 1000 / 60;
   const DATA_DIR = "/data";
+  const FITS = ["fill", "letterbox", "exact"];
+  const fit = FITS.includes(params.get("fit")) ? params.get("fit") : "fill";
+  if (params.has("fit") && params.get("fit") !== fit) console.warn(`fit=${params.get("fit")}: no such fit, using fill`);
 
   let api = null;          // the program's entries, once it runs
   let touchBuf = 0;        // scratch memory for touch triples
@@ -57,12 +63,16 @@
     status.style.display = text ? "block" : "none";
   }
 
-  // ----- the canvas: the 3:4 design space as large as the window allows,
-  // letterboxed, with as many backing pixels as the screen has.
+  // ----- the canvas, with as many backing pixels as the screen has: the whole
+  // window (fill, exact), or the 3:4 design space as large as it allows (letterbox).
   function layout() {
     const vw = window.innerWidth, vh = window.innerHeight;
-    const scale = Math.min(vw / DESIGN_W, vh / DESIGN_H);
-    const cssW = Math.max(1, Math.floor(DESIGN_W * scale)), cssH = Math.max(1, Math.floor(DESIGN_H * scale));
+    let cssW = Math.max(1, Math.floor(vw)), cssH = Math.max(1, Math.floor(vh));
+    if (fit === "letterbox") {
+      const scale = Math.min(vw / DESIGN_W, vh / DESIGN_H);
+      cssW = Math.max(1, Math.floor(DESIGN_W * scale));
+      cssH = Math.max(1, Math.floor(DESIGN_H * scale));
+    }
     const dpr = window.devicePixelRatio || 1;
     canvas.style.width = cssW + "px";
     canvas.style.height = cssH + "px";
@@ -275,6 +285,7 @@
     api = {
       start: Module.cwrap("qc_start", "number", ["string", "string", "string", "number", "number", "number", "number"]),
       resize: Module.cwrap("qc_resize", null, ["number", "number"]),
+      fit: Module.cwrap("qc_fit", null, ["number"]),
       step: Module.cwrap("qc_step", "number", ["number"]),
       draw: Module.cwrap("qc_draw", "number", []),
       frameWidth: Module.cwrap("qc_frame_width", "number", []),
@@ -292,6 +303,8 @@
       time: Module.cwrap("qc_time", "number", []),
     };
     layout();
+    api.fit(fit === "fill" ? 1 : 0);
+    qc.fit = fit;
     // A bad seed reaches the program as it is, which says so and uses 1.
     const seed = Number(params.get("seed") || 1);
     if (!api.start("/res", DATA_DIR, params.get("scene") || "", seed, canvas.width, canvas.height, manual ? 0 : 1)) {
