@@ -20,6 +20,7 @@
 #include "headless/gl_frames.h"
 #endif
 #include "common/SceneRegistry.h"
+#include "showcase/Framework_Showcase.h"
 #include "common/ScenePrefetch.h"
 
 #ifndef QC_RESOURCE_DIR
@@ -49,6 +50,7 @@ void printHelp() {
         "  --data-dir DIR          the writable folder (default: quibbleton-data in the system's temporary folder)\n"
         "  --resources DIR         where the game's pictures and sounds are (default: the build's)\n"
         "  --shot-at SECONDS FILE  write a picture of the frame at SECONDS (may be repeated)\n"
+        "  --checkpoint-dir DIR    headless: dump the replay's checkpoints into DIR as NAME.json\n"
         "  --draw-every-frame      headless: draw every frame as a device does (for timing a scene)\n"
         "  --renderer software|gl  headless: draw frames (shots, --draw-every-frame) with the software renderer\n"
         "                          (the default) or the GPU one in a windowless GL context\n"
@@ -84,6 +86,8 @@ bool parseCount(const char* s, long lo, long hi, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    registerGameScenes();
+    registerShowcaseScene();
     RunOptions opt;
     opt.resourceDir = QC_RESOURCE_DIR;
     MonkeyOptions monkey;
@@ -135,6 +139,8 @@ int main(int argc, char** argv) {
             opt.dataDir = argv[++i];
         } else if (a == "--resources" && need(1)) {
             opt.resourceDir = argv[++i];
+        } else if (a == "--checkpoint-dir" && need(1)) {
+            opt.checkpointDir = argv[++i];
         } else if (a == "--shot-at" && need(2)) {
             char* end = nullptr;
             const double t = std::strtod(argv[i + 1], &end);

@@ -5,14 +5,12 @@
 
 #include "common/Globals.h"
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
 #include "fw/director.h"
 #include "fw/log.h"
 #include "shell/GoogleAnalytics.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 
 namespace {
-const bool registered = (SceneRegistry::shared().add("Dentist_View", &Dentist_View::scene), true);
 
 // The background pans freely inside this range (times the horizontal factor).
 constexpr float kPanLeftEnd = -1138.f;

@@ -1,7 +1,7 @@
 // The dentist's chair: a close-up of the patient's open mouth with eighteen
 // teeth in random states, stains, germs and a broken tooth, and ten tools in
 // a tray that the finger drags over the mouth. Free play, no score, no end.
-// One behaviour for the four patients; what differs is in Dentist_View_Data.
+// One behaviour for every patient; what differs is the patient table's.
 // Each tool is one row of `kTools` (Dentist_Tools.cpp): its button, what it
 // arms, its drag step, its end of use, its sounds and its help card.
 #pragma once

@@ -1,33 +1,6 @@
 #include "dentist/Dentist_View_Data.h"
 
-namespace {
-// Patient 3 wears the C2_ pictures and patient 4 the C3_ ones.
-const std::array<DentistPatient, 4> kPatients = {{
-    {"Main_Character1.png", "Character1_normal_eye1_ipad.png", {380, 641}, {297, 650}, {482, 655},
-     "Character1_eyebal.png", {294, 640}, {480, 645}, "Character1_Eyelash.png", {381, 642}, nullptr, {},
-     {"Character1_normal_eye2_ipad.png", "Character1_normal_eye3_ipad.png"},
-     {"Character1_cry_eye1_ipad.png", "Character1_cry_eye2_ipad.png"}, 0.05f, {0.28f, 0.28f}, {0.35f, 0.35f},
-     "Character1_Eyelash.png"},
-    {"Main_Charater2.png", "Character2_normal_eye1_ipad.png", {386, 635}, {305, 651}, {474, 651},
-     "Character2_eyebal.png", {306, 634}, {473, 635}, "Character2_eyelash.png", {386, 636}, nullptr, {},
-     {"Character2_normal_eye2_ipad.png", "Character2_normal_eye3_ipad.png"},
-     {"Character2_cry_eye1_ipad.png", "Character2_cry_eye2_ipad.png"}, 0.06f, {0.4f, 0.4f}, {0.4f, 0.4f},
-     "Character2_eyelash.png"},
-    {"Main_Character3.png", "C2_normal_eye1_ipad.png", {386, 635}, {292, 635}, {482, 635}, "C2_EYEBALL.png",
-     {292, 632}, {483, 632}, "C2_EyeShade.png", {386, 636}, "C2_HAIR.png", {384, 485},
-     {"C2_normal_eye3_ipad.png", "C2_normal_eye4_ipad.png"}, {"C2_cry_eye1_ipad.png", "C2_cry_eye2_ipad.png"}, 0.06f,
-     {0.28f, 0.28f}, {0.28f, 0.28f}, "C2_EyeShade.png"},
-    {"Main_Character4.png", "C3_normal_eye1_ipad.png", {385, 608}, {297, 603}, {475, 641}, "C3_eyeball.png",
-     {298, 589}, {473, 631}, "C3_eyelash.png", {386, 608}, nullptr, {},
-     {"C3_normal_eye2_ipad.png", "C3_normal_eye3_ipad.png"}, {"C3_cry_eye1_ipad.png", "C3_cry_eye2_ipad.png"}, 0.06f,
-     {0.1f, 0.1f}, {0.1f, 0.1f}, "Character4_eyelash.png"},
-}};
-}  // namespace
-
-const DentistPatient* dentistPatient(int patient) {
-    if (patient < 1 || patient > 4) return nullptr;
-    return &kPatients[patient - 1];
-}
+const DentistPatient* dentistPatient(int patient) { return isPatient(patient) ? &patientInfo(patient).dentist : nullptr; }
 
 const std::array<fw::Vec2, 10> kUpperTeeth = {
     {{}, {273, 484}, {291, 493}, {316, 500}, {348, 506}, {385, 505}, {421, 505}, {454, 501}, {478, 491}, {497, 482}}};

@@ -9,7 +9,7 @@
 #include "shell/GoogleAnalytics.h"
 #include "shell/Level_Selection.h"
 #include "shell/MenuPanel.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 
 namespace {
 // The row whose button sits in this tray slot.
@@ -18,12 +18,24 @@ const Play_Area::ToolRow& rowInSlot(int slot) {
         if (row.traySlot == slot) return row;
     return Play_Area::kToolTable[0];
 }
+
 }  // namespace
 
-Play_Area::Play_Area(int patient) : data_(patientData(patient)) {}
+void Play_Area::registerRooms(SceneRegistry& registry) {
+    for (const Patient& p : kPatientTable) registry.add(p.examRoom, [n = p.number] { return roomScene(n); });
+}
+
+Play_Area::Play_Area(int patient) : patient_(patientInfo(patient)), data_(patient_.exam) {}
+
+fw::Scene* Play_Area::roomScene(int patient) {
+    fw::Scene* scene = fw::Scene::create();
+    scene->init();
+    if (Play_Area* room = createLayer<Play_Area>(patient)) scene->addChild(room);
+    return scene;
+}
 
 std::string Play_Area::patientImage(const char* suffix) const {
-    return "Monster" + std::to_string(data_.number) + "_" + suffix;
+    return std::string(data_.pictures) + "_" + suffix;
 }
 
 fw::Sprite* Play_Area::parkedSprite(const std::string& file, int z, fw::Vec2 anchor) {
@@ -103,7 +115,7 @@ bool Play_Area::init() {
         fw::repeatForever(fw::sequence({fw::moveTo(1.f, ds.at(700, 510)), fw::moveTo(1.f, ds.at(700, 490))})));
 
     schedule(&Play_Area::Touch_Enable_Check, 1.0f);
-    GoogleAnalytics::sendScreen("Quibbleton_Char" + std::to_string(data_.number) + "_Play_Area");
+    GoogleAnalytics::sendScreen(std::string("Quibbleton_") + patient_.examRoom);
 
     auto navButton = [&](const char* image, void (Play_Area::*cb)(), float y, int tag, fw::MenuItemImage*& item,
                          fw::Menu*& menu) {

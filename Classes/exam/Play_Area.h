@@ -1,7 +1,7 @@
 // The examination room: the patient stands in the middle, a tray of twelve
 // tools pages along the bottom, ailments lie on the body and a disease note
-// ticks off the treatments. The four rooms share this class and differ only by
-// their patient's data table.
+// ticks off the treatments. Every patient's room (Char1_Play_Area, ...) is this
+// class, named after its row of the patient table and differing only by it.
 //
 // The class is spread over files by concern: Play_Area.cpp (room and tray),
 // Play_Area_Ailments.cpp (ailments and healing), Play_Area_Reactions.cpp
@@ -24,6 +24,7 @@
 #include "fw/sprite.h"
 
 class MenuPanel;
+class SceneRegistry;
 
 // The twelve tools, in the order the room's touch hooks run them: the moved
 // hook serves the first armed one, the ended hook puts each away in turn. Each
@@ -81,6 +82,12 @@ class Play_Area : public XTLayer {
 public:
     explicit Play_Area(int patient);
     bool init() override;
+    // The room of any patient of the table; CharN_Play_Area is patient N's.
+    static fw::Scene* roomScene(int patient);
+    // Every patient of the table has its room, under its row's name.
+    static void registerRooms(SceneRegistry& registry);
+    // The room is named after its patient's row (Char1_Play_Area, ...).
+    std::string className() const override { return patient_.examRoom; }
 
     // Room and tray (Play_Area.cpp)
     void Create_All_Button();
@@ -165,6 +172,7 @@ public:
 
     // What the scene graph does not show: the few facts tests ask the room.
     const PatientData& data() const { return data_; }
+    int patient() const { return patient_.number; }
     int layout() const { return layout_; }
     int trayPage() const { return Tray_Page; }
     bool isArmed(int toolOrGrab) const { return Tool_Flags.at(static_cast<std::size_t>(toolOrGrab)); }
@@ -274,6 +282,7 @@ private:
     std::string patientImage(const char* suffix) const;
     fw::Vec2 at(fw::Vec2 design) const { return ds.at(design.x, design.y); }
 
+    const Patient& patient_;
     const PatientData& data_;
     int layout_ = 0;
 

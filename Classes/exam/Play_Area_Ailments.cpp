@@ -97,7 +97,7 @@ void Play_Area::Injury_All_Section_Create() {
     }
     laserTip = parkedSprite("Laser_Particals_Intersect.png", 0);
     laserTip->setVisible(false);
-    const std::string castOwner = "Monster" + std::to_string(data_.bodyNumber);
+    const std::string castOwner = patientData(data_.bodyNumber).pictures;
     movingCast = parkedSprite("Plaster_Move.png", 25);
     armCast = parkedSprite(castOwner + "_Hand_Plaster.png", 25);
     armCastSticker = parkedSprite("Plaster_Imoji1.png", 25);
@@ -113,7 +113,7 @@ void Play_Area::Injury_All_Section_Create() {
     for (int i = 0; i < 2; ++i) fractures[i] = parkedSprite("Plaster_Problem.png", 0);
     fractures[1]->setRotation(60.f);
     for (int i = 0; i < 8; ++i) eyeSpots[i] = parkedSprite("Eye_Problem" + std::to_string(i % 2 + 1) + ".png", 0);
-    feverMask = ds.place(this, fw::Sprite::create("Fever_Facemask_Monster" + std::to_string(data_.number) + ".png"),
+    feverMask = ds.place(this, fw::Sprite::create(std::string("Fever_Facemask_") + data_.pictures + ".png"),
                          data_.face.x, data_.face.y, 0);
     Problem_All_Injury();
 }

@@ -2,13 +2,8 @@
 
 #include "shell/HelloWorld.h"
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/log.h"
-
-namespace {
-const bool registered = (SceneRegistry::shared().add("SplashActivity", &SplashActivity::scene), true);
-}
 
 fw::Scene* SplashActivity::scene() { return sceneWith<SplashActivity>(); }
 SplashActivity* SplashActivity::create() { return createLayer<SplashActivity>(); }

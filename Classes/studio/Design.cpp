@@ -9,8 +9,7 @@
 #include "shell/GoogleAnalytics.h"
 #include "shell/Level_Selection.h"
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/action.h"
 #include "fw/director.h"
 #include "fw/image.h"
@@ -24,7 +23,6 @@ ZylScroll* Buttons_Button_Panel_Menu = nullptr;
 ZylScroll* Stickers_Button_Panel_Menu = nullptr;
 
 namespace {
-const bool registered = (SceneRegistry::shared().add("Design", &Design::scene), true);
 
 constexpr const char* kSnapshot = "Image_Save.png";
 constexpr const char* kDefaultBackground = "Background_Drawing.png";

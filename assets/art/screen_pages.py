@@ -31,6 +31,8 @@ import tempfile
 
 import cairo
 
+from qcart import patients
+
 W, H = 768, 1024
 
 # name, scene, replay lines before the shot, time of the shot (seconds).
@@ -39,10 +41,7 @@ SCREENS = [
     ('home', 'HelloWorld', [], 2.0),
     ('patient_selection', 'Patient_Selection', [], 1.5),
     ('level_selection', 'Level_Selection', [], 1.5),
-    ('exam_room_1', 'Char1_Play_Area', [], 2.0),
-    ('exam_room_2', 'Char2_Play_Area', [], 2.0),
-    ('exam_room_3', 'Char3_Play_Area', [], 2.0),
-    ('exam_room_4', 'Char4_Play_Area', [], 2.0),
+] + [('exam_room_%d' % r['number'], r['examRoom'], [], 2.0) for r in patients.ROWS] + [
     ('blood_pressure', 'Blood_Pressure', [], 1.5),
     ('dentist', 'Dentist_View', [], 2.0),
     ('stomach', 'Stomuch_View', [], 1.5),

@@ -10,9 +10,9 @@ the same with the shut lids over them, and the dentist's chair's eyes at four
 turns) and prints what the checks find. The tests in test_resources.py run the
 same checks on the built folder.
 
-The layout values below are the rooms' own (their patient data): where each
-eye sits at rest, where it turns from while a finger moves, its anchor then,
-and the rule that gives its rotation from the finger's direction.
+The layout values are the rooms' own (the patient table): where each eye sits
+at rest, where it turns from while a finger moves and its anchor then; the
+rule that gives its rotation from the finger's direction is below.
 """
 import math
 import os
@@ -20,34 +20,28 @@ import sys
 
 import cairo
 
-# Examination room: face point, eyes at rest, follow points, eye anchor, and the
-# blink frames that show shut lids. Rotation = 70 - a, a the finger's direction
-# in degrees from the follow point, brought into 0..360.
-EXAM = {
-    1: dict(face=(384, 760), rest=((320, 785), (445, 790)), follow=((330, 800), (455, 800)), anchor=0.3,
-            shut=(1, 2)),
-    2: dict(face=(384, 750), rest=((317, 735), (428, 735)), follow=((325, 743), (435, 743)), anchor=0.3,
-            shut=(1, 2)),
-    3: dict(face=(384, 760), rest=((315, 723), (430, 723)), follow=((320, 728), (435, 728)), anchor=0.3,
-            shut=(1, 2, 3)),
-    4: dict(face=(384, 760), rest=((320, 750), (455, 750)), follow=((330, 760), (465, 760)), anchor=0.1,
-            shut=(1, 2)),
-}
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'art'))
+from qcart.patients import ROWS  # noqa: E402
+
+# Examination room: the patient's pictures, face point, eyes at rest, follow
+# points, eye anchor, and the blink frames that show shut lids. Rotation =
+# 70 - a, a the finger's direction in degrees from the follow point, brought
+# into 0..360.
+EXAM = {r['number']: dict(pictures=r['exam']['pictures'], face=tuple(r['exam']['face']),
+                          rest=(tuple(r['exam']['leftEye']), tuple(r['exam']['rightEye'])),
+                          follow=tuple(tuple(f) for f in r['exam']['eyeFollow']), anchor=r['exam']['eyeAnchor'][0],
+                          shut=tuple(sorted(set(r['exam']['blinkFrames']) - {0})))
+        for r in ROWS}
 EXAM_TURN = 70.0
 
 # Dentist's chair: open-eye picture and its point, eyeball picture, eyeball
 # points, their anchors while following (left, right). Rotation = 10 - a, a in
 # 0..360; at rest the anchor is the centre and the rotation 0.
-DENTIST = {
-    1: dict(open=('Character1_normal_eye1_ipad.png', (380, 641)), ball='Character1_eyebal.png',
-            at=((294, 640), (480, 645)), anchor=(0.28, 0.35)),
-    2: dict(open=('Character2_normal_eye1_ipad.png', (386, 635)), ball='Character2_eyebal.png',
-            at=((306, 634), (473, 635)), anchor=(0.4, 0.4)),
-    3: dict(open=('C2_normal_eye1_ipad.png', (386, 635)), ball='C2_EYEBALL.png',
-            at=((292, 632), (483, 632)), anchor=(0.28, 0.28)),
-    4: dict(open=('C3_normal_eye1_ipad.png', (385, 608)), ball='C3_eyeball.png',
-            at=((298, 589), (473, 631)), anchor=(0.1, 0.1)),
-}
+DENTIST = {r['number']: dict(face=r['dentist']['body'], open=(r['dentist']['openEye'], tuple(r['dentist']['openEyeAt'])),
+                             ball=r['dentist']['eyeball'],
+                             at=(tuple(r['dentist']['eyeballLeftAt']), tuple(r['dentist']['eyeballRightAt'])),
+                             anchor=(r['dentist']['followAnchorLeft'][0], r['dentist']['followAnchorRight'][0]))
+           for r in ROWS}
 DENTIST_TURN = 10.0
 
 ANGLES = range(0, 360, 2)  # the finger's direction
@@ -106,10 +100,10 @@ def exam_eye_poses(p, angles=ANGLES):
 def exam_eyes_out_of_lids(res, p):
     """For each shut frame, the number of eyeball pixels left showing."""
     d = EXAM[p]
-    eyes = [load(res, 'Monster%d_Eye_%s.png' % (p, s)) for s in ('Left', 'Right')]
+    eyes = [load(res, '%s_Eye_%s.png' % (d['pictures'], s)) for s in ('Left', 'Right')]
     out = {}
     for frame in d['shut']:
-        lids = load(res, 'Monster%d_Eye_Close%d.png' % (p, frame))
+        lids = load(res, '%s_Eye_Close%d.png' % (d['pictures'], frame))
         w, h = lids.get_width(), lids.get_height()
         fx, fy = d['face']
         s, ctx = canvas(w, h)
@@ -170,8 +164,7 @@ def _tile(res, p, kind, ang):
         ctx.translate(tw / 2.0, th / 2.0)
         ctx.scale(sc, sc)
         ctx.translate(-cx, -cy)
-        place(ctx, load(res, {1: 'Main_Character1.png', 2: 'Main_Charater2.png', 3: 'Main_Character3.png',
-                              4: 'Main_Character4.png'}[p]), (384, 512))
+        place(ctx, load(res, d['face']), (384, 512))
         place(ctx, load(res, d['open'][0]), d['open'][1])
         ball = load(res, d['ball'])
         for side in (0, 1):
@@ -185,12 +178,12 @@ def _tile(res, p, kind, ang):
     ctx.translate(tw / 2.0, th / 2.0)
     ctx.scale(sc, sc)
     ctx.translate(-cx, -cy)
-    place(ctx, load(res, 'Monster%d_Sad.png' % p), d['face'])
-    eyes = [load(res, 'Monster%d_Eye_%s.png' % (p, s)) for s in ('Left', 'Right')]
+    place(ctx, load(res, d['pictures'] + '_Sad.png'), d['face'])
+    eyes = [load(res, '%s_Eye_%s.png' % (d['pictures'], s)) for s in ('Left', 'Right')]
     for side in (0, 1):
         place(ctx, eyes[side], d['follow'][side], (d['anchor'],) * 2, turn(EXAM_TURN, ang))
     if kind == 'shut':
-        place(ctx, load(res, 'Monster%d_Eye_Close2.png' % p), d['face'])
+        place(ctx, load(res, d['pictures'] + '_Eye_Close2.png'), d['face'])
     return s
 
 
@@ -200,11 +193,11 @@ def write_sheet(res, path):
     tw, th = TILE
     gap = 6
     cols = len(angles) * len(kinds)
-    sheet = cairo.ImageSurface(cairo.FORMAT_ARGB32, cols * (tw + gap), 4 * (th + gap))
+    sheet = cairo.ImageSurface(cairo.FORMAT_ARGB32, cols * (tw + gap), len(EXAM) * (th + gap))
     ctx = cairo.Context(sheet)
     ctx.set_source_rgb(1, 1, 1)
     ctx.paint()
-    for row, p in enumerate((1, 2, 3, 4)):
+    for row, p in enumerate(EXAM):
         for k, kind in enumerate(kinds):
             for j, ang in enumerate(angles):
                 x = (k * len(angles) + j) * (tw + gap)
@@ -220,7 +213,7 @@ def main(argv):
     res, out = argv[1], argv[2]
     write_sheet(res, out)
     ok = True
-    for p in (1, 2, 3, 4):
+    for p in EXAM:
         shown = exam_eyes_out_of_lids(res, p)
         off = dentist_irises_off_whites(res, p)
         ok = ok and not any(shown.values()) and not off

@@ -26,6 +26,7 @@ struct RunOptions {
     bool letterbox = false;      // --fit letterbox: frames of the design's shape inside the window
     bool fill = false;           // --fit fill: the whole window, the design space centred in it
     std::string dataDir;
+    std::string checkpointDir;   // where a replay's checkpoints are dumped (NAME.json); empty: not at all
     std::string resourceDir;
     unsigned long long seed = 1;
     std::vector<std::pair<double, std::string>> shotsAt;
@@ -39,6 +40,8 @@ struct RunOptions {
     // Headless: draws a frame for --draw-every-frame instead of the software
     // renderer (set by `--renderer gl`).
     std::function<void()> drawFrame;
+    // Headless: the records the dump reads (sounds, host calls); off is how a player's host runs.
+    bool keepRecords = true;
     // Headless: told of every frame's cost, after the frame, on the main thread.
     std::function<void(const FrameCost&)> onFrame;
 };

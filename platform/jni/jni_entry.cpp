@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "shell/HostBridge.h"
-#include "shell/demoClass.h"
+#include "common/HostBridge.h"
+#include "common/demoClass.h"
 #include "fw/director.h"
 #include "fw/image.h"
 #include "fw/log.h"
@@ -106,6 +106,7 @@ void startUp(int width, int height) {
     fw::FileUtils::shared().setWritablePath(data);
     d.store().setPath(fw::FileUtils::shared().writableFile("UserDefault.kv"));
     setHostBridge(std::make_unique<qcjni::JniHostBridge>(g.classes));
+    keepRecords(false);  // nothing on the phone reads them
     g.app = new JniAppDelegate();
     d.setApplication(g.app);
     g.started = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "showcase/Framework_Showcase.h"
 #include "fw/director.h"
 #include "fw/file_io.h"
 #include "fw/image.h"
@@ -17,7 +18,7 @@
 #include "fw/object.h"
 #include "headless/dump.h"
 #include "headless/runner.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "web_host.h"
 
 namespace {
@@ -70,11 +71,15 @@ EMSCRIPTEN_KEEPALIVE int qc_start(const char* resources, const char* data, const
     d.setFrameSize(widthPx, heightPx);
     fw::FileUtils::shared().setSearchPaths({resources ? resources : "/res"});
     fw::FileUtils::shared().setWritablePath(data ? data : "/data");
+    installWebFileHooks();
     d.store().setPath(fw::FileUtils::shared().writableFile("UserDefault.kv"));
     if (realClock) d.setClock(std::make_shared<fw::SystemClock>());
     d.audio().setBackend(makeWebAudioBackend());
     setHostBridge(makeWebHostBridge());
+    // A replay's steps end in a dump, which reads the records; play reads none.
+    keepRecords(!realClock);
 
+    registerShowcaseScene();
     h.app = std::make_unique<AppDelegate>(first);
     d.setApplication(h.app.get());
     if (!h.app->applicationDidFinishLaunching()) {

@@ -191,8 +191,8 @@ TEST_F(DentistChairTest, CryingHidesTheEyesAndLoopsTheCryingFrames) {
     EXPECT_EQ(shown, (std::set<std::string>{"Character2_cry_eye1_ipad.png", "Character2_cry_eye2_ipad.png"}));
 }
 
-TEST_F(DentistChairTest, ThePatientOutsideOneToFourGetsAChairWithoutAFace) {
-    for (int patient : {0, 5, -3}) {
+TEST_F(DentistChairTest, ANumberThatIsNoPatientGetsAChairWithoutAFace) {
+    for (int patient : {0, kPatientCount + 1, -3}) {
         open(patient, 2);
         EXPECT_TRUE(logContains("no patient " + std::to_string(patient)));
         EXPECT_EQ(part(Part::Body), nullptr);

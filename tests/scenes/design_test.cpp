@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "shell/Banner.h"
+#include "common/Banner.h"
 #include "studio/Design.h"
 #include "fw/image.h"
 #include "game_fixture.h"

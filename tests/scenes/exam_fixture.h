@@ -12,10 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "exam/Char1_Play_Area.h"
-#include "exam/Char2_Play_Area.h"
-#include "exam/Char3_Play_Area.h"
-#include "exam/Char4_Play_Area.h"
+#include "exam/Play_Area.h"
 #include "exam/Play_Area_Shared.h"
 #include "fw/label.h"
 #include "fw/particle_system.h"
@@ -86,9 +83,7 @@ protected:
     Play_Area* open(int patient = 1, std::uint64_t seed = 1) {
         Patient_Selection_Global = patient;
         director().random().seed(seed);
-        static fw::Scene* (*const kRooms[])() = {&Char1_Play_Area::scene, &Char2_Play_Area::scene,
-                                                 &Char3_Play_Area::scene, &Char4_Play_Area::scene};
-        show(kRooms[patient - 1]());
+        show(Play_Area::roomScene(patient));
         room = dynamic_cast<Play_Area*>(running()->getChildren()[0].get());
         if (room) findParts(patient);
         return room;

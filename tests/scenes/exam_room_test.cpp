@@ -3,10 +3,6 @@
 #include <set>
 #include <tuple>
 
-#include "exam/Char1_Play_Area.h"
-#include "exam/Char2_Play_Area.h"
-#include "exam/Char3_Play_Area.h"
-#include "exam/Char4_Play_Area.h"
 #include "common/Globals.h"
 #include "shell/Level_Selection.h"
 #include "shell/MenuPanel.h"

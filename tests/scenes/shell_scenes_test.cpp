@@ -5,6 +5,7 @@
 #include "shell/Level_Selection.h"
 #include "shell/Patient_Selection.h"
 #include "shell/SplashActivity.h"
+#include "fw/file_io.h"
 #include "fw/particle_system.h"
 #include "game_fixture.h"
 
@@ -213,7 +214,7 @@ TEST_F(ShellTest, PickingPatientsAndRooms) {
     // A number that is no patient names no room of its own: it is patient 1's.
     Patient_Selection_Global = 7;
     levels->InquiryViewAction();
-    EXPECT_TRUE(logContains("patient 7 is not one of the four"));
+    EXPECT_TRUE(logContains("patient 7 is not one of the"));
     EXPECT_TRUE(playedLast("Patient_Selection.mp3"));
     settle();
     EXPECT_EQ(runningLayerClass(), "Char1_Play_Area");
@@ -322,4 +323,35 @@ TEST_F(ShellTest, EveryPatientsRoomsOpenFromLevelSelection) {
             EXPECT_EQ(runningLayerClass(), to) << "patient " << patient;
         }
     }
+}
+
+// A host still bringing the rooms' files in (the web page) holds the room
+// back, however long and however often it is asked for, and opens the last
+// one asked for once they are there; the back key leaves the wait behind.
+TEST_F(ShellTest, ARoomWaitsForItsFilesToArrive) {
+    bool arriving = true;
+    fw::FileUtils::shared().setArrivalCheck([&] { return arriving; });
+    Patient_Selection_Global = 2;
+    auto* levels = open<Level_Selection>();
+    levels->StoumuchViewAction();
+    seconds(1);
+    levels->DentistViewAction();
+    seconds(1);
+    EXPECT_EQ(runningLayerClass(), "Level_Selection");
+    EXPECT_FALSE(playedLast("Patient_Selection.mp3"));
+    arriving = false;
+    frames(1);
+    EXPECT_TRUE(playedLast("Patient_Selection.mp3"));
+    settle();
+    EXPECT_EQ(runningLayerClass(), "Dentist_View");
+
+    arriving = true;
+    levels = open<Level_Selection>();
+    levels->InquiryViewAction();
+    director().dispatchBackKey();
+    settle();
+    arriving = false;
+    seconds(1);
+    EXPECT_EQ(runningLayerClass(), "Patient_Selection");
+    fw::FileUtils::shared().setArrivalCheck(nullptr);
 }

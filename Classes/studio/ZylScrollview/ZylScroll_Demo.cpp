@@ -4,13 +4,8 @@
 
 #include "common/Globals.h"
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
 #include "studio/Design.h"
 #include "fw/log.h"
-
-namespace {
-const bool registered = (SceneRegistry::shared().add("ZylScroll_Demo", &ZylScroll_Demo::scene), true);
-}  // namespace
 
 fw::Scene* ZylScroll_Demo::scene() { return sceneWith<ZylScroll_Demo>(); }
 ZylScroll_Demo* ZylScroll_Demo::create() { return createLayer<ZylScroll_Demo>(); }

@@ -7,6 +7,7 @@ from .core import (OUTLINE, LW, P, WHITE, hexc, lighten, darken, mix, shape, fil
                    p_circle, p_ellipse, p_rrect, p_rrect_c, p_poly, p_smooth, p_star, p_heart, p_drop, p_capsule,
                    set_col, with_clip, sparkle, shadow, highlight, rgrad, grad, fill_src, text, centre_on, seeded)
 from .registry import painter
+from . import patients
 from .monsters import MON, draw_eyeball, draw_crest
 from . import exam
 from .bleed import extent, phase
@@ -19,13 +20,16 @@ TOOTH_SIZE = {1: (26, 34), 2: (28, 38), 3: (34, 44), 4: (40, 52), 5: (42, 54), 6
 MOUTH = (383, 458)
 OPENING = (140, 80)  # radii of the mouth opening inside the lips
 
-# Close-up eye layout per patient (design points), from the scene's table.
-DENT = {
-    1: dict(eyes=((294, 640), (480, 645)), open_pt=(380, 641), red=((297, 650), (482, 655)), blink_pt=(381, 642), r=62),
-    2: dict(eyes=((306, 634), (473, 635)), open_pt=(386, 635), red=((305, 651), (474, 651)), blink_pt=(386, 636), r=58),
-    3: dict(eyes=((292, 632), (483, 632)), open_pt=(386, 635), red=((292, 635), (482, 635)), blink_pt=(386, 636), r=62),
-    4: dict(eyes=((298, 589), (473, 631)), open_pt=(385, 608), red=((297, 603), (475, 641)), blink_pt=(386, 608), r=58),
-}
+# Close-up eye layout per patient (design points): where the chair puts the
+# eyes is the patient table's; the eye's radius is the art's.
+EYE_RADIUS = {1: 62, 2: 58, 3: 62, 4: 58}
+DENT = {}
+for _p, _r in EYE_RADIUS.items():
+    _d = patients.dentist(_p)
+    DENT[_p] = dict(eyes=(patients.pt(_d['eyeballLeftAt']), patients.pt(_d['eyeballRightAt'])),
+                    open_pt=patients.pt(_d['openEyeAt']), red=(patients.pt(_d['redPatchLeftAt']),
+                                                               patients.pt(_d['redPatchRightAt'])),
+                    blink_pt=patients.pt(_d['blinkAt']), r=_r)
 
 # ---------------------------------------------------------------- heads
 

@@ -14,29 +14,28 @@ from .core import (OUTLINE, LW, P, WHITE, hexc, lighten, darken, mix, centre_on,
                    p_drop, p_star, p_heart, set_col, shadow, highlight, sparkle, with_clip, fill_src,
                    rgrad, grad)
 from .registry import painter
+from . import patients
 
-# Per-patient data.  Points are the exam room's layout points; the eye centre
-# follows from the eye sprite's size and anchor (centre = pivot + (0.5 - a) * s).
-# While a finger moves the room puts each eye's pivot on its `follow` point and
-# turns it, so the eyeball's centre circles that point.
+# Per-patient art.  Where the game puts the body, the face and the eyes (and
+# whose body shape a patient has) is the patient table's, merged in below; the
+# eye centre follows from the eye sprite's size and anchor (centre = pivot +
+# (0.5 - a) * s). While a finger moves the room puts each eye's pivot on its
+# `follow` point and turns it, so the eyeball's centre circles that point.
 MON = {
     1: dict(skin=hexc('7ed957'), belly=hexc('d6f5b0'), iris=hexc('5a3fc0'), accent=hexc('fff1b8'),
-            body=1, body_pt=(384, 375), face_pt=(384, 760), face_size=(420, 380),
-            head=(384, 752, 192, 158), eyes=((320, 785), (445, 790)), anchor=0.3, eye=70,
-            follow=((330, 800), (455, 800)), mouth=(384, 632), mw=92),
+            face_size=(420, 380), head=(384, 752, 192, 158), eye=70, mouth=(384, 632), mw=92),
     2: dict(skin=hexc('b07ef0'), belly=hexc('ead9ff'), iris=hexc('2f9e6e'), accent=hexc('ffb3d9'),
-            body=2, body_pt=(384, 380), face_pt=(384, 750), face_size=(420, 480),
-            head=(384, 726, 168, 166), eyes=((317, 735), (428, 735)), anchor=0.3, eye=56,
-            follow=((325, 743), (435, 743)), mouth=(384, 634), mw=80),
+            face_size=(420, 480), head=(384, 726, 168, 166), eye=56, mouth=(384, 634), mw=80),
     3: dict(skin=hexc('ffa040'), belly=hexc('ffe1b8'), iris=hexc('1f7fd6'), accent=hexc('e8432e'),
-            body=1, body_pt=(384, 375), face_pt=(384, 760), face_size=(420, 380),
-            head=(384, 740, 186, 158), eyes=((315, 723), (430, 723)), anchor=0.3, eye=56,
-            follow=((320, 728), (435, 728)), mouth=(384, 640), mw=84),
+            face_size=(420, 380), head=(384, 740, 186, 158), eye=56, mouth=(384, 640), mw=84),
     4: dict(skin=hexc('5aa9f5'), belly=hexc('cfe8ff'), iris=hexc('e0602a'), accent=hexc('ffe45c'),
-            body=4, body_pt=(395, 355), face_pt=(384, 760), face_size=(460, 400),
-            head=(384, 762, 212, 146), eyes=((320, 750), (455, 750)), anchor=0.1, eye=50,
-            follow=((330, 760), (465, 760)), mouth=(384, 660), mw=96),
+            face_size=(460, 400), head=(384, 762, 212, 146), eye=50, mouth=(384, 660), mw=96),
 }
+for _p, _m in MON.items():
+    _x = patients.exam(_p)
+    _m.update(body=_x['bodyNumber'], body_pt=patients.pt(_x['body']), face_pt=patients.pt(_x['face']),
+              eyes=(patients.pt(_x['leftEye']), patients.pt(_x['rightEye'])), anchor=_x['eyeAnchor'][0],
+              follow=tuple(patients.pt(f) for f in _x['eyeFollow']))
 
 BODY_SIZE = {1: (620, 500), 2: (620, 540), 3: (620, 500), 4: (620, 500)}
 

@@ -22,7 +22,8 @@ using namespace render_cases;
 // Compares the renderer with the reference on one list: every channel within
 // `tolerance`, and pixels the reference never covered left exactly as they were.
 // A renderer given is used as it stands, copies of earlier frames and all.
-void expectMatchesReference(const Case& c, int tolerance = 3, fw::RenderBackend* renderer = nullptr) {
+// Returns the renderer's picture.
+Image expectMatchesReference(const Case& c, int tolerance = 3, fw::RenderBackend* renderer = nullptr) {
     const Image background = makeBackground(c.width, c.height);
     Image fast = background, slow = background;
     std::unique_ptr<fw::RenderBackend> own;
@@ -47,16 +48,37 @@ void expectMatchesReference(const Case& c, int tolerance = 3, fw::RenderBackend*
             }
         }
     EXPECT_EQ(mismatches, 0) << c.name << ": first at " << first << ", worst channel difference " << worst;
+    return fast;
+}
+
+// The first pixel where two pictures of one size differ, or "" when none does.
+std::string firstDifference(const Image& a, const Image& b) {
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (!(getPx(a, x, y) == getPx(b, x, y))) {
+                const Color4B p = getPx(a, x, y), q = getPx(b, x, y);
+                char buf[120];
+                std::snprintf(buf, sizeof buf, "(%d,%d) %d,%d,%d,%d against %d,%d,%d,%d", x, y, p.r, p.g, p.b, p.a, q.r,
+                              q.g, q.b, q.a);
+                return buf;
+            }
+    return "";
 }
 
 TEST(SoftwareRenderer, MatchesReferenceOnTableOfQuads) {
     const std::vector<Case>& cases = render_cases::referenceTable();
-    // Every kernel set this machine can run, down to the portable one.
+    // Every kernel set this machine can run: near the reference, and the
+    // vector sets to the bit what the portable one (listed first) draws.
     const std::string best = fw::detail::simd::kernelSet();
+    std::vector<Image> portable;
     for (const std::string& set : fw::detail::simd::kernelSets()) {
         ASSERT_TRUE(fw::detail::simd::useKernelSet(set));
         SCOPED_TRACE("kernels " + set);
-        for (const Case& c : cases) expectMatchesReference(c);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const Image got = expectMatchesReference(cases[i]);
+            if (portable.size() < cases.size()) portable.push_back(got);
+            else EXPECT_EQ(firstDifference(got, portable[i]), "") << cases[i].name << ": against the portable kernels";
+        }
     }
     fw::detail::simd::useKernelSet(best);
 }
@@ -65,12 +87,120 @@ TEST(SoftwareRenderer, MatchesReferenceOnTableOfQuads) {
 TEST(SoftwareRenderer, MatchesReferenceOnRandomQuads) {
     const std::string best = fw::detail::simd::kernelSet();
     const std::vector<std::string> sets = fw::detail::simd::kernelSets();
-    for (const Case& c : render_cases::randomQuads())
+    for (const Case& c : render_cases::randomQuads()) {
+        Image portable;
         for (const std::string& set : sets) {
             fw::detail::simd::useKernelSet(set);
-            expectMatchesReference({c.name + ", kernels " + set, c.width, c.height, c.quads});
+            const Image got = expectMatchesReference({c.name + ", kernels " + set, c.width, c.height, c.quads});
+            if (set == sets.front()) portable = got;
+            else EXPECT_EQ(firstDifference(got, portable), "") << c.name << ", kernels " << set << " against " << sets.front();
         }
+    }
     fw::detail::simd::useKernelSet(best);
+}
+
+// Where a sample falls between two texels is rounded to the nearest 1/128,
+// and the mix of the two to the nearest level, halves upwards: pinned, since
+// every kernel set shares the first and a level either way stays near the
+// reference.
+TEST(SpanKernels, BilinearSamplesRoundToTheNearest) {
+    namespace d = fw::detail;
+    struct Case {
+        d::Px left, right;
+        double pos;
+        unsigned red;
+    };
+    const Case cases[] = {
+        {0, 128, 0.49 / 128, 0},    {0, 128, 0.51 / 128, 1},    {0, 128, 63.49 / 128, 63},
+        {0, 128, 63.51 / 128, 64},  {0, 128, 127.51 / 128, 128}, {0, 1, 0.5, 1},  // a half level rounds up
+        {1, 0, 0.5, 1},             {0, 255, 1.0 / 128, 2},      {255, 0, 1.0 / 128, 253},
+    };
+    for (const Case& c : cases) {
+        const d::Px texels[4] = {c.left, c.right, c.left, c.right};
+        const d::TexView view{reinterpret_cast<const std::uint8_t*>(texels), 2, 0, 1, 0, 1};
+        EXPECT_EQ(d::chan(d::sampleBilinear(view, c.pos, 0), 0), c.red) << c.left << " to " << c.right << " at " << c.pos;
+    }
+}
+
+// The kernels span by span, on inputs no picture holds as well as ones it
+// does: every length up to a few vectors (so every tail), any bytes, any tint,
+// sample positions inside, across and outside the texture's edges. Every set
+// must compute what the portable one does, to the bit.
+TEST(SpanKernels, EverySetComputesWhatThePortableOneDoes) {
+    namespace d = fw::detail;
+    fw::Random rnd(5150);
+    auto below = [&](unsigned n) { return static_cast<int>(rnd.next() % n); };
+    auto byte = [&] { return static_cast<unsigned>(below(256)); };
+    auto pixel = [&](bool premultiplied) {
+        const int pick = below(6);
+        const unsigned a = pick == 0 ? 255 : pick == 1 ? 0 : byte();
+        auto c = [&] { return premultiplied ? byte() % (a + 1) : byte(); };
+        const unsigned r = c(), g = c(), b = c();
+        return d::makePx(r, g, b, a);
+    };
+    auto pixels = [&](int n, bool premultiplied) {
+        std::vector<d::Px> v(static_cast<std::size_t>(n));
+        for (auto& p : v) p = pixel(premultiplied);
+        return v;
+    };
+    auto unit = [&] { return rnd.unit(); };
+    const std::vector<std::string> sets = d::simd::kernelSets();
+    const std::string best = d::simd::kernelSet();
+    const d::BlendKind kinds[] = {d::BlendKind::Normal, d::BlendKind::Erase, d::BlendKind::Additive, d::BlendKind::Plus,
+                                  d::BlendKind::Invert};
+    const char* kindNames[] = {"normal", "erase", "additive", "plus", "invert"};
+    for (int trial = 0; trial < 1500; ++trial) {
+        const int n = trial % 7 == 0 ? 250 + below(300) : below(72);
+        const bool premultiplied = trial % 3 != 0;
+        const std::vector<d::Px> src = pixels(n, premultiplied), dst = pixels(n, premultiplied);
+        d::Modulate m;
+        if (trial % 4 != 0) m = {byte(), byte(), byte(), below(3) == 0 ? 255u : byte()};
+        const int w = 2 + below(30), h = 2 + below(12);
+        const std::vector<d::Px> texels = pixels(w * h, premultiplied);
+        d::TexView view{reinterpret_cast<const std::uint8_t*>(texels.data()), w, 0, w - 1, 0, h - 1};
+        view.x0 = below(static_cast<unsigned>(w - 1)), view.x1 = view.x0 + 1 + below(static_cast<unsigned>(w - 1 - view.x0));
+        view.y0 = below(static_cast<unsigned>(h - 1)), view.y1 = view.y0 + 1 + below(static_cast<unsigned>(h - 1 - view.y0));
+        const double fx = -3 + (w + 6) * unit(), fy = -3 + (h + 6) * unit();
+        const int steps = below(4);
+        const double dx = steps == 0 ? 0 : (unit() - 0.5) * (steps == 1 ? 0.02 : 4), dy = steps == 3 ? 0 : (unit() - 0.5) * 3;
+        std::vector<std::int32_t> index(static_cast<std::size_t>(n)), weight(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) index[i] = below(static_cast<unsigned>(w - 1)), weight[i] = below(129);
+        const int wy = below(129);
+
+        // Each kernel's output under the kernel set in use, by name.
+        auto outputs = [&] {
+            std::vector<std::pair<std::string, std::vector<d::Px>>> out;
+            for (std::size_t k = 0; k < std::size(kinds); ++k) {
+                std::vector<d::Px> into = dst;
+                d::blendSpan(kinds[k], fw::kBlendNormal, reinterpret_cast<std::uint8_t*>(into.data()),
+                             reinterpret_cast<const std::uint8_t*>(src.data()), n, m);
+                out.emplace_back(kindNames[k], std::move(into));
+            }
+            std::vector<d::Px> filtered(static_cast<std::size_t>(n)), mixed(static_cast<std::size_t>(n)),
+                sampled(static_cast<std::size_t>(n));
+            d::filterRow(reinterpret_cast<const std::uint8_t*>(texels.data()), index.data(), weight.data(), n, filtered.data());
+            d::mixRows(src.data(), dst.data(), wy, n, mixed.data());
+            d::sampleAffineSpan(view, fx, fy, dx, dy, n, sampled.data());
+            out.emplace_back("filter row", std::move(filtered));
+            out.emplace_back("mix rows", std::move(mixed));
+            out.emplace_back("affine samples", std::move(sampled));
+            return out;
+        };
+        ASSERT_TRUE(d::simd::useKernelSet(sets.front()));
+        const auto portable = outputs();
+        for (std::size_t s = 1; s < sets.size(); ++s) {
+            ASSERT_TRUE(d::simd::useKernelSet(sets[s]));
+            const auto got = outputs();
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                const auto& [what, v] = got[k];
+                const auto at = std::mismatch(v.begin(), v.end(), portable[k].second.begin()).first - v.begin();
+                EXPECT_EQ(at, n) << sets[s] << ", " << what << ", trial " << trial << ", " << n << " pixels: pixel " << at
+                                 << " is " << std::hex << (at < n ? v[at] : 0) << " against "
+                                 << (at < n ? portable[k].second[at] : 0);
+            }
+        }
+    }
+    d::simd::useKernelSet(best);
 }
 
 // Bands meet in the middle of quads of every kind; the picture must not show
