@@ -387,10 +387,8 @@ private:
     }
 
     // Copies not used in this many draws are dropped (a canvas or two are drawn
-    // beside each frame), and so are requests for one: long enough that a
-    // scene swapping between backgrounds (patient selection's, a second and
-    // more apart) keeps both filtered; the budget bounds what waits meanwhile.
-    static constexpr std::uint64_t kIdleDraws = 120;
+    // beside each frame), and so are requests for one.
+    static constexpr std::uint64_t kIdleDraws = 8;
     // Below this many pixels a copy saves less than looking it up costs.
     static constexpr int kMinCopyPixels = 256;
     static constexpr std::size_t kMaxAsked = 32;

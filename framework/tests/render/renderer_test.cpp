@@ -377,7 +377,7 @@ TEST(SoftwareRenderer, PreparedCopiesStayWithinBudgetAndLeaveWithTheirPictures) 
         EXPECT_LE(kept->preparedBytes(), budget);
     }
     const Image other = makeTexture(5, 5);
-    for (int frame = 0; frame < 130; ++frame) drawn(*kept, {stretched(other, 99, 10, 10)}, 10, 10);
+    for (int frame = 0; frame < 12; ++frame) drawn(*kept, {stretched(other, 99, 10, 10)}, 10, 10);
     EXPECT_EQ(kept->preparedBytes(), 0u);
 }
 
