@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -121,6 +122,72 @@ struct PreparedImage {
     bool seen = false;  // anything at all asked of this picture yet
 };
 
+// Where a picture is clear, opaque or neither, row by row, so that blending
+// skips its clear runs and copies its opaque ones without looking at texels,
+// and rotated quads sample only where something is. Made once per version,
+// and only for a version drawn in two draws: a canvas painted every frame
+// would pay for a scan each time and never gain from it.
+struct PictureShape {
+    enum Kind : std::uint8_t { Clear, Opaque, Mixed };
+    struct Run {
+        std::int32_t begin, end;  // texels [begin, end) of the row
+        Kind kind;
+    };
+    std::uint64_t version = 0;
+    const std::uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    std::uint64_t firstSeen = 0, lastUsed = 0;
+    bool built = false;
+    // Texels that are not clear lie in [x0, x1] x [y0, y1]; x1 < x0 when none is.
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    std::vector<std::int32_t> rowRuns;  // row y's runs are runs[rowRuns[y] .. rowRuns[y + 1])
+    std::vector<Run> runs;
+
+    // Runs shorter than a vector or two are not worth a call of their own.
+    static constexpr int kMinRun = 16;
+
+    void build(const Image& img) {
+        built = true;
+        rowRuns.assign(1, 0);
+        runs.clear();
+        x0 = img.width, x1 = -1, y0 = img.height, y1 = -1;
+        for (int y = 0; y < img.height; ++y) {
+            const std::uint8_t* row = img.row(y);
+            const std::size_t first = runs.size();
+            for (int x = 0; x < img.width;) {
+                const Kind k = kindOf(detail::loadPx(row + x * 4));
+                int e = x + 1;
+                while (e < img.width && kindOf(detail::loadPx(row + e * 4)) == k) ++e;
+                addRun(first, {x, e, e - x < kMinRun ? Mixed : k});
+                x = e;
+            }
+            for (std::size_t i = first; i < runs.size(); ++i) {
+                if (runs[i].kind == Clear) continue;
+                x0 = std::min(x0, static_cast<int>(runs[i].begin)), x1 = std::max(x1, static_cast<int>(runs[i].end) - 1);
+                y0 = std::min(y0, y), y1 = y;
+            }
+            rowRuns.push_back(static_cast<std::int32_t>(runs.size()));
+        }
+    }
+    // True when every texel of [tx0, tx1] x [ty0, ty1] is opaque.
+    bool opaqueOver(int tx0, int tx1, int ty0, int ty1) const {
+        for (int y = ty0; y <= ty1; ++y) {
+            bool covered = false;
+            for (std::int32_t i = rowRuns[y]; i < rowRuns[y + 1]; ++i)
+                if (runs[i].kind == Opaque && runs[i].begin <= tx0 && runs[i].end > tx1) covered = true;
+            if (!covered) return false;
+        }
+        return true;
+    }
+
+private:
+    static Kind kindOf(detail::Px p) { return p == 0 ? Clear : detail::alphaOf(p) == 255 ? Opaque : Mixed; }
+    void addRun(std::size_t first, Run r) {
+        if (runs.size() > first && runs.back().kind == r.kind) runs.back().end = r.end;
+        else runs.push_back(r);
+    }
+};
+
 // Workers that draw horizontal bands of one frame beside the calling thread.
 // They are started once, when a renderer first wants them, and sleep on a
 // condition variable between frames.
@@ -225,9 +292,26 @@ public:
 
     std::size_t preparedBytes() const override { return preparedBytes_; }
 
-    void draw(std::span<const DrawQuad> quads, Image& target) override { drawAt(quads, target, 0, 0); }
+    void draw(std::span<const DrawQuad> quads, Image& target) override { drawFrame(quads, target, 0, 0, nullptr); }
 
     void drawAt(std::span<const DrawQuad> quads, Image& image, int originX, int originY) override {
+        drawFrame(quads, image, originX, originY, nullptr);
+    }
+
+    void drawCleared(std::span<const DrawQuad> quads, Image& image, Color4B clearColour, int originX,
+                     int originY) override {
+        const Px colour = premultiplied(clearColour);
+        drawFrame(quads, image, originX, originY, &colour);
+    }
+
+    void clear(Image& target, Color4B color) override {
+        if (target.empty() || target.pixels.size() != static_cast<std::size_t>(target.width) * target.height * 4) return;
+        fillRows(target, 0, target.height, premultiplied(color));
+    }
+
+private:
+    // Draws the quads, over the target's pixels or, given a colour, over that.
+    void drawFrame(std::span<const DrawQuad> quads, Image& image, int originX, int originY, const Px* clearTo) {
         if (image.empty()) return;
         // Quads are set up in their own pixels and only land `origin` further
         // on, so that where a picture sits in the target changes none of its pixels.
@@ -245,8 +329,14 @@ public:
         prepared_.clear();
         taps_.clear();
         for (const DrawQuad& q : quads) prepare(q, target);
-        if (prepared_.empty()) return;
-        const Frame frame{image, originX, originY};
+        if (prepared_.empty()) {
+            if (clearTo) fillRows(image, 0, image.height, *clearTo);
+            return;
+        }
+        // The clear happens in each band just before its quads, while its
+        // rows are in the cache, and not at all under a first quad that
+        // leaves nothing of it.
+        const Frame frame{image, originX, originY, clearTo && !hidesTarget(prepared_.front(), target), clearTo ? *clearTo : 0};
 
         // Bands short enough for their rows of the target to stay in the
         // processor's cache while every quad over them is drawn, so layers of
@@ -269,15 +359,6 @@ public:
         });
     }
 
-    void clear(Image& target, Color4B color) override {
-        if (target.empty() || target.pixels.size() != static_cast<std::size_t>(target.width) * target.height * 4) return;
-        const Px p = premultiplied(color);
-        std::uint8_t* out = target.pixels.data();
-        const std::size_t n = static_cast<std::size_t>(target.width) * target.height;
-        for (std::size_t i = 0; i < n; ++i) detail::storePx(out + i * 4, p);
-    }
-
-private:
     static constexpr int kBandsPerThread = 3;
     static constexpr int kMinBandRows = 8;
     static constexpr std::size_t kBandBytes = std::size_t{256} << 10;
@@ -286,6 +367,8 @@ private:
     struct Frame {
         Image& image;
         int ox = 0, oy = 0;
+        bool clear = false;  // rows are filled with clearColour before the quads
+        Px clearColour = 0;
         std::uint8_t* row(int y) const { return image.row(y + oy) + static_cast<std::ptrdiff_t>(ox) * 4; }
     };
 
@@ -314,7 +397,28 @@ private:
         std::ptrdiff_t tapsAt = -1;
         PreparedCopy* copy = nullptr;
         bool fill = false;
+        const PictureShape* shape = nullptr;  // of the picture, when made
     };
+
+    static void fillRows(Image& image, int y0, int y1, Px colour) {
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* row = image.row(y);
+            for (int x = 0; x < image.width; ++x) detail::storePx(row + x * 4, colour);
+        }
+    }
+
+    // True when the quad, drawn first, sets every pixel of the target to a
+    // colour of its own whatever was there.
+    bool hidesTarget(const Quad& s, const Image& target) const {
+        if (!s.axisAligned || s.kind != BlendKind::Normal || s.px0 != -originX_ || s.py0 != -originY_ ||
+            s.px1 != target.width - originX_ || s.py1 != target.height - originY_)
+            return false;
+        if (s.solid) return detail::alphaOf(s.solidColor) == 255;
+        return s.mod.a == 255 && s.shape && s.shape->opaqueOver(s.tex.x0, s.tex.x1, s.tex.y0, s.tex.y1);
+    }
+    const PictureShape* shapeFor(const DrawQuad& q);
+    static void blendRuns(const Quad& s, const PictureShape& shape, int texRow, int tx, int n, std::uint8_t* out,
+                          const std::uint8_t* in);
 
     static Px premultiplied(Color4B c) {
         return detail::makePx(detail::div255(c.r * c.a), detail::div255(c.g * c.a), detail::div255(c.b * c.a), c.a);
@@ -327,6 +431,7 @@ private:
     void forgetIdle();
     // Target rows [y0, y1) of every prepared quad, in order.
     void raster(Scratch& sc, const Frame& target, int y0, int y1) const {
+        if (target.clear) fillRows(target.image, y0, y1, target.clearColour);
         y0 -= target.oy, y1 -= target.oy;
         for (const Quad& s : prepared_) {
             if (s.rowEnd <= y0 || s.rowBegin >= y1) continue;
@@ -359,6 +464,7 @@ private:
     std::uint64_t drawNumber_ = 0;
     int originX_ = 0, originY_ = 0;  // of the draw being set up
     std::unordered_map<const Image*, PreparedImage> preparedImages_;
+    std::unordered_map<const Image*, PictureShape> shapes_;
 };
 
 void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
@@ -421,6 +527,11 @@ void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
         s.tex.y0 = std::max(0, static_cast<int>(std::floor(r.minY())));
         s.tex.y1 = std::min(img.height - 1, static_cast<int>(std::ceil(r.maxY())) - 1);
         if (s.tex.x1 < s.tex.x0 || s.tex.y1 < s.tex.y0) return;  // no texel of the picture inside src
+        s.shape = shapeFor(q);
+        // Nothing but clear texels to sample: under these blends, nothing to draw.
+        if (s.shape && s.skipTransparent &&
+            (s.shape->x1 < s.tex.x0 || s.shape->x0 > s.tex.x1 || s.shape->y1 < s.tex.y0 || s.shape->y0 > s.tex.y1))
+            return;
         s.umin = r.minX();
         s.umax = r.maxX();
         s.vmin = r.minY();
@@ -616,6 +727,7 @@ PreparedCopy* SoftwareRenderer::makeCopy(PreparedImage& record, const Quad& s, c
 }
 
 void SoftwareRenderer::forgetIdle() {
+    std::erase_if(shapes_, [&](const auto& e) { return e.second.lastUsed + kIdleDraws < drawNumber_; });
     for (auto it = preparedImages_.begin(); it != preparedImages_.end();) {
         PreparedImage& r = it->second;
         std::erase_if(r.copies, [&](const std::unique_ptr<PreparedCopy>& c) {
@@ -628,6 +740,52 @@ void SoftwareRenderer::forgetIdle() {
         if (r.copies.empty() && r.lastSeen + kIdleDraws < drawNumber_) it = preparedImages_.erase(it);
         else ++it;
     }
+}
+
+const PictureShape* SoftwareRenderer::shapeFor(const DrawQuad& q) {
+    if (q.imageVersion == 0) return nullptr;  // texels that may change unannounced
+    const Image& img = *q.image;
+    PictureShape& shape = shapes_[q.image];
+    if (shape.version != q.imageVersion || shape.pixels != img.pixels.data() || shape.width != img.width ||
+        shape.height != img.height) {
+        // Another version in this very draw keeps what an earlier quad reads.
+        if (shape.lastUsed == drawNumber_ && shape.firstSeen != 0) return nullptr;
+        shape = PictureShape{};
+        shape.version = q.imageVersion;
+        shape.pixels = img.pixels.data();
+        shape.width = img.width, shape.height = img.height;
+        shape.firstSeen = drawNumber_;
+    }
+    shape.lastUsed = drawNumber_;
+    if (!shape.built && shape.firstSeen < drawNumber_) shape.build(img);
+    return shape.built ? &shape : nullptr;
+}
+
+void SoftwareRenderer::blendRuns(const Quad& s, const PictureShape& shape, int texRow, int tx, int n,
+                                 std::uint8_t* out, const std::uint8_t* in) {
+    const bool copyOpaque = s.kind == BlendKind::Normal && s.mod.identity();
+    int pending = 0, pendingEnd = 0;  // texels to blend, gathered across runs
+    auto flush = [&] {
+        if (pendingEnd > pending)
+            detail::blendSpan(s.kind, s.blend, out + pending * 4, in + pending * 4, pendingEnd - pending, s.mod);
+        pending = pendingEnd = 0;
+    };
+    for (std::int32_t i = shape.rowRuns[static_cast<std::size_t>(texRow)]; i < shape.rowRuns[static_cast<std::size_t>(texRow) + 1]; ++i) {
+        const PictureShape::Run& r = shape.runs[static_cast<std::size_t>(i)];
+        const int a = std::max(r.begin - tx, 0), b = std::min(r.end - tx, n);
+        if (a >= n) break;
+        if (b <= a) continue;
+        if (r.kind == PictureShape::Clear && s.skipTransparent) {
+            flush();
+        } else if (r.kind == PictureShape::Opaque && copyOpaque) {
+            flush();
+            std::memcpy(out + a * 4, in + a * 4, static_cast<std::size_t>(b - a) * 4);
+        } else {
+            if (pendingEnd <= pending) pending = a;
+            pendingEnd = b;
+        }
+    }
+    flush();
 }
 
 void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, const Frame& target, int y0, int y1) const {
@@ -657,9 +815,12 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, const Frame& 
     if (s.whole) {
         // Whole texels onto whole pixels: no filtering, straight from the texture rows.
         const int tx = s.wholeX, ty = s.wholeY - py0;
-        for (int y = ry0; y < ry1; ++y)
-            detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4,
-                              tex.row(y + ty) + static_cast<std::size_t>(tx) * 4, n, s.mod);
+        for (int y = ry0; y < ry1; ++y) {
+            std::uint8_t* out = target.row(y) + px0 * 4;
+            const std::uint8_t* in = tex.row(y + ty) + static_cast<std::size_t>(tx) * 4;
+            if (s.shape) blendRuns(s, *s.shape, y + ty, tx, n, out, in);
+            else detail::blendSpan(s.kind, s.blend, out, in, n, s.mod);
+        }
         return;
     }
 
@@ -812,6 +973,12 @@ void moveQuads(std::span<DrawQuad> quads, int dx, int dy) {
         q.toTarget = Affine::translation(static_cast<float>(dx), static_cast<float>(dy)) * q.toTarget;
         if (q.clipped) q.clip = {q.clip.x0 + dx, q.clip.y0 + dy, q.clip.x1 + dx, q.clip.y1 + dy};
     }
+}
+
+void RenderBackend::drawCleared(std::span<const DrawQuad> quads, Image& target, Color4B clearColour, int originX,
+                                int originY) {
+    clear(target, clearColour);
+    drawAt(quads, target, originX, originY);
 }
 
 void RenderBackend::drawAt(std::span<const DrawQuad> quads, Image& target, int originX, int originY) {
