@@ -87,6 +87,13 @@ void solveEdge(double a, double b, double t, double& lo, double& hi) {
     else if (!(b > t)) hi = -std::numeric_limits<double>::infinity();
 }
 
+// Narrows (lo, hi) to the x with from < k x + c < to.
+void within(double k, double c, double from, double to, double& lo, double& hi) {
+    if (k > 0) lo = std::max(lo, (from - c) / k), hi = std::min(hi, (to - c) / k);
+    else if (k < 0) lo = std::max(lo, (to - c) / k), hi = std::min(hi, (from - c) / k);
+    else if (!(c > from && c < to)) hi = -std::numeric_limits<double>::infinity();
+}
+
 // Scratch space of one drawing thread, kept between frames so drawing allocates nothing.
 struct Scratch {
     std::vector<Px> rowA, rowB;  // source rows filtered horizontally, cached between target rows
@@ -398,6 +405,10 @@ private:
         PreparedCopy* copy = nullptr;
         bool fill = false;
         const PictureShape* shape = nullptr;  // of the picture, when made
+        // Rotated and sheared ones: samples are clear outside texel space's
+        // (cu0, cu1) x (cv0, cv1), so the pixels there are left out.
+        bool trimmed = false;
+        double cu0 = 0, cu1 = 0, cv0 = 0, cv1 = 0;
     };
 
     static void fillRows(Image& image, int y0, int y1, Px colour) {
@@ -417,6 +428,7 @@ private:
         return s.mod.a == 255 && s.shape && s.shape->opaqueOver(s.tex.x0, s.tex.x1, s.tex.y0, s.tex.y1);
     }
     const PictureShape* shapeFor(const DrawQuad& q);
+    static void trimToContent(Quad& s);
     static void blendRuns(const Quad& s, const PictureShape& shape, int texRow, int tx, int n, std::uint8_t* out,
                           const std::uint8_t* in);
 
@@ -581,6 +593,7 @@ void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
     s.rowEnd = clampToInt(std::ceil(yhi) + 1, s.clipY0, s.clipY1);
     if (s.rowEnd <= s.rowBegin) return;
     if (axisAligned && !prepareAxisAligned(s, q, target)) return;
+    if (!axisAligned && s.shape && s.skipTransparent) trimToContent(s);
     prepared_.push_back(s);
 }
 
@@ -761,6 +774,23 @@ const PictureShape* SoftwareRenderer::shapeFor(const DrawQuad& q) {
     return shape.built ? &shape : nullptr;
 }
 
+void SoftwareRenderer::trimToContent(Quad& s) {
+    // A sample (u, v) mixes the two texels either side of u - 0.5, clamped to
+    // the view; it is clear when both lie left of the first column with
+    // anything in it, or right of the last (and so for rows). The margin is
+    // far more than the samplers' rounding of positions.
+    constexpr double kMargin = 1.0 / 32;
+    const double inf = std::numeric_limits<double>::infinity();
+    auto side = [&](int first, int last, int lo, int hi, double& from, double& to) {
+        const double l = std::max(first, lo) - 1 - kMargin, r = std::min(last, hi) + 1 + kMargin;
+        from = l >= lo ? l + 0.5 : -inf;
+        to = r <= hi ? r + 0.5 : inf;
+    };
+    side(s.shape->x0, s.shape->x1, s.tex.x0, s.tex.x1, s.cu0, s.cu1);
+    side(s.shape->y0, s.shape->y1, s.tex.y0, s.tex.y1, s.cv0, s.cv1);
+    s.trimmed = std::isfinite(s.cu0) || std::isfinite(s.cu1) || std::isfinite(s.cv0) || std::isfinite(s.cv1);
+}
+
 void SoftwareRenderer::blendRuns(const Quad& s, const PictureShape& shape, int texRow, int tx, int n,
                                  std::uint8_t* out, const std::uint8_t* in) {
     const bool copyOpaque = s.kind == BlendKind::Normal && s.mod.identity();
@@ -918,13 +948,26 @@ void SoftwareRenderer::drawGeneral(const Quad& s, Scratch& sc, const Frame& targ
         }
         const int a = xo0, b = xo1, m = b - a;
         std::uint8_t* row = target.row(y);
+        // [ca, cb): the pixels of the span whose samples may be other than clear.
+        int ca = a, cb = b;
+        if (s.trimmed) {
+            double tlo = -std::numeric_limits<double>::infinity(), thi = std::numeric_limits<double>::infinity();
+            within(inv.a, ur, s.cu0, s.cu1, tlo, thi);
+            within(inv.b, vr, s.cv0, s.cv1, tlo, thi);
+            if (!(thi > tlo)) continue;
+            ca = floorIn(tlo - 0.5, a, b);
+            cb = std::min(b, ceilIn(thi - 0.5, a, b) + 1);
+            if (cb <= ca) continue;
+        }
 
-        // Samples for the whole span, fringe included; the sampler clamps at the texture's edges.
+        // Samples for the span, fringe included, placed as for the whole span
+        // whatever part is trimmed; the sampler clamps at the texture's edges.
         if (fastAffine) {
             const double xc = a + 0.5;
-            detail::sampleAffineSpan(s.tex, inv.a * xc + ur - 0.5, inv.b * xc + vr - 0.5, inv.a, inv.b, m, buf);
+            detail::sampleAffineRange(s.tex, inv.a * xc + ur - 0.5, inv.b * xc + vr - 0.5, inv.a, inv.b, m, ca - a,
+                                      cb - a, buf);
         } else if (!s.solid) {
-            for (int k = 0; k < m; ++k) {
+            for (int k = ca - a; k < cb - a; ++k) {
                 const double xc = a + k + 0.5;
                 buf[k] = samplePixel(s, inv.a * xc + ur, inv.b * xc + vr);
             }
@@ -940,10 +983,10 @@ void SoftwareRenderer::drawGeneral(const Quad& s, Scratch& sc, const Frame& targ
         if (fadeable) {
             // Fading the fringe's samples by their coverage turns the whole span into one blend.
             if (s.solid) std::fill(buf, buf + m, s.solidColor);
-            for (int x = a; x < xi0; ++x) buf[x - a] = detail::fadePx(buf[x - a], coverage(x));
-            for (int x = xi1; x < b; ++x) buf[x - a] = detail::fadePx(buf[x - a], coverage(x));
-            detail::blendSpan(s.kind, s.blend, row + a * 4, reinterpret_cast<const std::uint8_t*>(buf), m,
-                              s.solid ? Modulate{} : s.mod);
+            for (int x = ca; x < std::min(xi0, cb); ++x) buf[x - a] = detail::fadePx(buf[x - a], coverage(x));
+            for (int x = std::max(xi1, ca); x < cb; ++x) buf[x - a] = detail::fadePx(buf[x - a], coverage(x));
+            detail::blendSpan(s.kind, s.blend, row + ca * 4, reinterpret_cast<const std::uint8_t*>(buf + (ca - a)),
+                              cb - ca, s.solid ? Modulate{} : s.mod);
             continue;
         }
         auto fringe = [&](int from, int to) {
@@ -955,14 +998,15 @@ void SoftwareRenderer::drawGeneral(const Quad& s, Scratch& sc, const Frame& targ
                 detail::storePx(row + x * 4, detail::blendPixelCovered(s.kind, s.blend, p, detail::loadPx(row + x * 4), c));
             }
         };
-        fringe(a, xi0);
-        if (xi1 > xi0) {
-            if (s.solid) detail::blendSolidSpan(s.kind, s.blend, row + xi0 * 4, s.solidColor, xi1 - xi0);
+        const int i0 = std::max(xi0, ca), i1 = std::min(xi1, cb);
+        fringe(ca, std::min(xi0, cb));
+        if (i1 > i0) {
+            if (s.solid) detail::blendSolidSpan(s.kind, s.blend, row + i0 * 4, s.solidColor, i1 - i0);
             else
-                detail::blendSpan(s.kind, s.blend, row + xi0 * 4, reinterpret_cast<const std::uint8_t*>(buf + (xi0 - a)),
-                                  xi1 - xi0, s.mod);
+                detail::blendSpan(s.kind, s.blend, row + i0 * 4, reinterpret_cast<const std::uint8_t*>(buf + (i0 - a)),
+                                  i1 - i0, s.mod);
         }
-        fringe(xi1, b);
+        fringe(std::max(xi1, ca), cb);
     }
 }
 
