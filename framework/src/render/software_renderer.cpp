@@ -794,26 +794,38 @@ void SoftwareRenderer::trimToContent(Quad& s) {
 void SoftwareRenderer::blendRuns(const Quad& s, const PictureShape& shape, int texRow, int tx, int n,
                                  std::uint8_t* out, const std::uint8_t* in) {
     const bool copyOpaque = s.kind == BlendKind::Normal && s.mod.identity();
-    int pending = 0, pendingEnd = 0;  // texels to blend, gathered across runs
+    // Blends are widened to whole vectors (over clear or opaque texels, which
+    // they draw as skipping or copying would), so that no short run is left
+    // to the plain loop: kVector covers every kernel set's width.
+    constexpr int kVector = 8;
+    constexpr int kMinCopy = 64;
+    int done = 0;                     // pixels before this are drawn
+    int pending = 0, pendingEnd = 0;  // pixels to blend, gathered across runs
     auto flush = [&] {
-        if (pendingEnd > pending)
-            detail::blendSpan(s.kind, s.blend, out + pending * 4, in + pending * 4, pendingEnd - pending, s.mod);
+        if (pendingEnd <= pending) return;
+        const int end = std::min(n, pending + ((pendingEnd - pending + kVector - 1) & ~(kVector - 1)));
+        detail::blendSpan(s.kind, s.blend, out + pending * 4, in + pending * 4, end - pending, s.mod);
+        done = end;
         pending = pendingEnd = 0;
     };
-    for (std::int32_t i = shape.rowRuns[static_cast<std::size_t>(texRow)]; i < shape.rowRuns[static_cast<std::size_t>(texRow) + 1]; ++i) {
+    const std::size_t row = static_cast<std::size_t>(texRow);
+    for (std::int32_t i = shape.rowRuns[row]; i < shape.rowRuns[row + 1]; ++i) {
         const PictureShape::Run& r = shape.runs[static_cast<std::size_t>(i)];
-        const int a = std::max(r.begin - tx, 0), b = std::min(r.end - tx, n);
-        if (a >= n) break;
-        if (b <= a) continue;
+        if (r.begin - tx >= n) break;
+        const int b = std::min(r.end - tx, n);
         if (r.kind == PictureShape::Clear && s.skipTransparent) {
             flush();
-        } else if (r.kind == PictureShape::Opaque && copyOpaque) {
+        } else if (r.kind == PictureShape::Opaque && copyOpaque && r.end - r.begin >= kMinCopy) {
             flush();
-            std::memcpy(out + a * 4, in + a * 4, static_cast<std::size_t>(b - a) * 4);
+            const int a = std::max(r.begin - tx, done);
+            if (b > a) std::memcpy(out + a * 4, in + a * 4, static_cast<std::size_t>(b - a) * 4);
         } else {
+            const int a = std::max(r.begin - tx, done);
+            if (b <= a) continue;
             if (pendingEnd <= pending) pending = a;
             pendingEnd = b;
         }
+        done = std::max(done, b);
     }
     flush();
 }
