@@ -127,6 +127,10 @@ struct PictureShape {
     int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
     std::vector<std::int32_t> rowRuns;  // row y's runs are runs[rowRuns[y] .. rowRuns[y + 1])
     std::vector<Run> runs;
+    // Walking the runs costs more than the vector kernels' own tests save
+    // unless a good part of the picture is clear (measured on the benchmark's
+    // rounded sprites, a fifth clear, and on the game's tools).
+    bool blendByRuns = false;
 
     // Runs shorter than a vector or two are not worth a call of their own.
     static constexpr int kMinRun = 16;
@@ -153,6 +157,10 @@ struct PictureShape {
             }
             rowRuns.push_back(static_cast<std::int32_t>(runs.size()));
         }
+        std::size_t clear = 0;
+        for (const Run& r : runs)
+            if (r.kind == Clear) clear += static_cast<std::size_t>(r.end - r.begin);
+        blendByRuns = clear * 3 >= static_cast<std::size_t>(img.width) * img.height;
     }
     // True when every texel of [tx0, tx1] x [ty0, ty1] is opaque.
     bool opaqueOver(int tx0, int tx1, int ty0, int ty1) const {
@@ -390,10 +398,11 @@ private:
     };
 
     static void fillRows(Image& image, int y0, int y1, Px colour) {
-        for (int y = y0; y < y1; ++y) {
-            std::uint8_t* row = image.row(y);
-            for (int x = 0; x < image.width; ++x) detail::storePx(row + x * 4, colour);
-        }
+        if (y1 <= y0) return;
+        // The pixels' stores could alias the picture's width: a count of our own keeps the loop in vectors.
+        const std::size_t n = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(y1 - y0);
+        std::uint8_t* out = image.row(y0);
+        for (std::size_t i = 0; i < n; ++i) detail::storePx(out + i * 4, colour);
     }
 
     // True when the quad, drawn first, sets every pixel of the target to a
@@ -830,7 +839,7 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, const Frame& 
         for (int y = ry0; y < ry1; ++y) {
             std::uint8_t* out = target.row(y) + px0 * 4;
             const std::uint8_t* in = tex.row(y + ty) + static_cast<std::size_t>(tx) * 4;
-            if (s.shape) blendRuns(s, *s.shape, y + ty, tx, n, out, in);
+            if (s.shape && s.shape->blendByRuns) blendRuns(s, *s.shape, y + ty, tx, n, out, in);
             else detail::blendSpan(s.kind, s.blend, out, in, n, s.mod);
         }
         return;

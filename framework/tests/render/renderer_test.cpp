@@ -637,9 +637,10 @@ Image makeArt(int w, int h, int ox, int oy, int cw, int ch) {
 // list must come out as from a picture with no version, which is never
 // looked into, to the bit, on every path and blend, on one and four threads.
 TEST(SoftwareRenderer, ClearAndOpaqueRunsChangeNoPixel) {
-    // Content well inside, touching every edge, a lone texel, in a corner, none at all.
+    // Content well inside, touching every edge, a lone texel, in a corner, none at all, and
+    // a wide one whose opaque middle is long enough to be copied.
     const Image art[] = {makeArt(90, 70, 20, 12, 40, 36), makeArt(60, 50, 0, 0, 60, 50), makeArt(40, 40, 39, 0, 1, 1),
-                         makeArt(70, 64, 50, 44, 30, 30), Image(30, 30)};
+                         makeArt(70, 64, 50, 44, 30, 30), Image(30, 30),  makeArt(200, 90, 10, 5, 150, 80)};
     Image opaque = makeArt(64, 48, 0, 0, 64, 48);
     for (std::size_t i = 3; i < opaque.pixels.size(); i += 4) opaque.pixels[i] = 255;
     const BlendFunc blends[] = {fw::kBlendNormal, fw::kBlendErase, fw::kBlendAdditive, {BlendFactor::One, BlendFactor::One},
@@ -649,10 +650,11 @@ TEST(SoftwareRenderer, ClearAndOpaqueRunsChangeNoPixel) {
     auto uni = [&](float a, float b) { return a + (b - a) * rnd.unit(); };
     std::vector<DrawQuad> quads;
     for (int i = 0; i < 120; ++i) {
-        const Image& img = i % 9 == 8 ? opaque : art[static_cast<std::size_t>(i) % std::size(art)];
+        const std::size_t pick = i % 9 == 8 ? std::size(art) : rnd.next() % std::size(art);
+        const Image& img = pick == std::size(art) ? opaque : art[pick];
         DrawQuad q;
         q.image = &img;
-        q.imageVersion = 1 + (i % 9 == 8 ? std::size(art) : static_cast<std::size_t>(i) % std::size(art));
+        q.imageVersion = 1 + pick;
         q.src = Rect(0, 0, static_cast<float>(img.width), static_cast<float>(img.height));
         if (i % 7 == 3) q.src = Rect(2.5f, 1, img.width * 0.6f, img.height * 0.5f);
         q.dest = Rect(0, 0, q.src.size.width, q.src.size.height);
@@ -668,6 +670,17 @@ TEST(SoftwareRenderer, ClearAndOpaqueRunsChangeNoPixel) {
         if (i % 4 == 1) q.color = {255, 255, 255, static_cast<std::uint8_t>(rnd.next() % 256)};
         if (i % 6 == 2) q.color = {static_cast<std::uint8_t>(rnd.next()), 200, 90, 255};
         q.blend = i % 2 ? fw::kBlendNormal : blends[rnd.next() % std::size(blends)];
+        quads.push_back(q);
+    }
+    // The wide one straight onto the pixels, whole and from a part that starts and
+    // ends inside its opaque middle, so that copied runs begin and end mid-run.
+    for (const Rect& src : {Rect(0, 0, 200, 90), Rect(60.f, 20.f, 70.f, 50.f)}) {
+        DrawQuad q;
+        q.image = &art[5];
+        q.imageVersion = 6;
+        q.src = src;
+        q.dest = Rect(0, 0, src.size.width, src.size.height);
+        q.toTarget = placed(H, Affine::translation(-30, 10));
         quads.push_back(q);
     }
     std::vector<DrawQuad> unversioned = quads;
