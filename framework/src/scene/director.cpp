@@ -44,6 +44,9 @@ void Director::reset() {
     enterHook_ = nullptr;
     lastQuads_.clear();
     lastTarget_ = nullptr;
+    lastListed_.clear();
+    listed_ = false;
+    picturesReleased_ = nullptr;
 }
 
 // ----- view -----
@@ -209,6 +212,7 @@ void Director::mainLoop(float dt) {
     if (releasePictures_) {
         releasePictures_ = false;
         TextureCache::shared().releaseUnused();
+        if (picturesReleased_) picturesReleased_();
     }
 }
 
@@ -261,6 +265,26 @@ bool Director::drawSceneIfChanged(Image& frame) {
     backend.draw(quads, frame);
     lastQuads_ = std::move(quads);
     lastTarget_ = frame.pixels.data();
+    return true;
+}
+
+void Director::buildDrawList(std::vector<DrawQuad>& out) {
+    out.clear();
+    if (!running_) return;
+    DrawContext ctx{&out, Size(static_cast<float>(frameW_), static_cast<float>(frameH_))};
+    running_->visit(ctx, viewTransform(), 1.f);
+    const float w = static_cast<float>(frameW_), h = static_cast<float>(frameH_);
+    std::erase_if(out, [w, h](const DrawQuad& q) { return offFrame(q, w, h); });
+}
+
+bool Director::drawListChanged(const std::vector<DrawQuad>& quads) {
+    const bool same = listed_ && listedW_ == frameW_ && listedH_ == frameH_ &&
+                      std::equal(quads.begin(), quads.end(), lastListed_.begin(), lastListed_.end(), sameQuad);
+    if (same) return false;
+    lastListed_ = quads;
+    listed_ = true;
+    listedW_ = frameW_;
+    listedH_ = frameH_;
     return true;
 }
 
