@@ -5,7 +5,8 @@
 // Query settings: ?test runs no loop of its own (a test steps the game through
 // window.qc, frame by frame, with a fresh writable folder and no sound);
 // ?manual steps the same way but keeps the saved state; seed=N seeds the
-// random source; scene=NAME starts there.
+// random source; scene=NAME starts there; renderer=software draws the frames
+// with the software renderer into a 2D canvas instead of WebGL 2.
 "use strict";
 
 (function () {
@@ -14,7 +15,12 @@
   const manual = testMode || params.has("manual");  // a test steps the frames
   const canvas = document.getElementById("game");
   const status = document.getElementById("status");
-  const ctx2d = canvas.getContext("2d", { alpha: false });
+  // The GPU draws into the canvas's WebGL 2 context (the program makes it);
+  // without one, or when asked, the software renderer's pixels go into a 2D one.
+  const wantGl = params.get("renderer") !== "software";
+  let glMode = 0;      // 2: the GPU draws; 1: software frames copied into WebGL; 0: a 2D canvas
+  let glLost = false;
+  let ctx2d = null;
   const DESIGN_W = 768, DESIGN_H = 1024;
   const STEP_MS = 1000 / 60;
   const DATA_DIR = "/data";
@@ -24,7 +30,7 @@
   let touchBufLen = 0;
   let readyResolve;
   const ready = new Promise((r) => { readyResolve = r; });
-  const qc = { ready, testMode, manual, firstFrameMs: null, frames: 0 };
+  const qc = { ready, testMode, manual, firstFrameMs: null, frames: 0, renderer: null };
   window.qc = qc;
 
   // The program reads its settings from here when it loads (at the end).
@@ -78,12 +84,16 @@
   }
 
   function present() {
-    const ptr = api.draw();
-    if (!ptr) return;
-    const w = api.frameWidth(), h = api.frameHeight();
-    if (w !== canvas.width || h !== canvas.height) return;
-    const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, w * h * 4);
-    ctx2d.putImageData(new ImageData(pixels, w, h), 0, 0);
+    if (glMode) {
+      if (glLost || !api.drawGl()) return;
+    } else {
+      const ptr = api.draw();
+      if (!ptr) return;
+      const w = api.frameWidth(), h = api.frameHeight();
+      if (w !== canvas.width || h !== canvas.height) return;
+      const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, w * h * 4);
+      ctx2d.putImageData(new ImageData(pixels, w, h), 0, 0);
+    }
     qc.frames++;
     if (qc.firstFrameMs === null) {
       qc.firstFrameMs = performance.now();
@@ -91,6 +101,20 @@
       say("");
     }
   }
+
+  // A lost context comes back only if the page says it wants it back; then
+  // every texture is made again from the pictures on the next frame.
+  canvas.addEventListener("webglcontextlost", (e) => {
+    e.preventDefault();
+    glLost = true;
+    if (api) api.glLost();
+  });
+  canvas.addEventListener("webglcontextrestored", () => {
+    glLost = false;
+    if (!api) return;
+    api.glRestored();
+    present();
+  });
 
   // ----- input: each touch event is one touch set, in canvas pixels.
   function toPixels(clientX, clientY) {
@@ -290,7 +314,16 @@
       dump: Module.cwrap("qc_dump", "number", ["string"]),
       shot: Module.cwrap("qc_shot", "number", ["string"]),
       time: Module.cwrap("qc_time", "number", []),
+      glStart: Module.cwrap("qc_gl_start", "number", []),
+      glLost: Module.cwrap("qc_gl_lost", null, []),
+      glRestored: Module.cwrap("qc_gl_restored", null, []),
+      drawGl: Module.cwrap("qc_draw_gl", "number", []),
+      glStat: Module.cwrap("qc_gl_stat", "number", ["number"]),
     };
+    if (wantGl) glMode = api.glStart();
+    if (!glMode) ctx2d = canvas.getContext("2d", { alpha: false });
+    qc.renderer = glMode === 2 ? "gpu" : "software";
+    qc.webgl = glMode > 0;
     layout();
     // A bad seed reaches the program as it is, which says so and uses 1.
     const seed = Number(params.get("seed") || 1);
@@ -312,6 +345,10 @@
     qc.background = () => api.background();
     qc.foreground = () => api.foreground();
     qc.time = () => api.time();
+    // The GPU's last frame: draw calls, texture switches, texture-and-blend runs, bytes uploaded.
+    qc.gpuStats = () => glMode === 2
+      ? { drawCalls: api.glStat(0), textureSwitches: api.glStat(1), runs: api.glStat(2), bytesUploaded: api.glStat(3) }
+      : null;
     qc.dump = () => {
       const path = "/tmp/qc-dump.json";
       if (!api.dump(path)) return null;
