@@ -30,6 +30,8 @@ public:
     bool show(unsigned target, int targetW, int targetH, int x, int y, int w, int h);
     // The frame's pixels (premultiplied RGBA, rows top down), for screenshots.
     bool read(Image& out);
+    // The framebuffer bound for drawing now (a host's surface).
+    static unsigned boundFramebuffer();
 
     int width() const { return w_; }
     int height() const { return h_; }

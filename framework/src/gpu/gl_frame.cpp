@@ -166,6 +166,12 @@ bool GlFrame::read(Image& out) {
     return true;
 }
 
+unsigned GlFrame::boundFramebuffer() {
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    return static_cast<unsigned>(bound);
+}
+
 const void* currentGlContext() {
 #if defined(__EMSCRIPTEN__)
     return nullptr;
