@@ -45,6 +45,10 @@ private:
     int w_ = 0, h_ = 0;
 };
 
+// Waits until the GL context current on this thread has done all it was asked
+// (benchmarks time submission and drawing apart with it).
+void finishGl();
+
 // The OpenGL ES context current on the calling thread (EGL's handle), or null
 // when there is none. Always null on the web, whose page owns its one context.
 const void* currentGlContext();

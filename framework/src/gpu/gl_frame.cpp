@@ -172,6 +172,8 @@ unsigned GlFrame::boundFramebuffer() {
     return static_cast<unsigned>(bound);
 }
 
+void finishGl() { glFinish(); }
+
 const void* currentGlContext() {
 #if defined(__EMSCRIPTEN__)
     return nullptr;
