@@ -45,6 +45,7 @@ HEADERS = {
     "object.h": "fw.core", "random.h": "fw.core", "types.h": "fw.core",
     "store.h": "fw.store",
     "render.h": "fw.render", "image.h": "fw.render", "font.h": "fw.render", "render_backend.h": "fw.render",
+    "quad_math.h": "fw.render",
     "gpu.h": "fw.gpu", "gl_frame.h": "fw.gpu",
     "media.h": "fw.media", "audio.h": "fw.media", "audio_backend.h": "fw.media", "particle_config.h": "fw.media",
     "action.h": "fw.scene", "application.h": "fw.scene", "director.h": "fw.scene", "label.h": "fw.scene",

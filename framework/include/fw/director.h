@@ -91,15 +91,15 @@ public:
     // scene is visited, nothing is rendered. `frame` must be the image last
     // drawn into (any other, or a plain drawScene in between, draws again).
     bool drawSceneIfChanged(Image& frame);
-    // For hosts drawing the frame through another backend: the running
-    // scene's quads for the current frame size (those wholly off the frame
-    // left out), which drawScene draws after clearing to black.
+    // The running scene's draw list for the current frame size, quads wholly off
+    // the frame dropped: what drawScene draws after its clear.
     void buildDrawList(std::vector<DrawQuad>& out);
-    // True when `quads` would not draw what the list given last time drew
-    // (the rule of drawSceneIfChanged); keeps them for the next call.
+    // For hosts drawing the list through another backend: true when `quads` is
+    // not the list given last time (as drawSceneIfChanged tells), and keeps it
+    // for the next call.
     bool drawListChanged(const std::vector<DrawQuad>& quads);
-    // Called right after the texture cache lets go of unused pictures
-    // following a scene change (a GPU backend drops their textures then).
+    // Called right after the pictures the new scene does not use are released
+    // (after a scene change), so a host can drop their GPU copies too.
     void setPicturesReleasedHook(std::function<void()> hook) { picturesReleased_ = std::move(hook); }
     // The drawing backend canvases and pictures use (the software one unless a host sets another).
     RenderBackend& renderer();
@@ -195,10 +195,9 @@ private:
     // What drawSceneIfChanged drew last, and where.
     std::vector<DrawQuad> lastQuads_;
     const std::uint8_t* lastTarget_ = nullptr;
-    // What drawListChanged was given last.
-    std::vector<DrawQuad> lastListed_;
-    bool listed_ = false;
-    int listedW_ = 0, listedH_ = 0;
+    // What drawListChanged was given last, and for which frame size.
+    std::vector<DrawQuad> hostQuads_;
+    int hostW_ = -1, hostH_ = -1;
     std::function<void()> picturesReleased_;
 };
 

@@ -27,8 +27,10 @@ namespace fw {
 struct GpuFrameStats {
     int drawCalls = 0;        // glDraw* calls in the last frame
     int textureSwitches = 0;  // glBindTexture calls that changed the bound texture
+                              // (of the unit the draws sample; uploads bind on another)
     int runs = 0;             // distinct consecutive texture-and-blend(-and-clip) runs in the list
     std::size_t bytesUploaded = 0;  // texel bytes sent with glTex(Sub)Image2D
+                                    // (pictures only, not draw()'s copy of its target)
     std::size_t quads = 0;
 };
 
@@ -73,6 +75,24 @@ public:
 private:
     explicit GlRenderer(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
+};
+
+// A w x h framebuffer object in the current context, for drawing frames with no window (tests,
+// benchmarks, the headless runner): bind() makes it the framebuffer drawToFramebuffer and
+// readFramebuffer use. Destroy it while its context is current, or call contextLost first.
+class GlOffscreenFramebuffer {
+public:
+    static std::unique_ptr<GlOffscreenFramebuffer> create(int w, int h);
+    ~GlOffscreenFramebuffer();
+    bool bind();
+    int width() const { return w_; }
+    int height() const { return h_; }
+    void contextLost() { fbo_ = color_ = 0; }
+
+private:
+    GlOffscreenFramebuffer() = default;
+    unsigned fbo_ = 0, color_ = 0;
+    int w_ = 0, h_ = 0;
 };
 
 // An OpenGL ES 3 context without a window (EGL, Mesa's surfaceless platform), current on the

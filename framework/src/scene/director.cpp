@@ -44,9 +44,6 @@ void Director::reset() {
     enterHook_ = nullptr;
     lastQuads_.clear();
     lastTarget_ = nullptr;
-    lastListed_.clear();
-    listed_ = false;
-    picturesReleased_ = nullptr;
 }
 
 // ----- view -----
@@ -234,7 +231,8 @@ bool sameQuad(const DrawQuad& a, const DrawQuad& b) {
     if (a.image != b.image) return false;
     if (a.image && (a.imageVersion == 0 || a.imageVersion != b.imageVersion)) return false;
     return a.src == b.src && a.dest == b.dest && a.flipX == b.flipX && a.flipY == b.flipY &&
-           a.toTarget == b.toTarget && a.color == b.color && a.blend == b.blend;
+           a.toTarget == b.toTarget && a.color == b.color && a.blend == b.blend && a.clipped == b.clipped &&
+           (!a.clipped || a.clip == b.clip);
 }
 
 // Quads wholly outside the frame change no pixel: scenes park pictures and
@@ -278,14 +276,11 @@ void Director::buildDrawList(std::vector<DrawQuad>& out) {
 }
 
 bool Director::drawListChanged(const std::vector<DrawQuad>& quads) {
-    const bool same = listed_ && listedW_ == frameW_ && listedH_ == frameH_ &&
-                      std::equal(quads.begin(), quads.end(), lastListed_.begin(), lastListed_.end(), sameQuad);
-    if (same) return false;
-    lastListed_ = quads;
-    listed_ = true;
-    listedW_ = frameW_;
-    listedH_ = frameH_;
-    return true;
+    const bool same = hostW_ == frameW_ && hostH_ == frameH_ &&
+                      std::equal(quads.begin(), quads.end(), hostQuads_.begin(), hostQuads_.end(), sameQuad);
+    hostQuads_ = quads;
+    hostW_ = frameW_, hostH_ = frameH_;
+    return !same;
 }
 
 void Director::drawScene(RenderBackend& backend, Image& frame) {
