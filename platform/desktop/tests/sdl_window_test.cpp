@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -436,6 +437,8 @@ TEST_F(DesktopWindowLive, GlShowsTheFrameTheSoftwareRendererWouldDraw) {
         ASSERT_EQ(v.w, fw) << "the frame is shown 1:1";
         const Difference seen = compare(onScreen, expected, v, 8);
         EXPECT_LE(seen.beyond, fw * fh / 500) << "worst " << seen.worst << ", mean " << seen.mean;
+        std::printf("GL window against software: drawn worst %d mean %.3f, on screen worst %d mean %.3f\n", drawn.worst,
+                    drawn.mean, seen.worst, seen.mean);
         if (c.fit == FitMode::Letterbox) {
             ASSERT_GT(v.x, 0);
             fw::Image border(v.x, onScreen.height);
