@@ -18,12 +18,19 @@ function options(argv, needed) {
 
 // Playwright passes --no-sandbox itself; these keep Chromium off the network
 // it has no business with.
+// WebGL 2 without a GPU: Chromium's own software GL, SwiftShader under ANGLE
+// (the page's renderer string reads "ANGLE (Google, Vulkan 1.3.0 (SwiftShader
+// Device (Subzero) ...))"). Tried with Debian's chromium 156, headless under
+// Playwright: WebGL 2 came up with and without --enable-unsafe-swiftshader,
+// --use-angle=swiftshader and --disable-gpu alike. --enable-unsafe-swiftshader
+// is what Chromium asks for before it lets a page use SwiftShader, so it is
+// named here rather than left to Playwright's defaults (which pass it too).
 async function launch(opt, extraArgs = []) {
   const { chromium } = require(path.resolve(opt.playwright, "playwright-core"));
   return chromium.launch({
     executablePath: opt.chromium,
     args: ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
-           "--disable-quic", ...extraArgs],
+           "--disable-quic", "--enable-unsafe-swiftshader", ...extraArgs],
   });
 }
 
