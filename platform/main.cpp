@@ -43,13 +43,13 @@ void printHelp() {
         "  --window WxH            frame size in pixels (default %dx%d)\n"
         "  --fit exact|letterbox   desktop: stretch the game to the window (exact, the default) or keep\n"
         "                          its shape, centred between black borders (letterbox)\n"
-        "  --renderer gl|software  desktop: draw with the GPU (gl, the default) or the software renderer\n"
         "  --data-dir DIR          the writable folder (default: quibbleton-data in the system's temporary folder)\n"
         "  --resources DIR         where the game's pictures and sounds are (default: the build's)\n"
         "  --shot-at SECONDS FILE  write a picture of the frame at SECONDS (may be repeated)\n"
         "  --draw-every-frame      headless: draw every frame as a device does (for timing a scene)\n"
         "  --renderer software|gl  headless: draw frames (shots, --draw-every-frame) with the software renderer\n"
-        "                          (the default) or the GPU one in a windowless GL context\n"
+        "                          (the default) or the GPU one in a windowless GL context; desktop: the GPU\n"
+        "                          in the window's GL context (gl, the default) or the software renderer\n"
         "  --banner N              desktop: send the host's banner callback with the text N\n"
         "  --monkey EVENTS         headless: play EVENTS seeded random events (seed from --seed) in a child\n"
         "                          process; on a fault, shrink its replay and exit 1\n"
@@ -127,10 +127,6 @@ int main(int argc, char** argv) {
             const std::string mode = argv[++i];
             if (mode != "exact" && mode != "letterbox") return usage("bad --fit value, expected exact or letterbox");
             opt.letterbox = mode == "letterbox";
-        } else if (a == "--renderer" && need(1)) {
-            const std::string name = argv[++i];
-            if (name != "gl" && name != "software") return usage("bad --renderer value, expected gl or software");
-            opt.softwareRenderer = name == "software";
         } else if (a == "--data-dir" && need(1)) {
             opt.dataDir = argv[++i];
         } else if (a == "--resources" && need(1)) {

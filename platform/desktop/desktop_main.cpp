@@ -34,7 +34,7 @@ public:
 
 int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
     std::string whyNot;
-    const WindowDrawing drawing = opt.softwareRenderer ? WindowDrawing::Software : WindowDrawing::Gl;
+    const WindowDrawing drawing = opt.renderer == "software" ? WindowDrawing::Software : WindowDrawing::Gl;
     auto window = DesktopWindow::open(opt.windowGiven ? opt.windowW : 0, opt.windowGiven ? opt.windowH : 0,
                                       "Quibbleton Clinic", &whyNot, opt.letterbox ? FitMode::Letterbox : FitMode::Exact,
                                       drawing);

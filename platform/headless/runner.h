@@ -24,7 +24,6 @@ struct RunOptions {
     int windowW = static_cast<int>(fw::kDesignSize.width), windowH = static_cast<int>(fw::kDesignSize.height);
     bool windowGiven = false;
     bool letterbox = false;      // desktop: --fit letterbox
-    bool softwareRenderer = false;  // desktop: --renderer software
     std::string dataDir;
     std::string resourceDir;
     unsigned long long seed = 1;
