@@ -88,12 +88,17 @@ async function sceneFrames(opt, browser, frames) {
 
 // The dentist's chair, each way of drawing in the same browser: idle, and with
 // the tooth brush held and rubbed over the teeth, a touch move every frame.
-// Two figures: the main thread's time for a frame (a step of the game and its
+// Figures: the main thread's time for a frame (a step of the game and its
 // drawing: the software renderer's pixels put into a 2D canvas, or the GPU's
-// draw calls handed to WebGL), and frames per second of a loop that steps and
-// draws once per animation frame with Chromium's frame-rate limit off, which
-// also waits for the GPU process (here SwiftShader, Chromium's software GL on
-// the CPU, not a GPU).
+// draw calls handed to WebGL); for WebGL also the time until the GPU process
+// has drawn it (a one-pixel readPixels waits for that; Chromium's gl.finish
+// does not), here by SwiftShader, Chromium's software GL on the CPU, not a
+// GPU: its inverse is the frames per second that drawing allows;
+// and frames per second of a loop that steps and draws once per animation
+// frame with Chromium's frame-rate limit off. Headless Chromium shows a WebGL
+// canvas slowly whatever it holds (it reads it back for its software
+// compositor), so that loop is given beside the same loop drawing nothing but
+// a clear of the canvas: the ceiling it puts on any WebGL page here.
 async function dentistChair(opt, frames) {
   const browser = await launch(opt, ["--disable-frame-rate-limit", "--disable-gpu-vsync"]);
   const renderer = await (async () => {
@@ -132,36 +137,47 @@ async function dentistChair(opt, frames) {
             qc.step(1);
             for (let k = 0; k < 10; k++) { rub(); qc.step(1); }
           }
-          const times = [];
+          const gl = qc.renderer === "gpu" ? canvas.getContext("webgl2") : null;
+          const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
+          const times = [], finished = [], pixel = new Uint8Array(4);
           for (let k = 0; k < n; k++) {
             if (brushing) rub();
             const t0 = performance.now();
             qc.step(1);
             times.push(performance.now() - t0);
+            if (gl) {
+              gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+              finished.push(performance.now() - t0);
+            }
           }
           const stats = qc.gpuStats();
-          const loop = await new Promise((resolve) => {
+          const loop = (frame) => new Promise((resolve) => {
             let left = n, t0 = 0;
             const tick = (now) => {
               if (!t0) t0 = now;
               else if (--left === 0) return resolve(n / ((now - t0) / 1000));
-              if (brushing) rub();
-              qc.step(1);
+              frame();
               requestAnimationFrame(tick);
             };
             requestAnimationFrame(tick);
           });
+          const fps = await loop(() => {
+            if (brushing) rub();
+            qc.step(1);
+          });
+          const clearFps = gl ? await loop(() => { gl.clearColor(0, 0, Math.random(), 1); gl.clear(gl.COLOR_BUFFER_BIT); }) : 0;
           if (brushing) touch("touchend", 261, 305);
-          return { ms: times.reduce((a, b) => a + b, 0) / n, fps: loop, w: canvas.width, h: canvas.height,
+          return { ms: mean(times), finishedMs: gl ? mean(finished) : 0, fps, clearFps, w: canvas.width, h: canvas.height,
                    renderer: qc.renderer, stats };
         }, { n: frames, brushing });
         await game.context.close();
       }
       const g = row.gpu, s = row.software;
-      const calls = g.stats ? `, ${g.stats.drawCalls} draw calls for ${g.stats.runs} runs, ${g.stats.bytesUploaded} bytes uploaded` : "";
-      console.log(`  ${label} ${g.w}x${g.h} ${brushing ? "brushing" : "idle    "}  ` +
-                  `${g.renderer}: ${g.fps.toFixed(0)} fps, ${g.ms.toFixed(2)} ms a frame on the main thread${calls}  |  ` +
-                  `${s.renderer}: ${s.fps.toFixed(0)} fps, ${s.ms.toFixed(2)} ms`);
+      const calls = g.stats ? `${g.stats.drawCalls} draw calls for ${g.stats.runs} runs, ${g.stats.bytesUploaded} bytes uploaded` : "";
+      console.log(`  ${label} ${g.w}x${g.h} ${brushing ? "brushing" : "idle"}:`);
+      console.log(`    ${g.renderer.padEnd(8)} main thread ${g.ms.toFixed(2)} ms, drawn by SwiftShader ${g.finishedMs.toFixed(2)} ms ` +
+                  `(${(1000 / g.finishedMs).toFixed(0)} fps); loop ${g.fps.toFixed(0)} fps (a bare clear: ${g.clearFps.toFixed(0)} fps); ${calls}`);
+      console.log(`    ${s.renderer.padEnd(8)} main thread ${s.ms.toFixed(2)} ms (${(1000 / s.ms).toFixed(0)} fps); loop ${s.fps.toFixed(0)} fps`);
     }
   }
   await browser.close();
