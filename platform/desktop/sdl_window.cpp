@@ -16,7 +16,11 @@
 // libdbus, which SDL's video start-up opens (even when no display answers),
 // keeps a read buffer for the life of the process that no shutdown call
 // releases; LeakSanitizer would report it in every program with a window.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// Mesa's EGL and GL drivers keep a few allocations of their own past the last
+// context in the same way.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libEGL_mesa.so\nleak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\n";
+}
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cmath>
@@ -18,6 +19,29 @@
 namespace {
 
 using Kind = WindowEvent::Kind;
+
+// The GL windows load Mesa's EGL driver, which loads its GL driver, and both
+// go again when SDL lets EGL go. The driver keeps a few allocations to the
+// end; once it is unloaded the sanitizer cannot name where they came from.
+// Kept loaded, they carry the driver's name, which the window's leak
+// suppressions list.
+[[maybe_unused]] const bool kGlDriversKept = [] {
+    for (const char* lib : {"libEGL_mesa.so.0", "libgallium_dri.so", "swrast_dri.so"}) dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    if (void* mesa = dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NOLOAD)) {
+        Dl_info info{};
+        // The GL driver beside it, in its dri/ folder.
+        if (dladdr(dlsym(mesa, "__egl_Main"), &info) && info.dli_fname) {
+            std::string dir = info.dli_fname;
+            dir = dir.substr(0, dir.rfind('/') + 1) + "dri/swrast_dri.so";
+            dlopen(dir.c_str(), RTLD_NOW | RTLD_NODELETE);
+        }
+    }
+    return true;
+}();
+
+// libglvnd reads its list of EGL drivers once a process; after a GL window it
+// cannot be made to find none.
+bool glWindowOpened = false;
 
 TEST(DesktopWindowSize, PortraitFitsTheUsableArea) {
     struct Case {
@@ -410,6 +434,7 @@ TEST_F(DesktopWindowLive, GlShowsTheFrameTheSoftwareRendererWouldDraw) {
         window_.reset();
         std::string whyNot;
         window_ = DesktopWindow::open(c.w, c.h, "test", &whyNot, c.fit, WindowDrawing::Gl);
+        glWindowOpened = true;
         ASSERT_TRUE(window_) << whyNot;
         ASSERT_TRUE(window_->usesGl()) << "no GL in the window; the log says why";
         settle();
@@ -460,6 +485,7 @@ TEST_F(DesktopWindowLive, GlShowsTheFrameTheSoftwareRendererWouldDraw) {
 
 // With no GL driver to be had, a GL window says so once and draws in software.
 TEST_F(DesktopWindowLive, WithoutGlTheWindowDrawsInSoftware) {
+    if (glWindowOpened) GTEST_SKIP() << "EGL's drivers were already found in this process (ctest runs each test alone)";
     window_.reset();
     SDL_Quit();
     // libglvnd finds no vendor library: EGL has no display to give.
