@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/BannerText.h"
+#include "common/BannerText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

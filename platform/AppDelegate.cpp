@@ -5,8 +5,9 @@
 #endif
 
 #include "common/Globals.h"
+#include "common/HostBridge.h"
 #include "common/ScenePrefetch.h"
-#include "shell/Banner.h"
+#include "common/Banner.h"
 #include "shell/GoogleAnalytics.h"
 #include "fw/director.h"
 #include "fw/log.h"
@@ -17,6 +18,11 @@
 #endif
 
 
+void keepRecords(bool on) {
+    fw::Director::shared().audio().setRecording(on);
+    setHostCallRecording(on);
+}
+
 bool AppDelegate::applicationDidFinishLaunching() {
 #if defined(__GLIBC__)
     // Pictures are large and come and go with the scenes. After the first one
@@ -24,6 +30,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // heap, where freeing them seldom gives the memory back.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+    registerGameScenes();
     GoogleAnalytics::setTrackerWithTrackingId(QC_ANALYTICS_PROPERTY_ID);
 
     auto& d = fw::Director::shared();

@@ -20,6 +20,7 @@
 #include "headless/gl_frames.h"
 #endif
 #include "common/SceneRegistry.h"
+#include "showcase/Framework_Showcase.h"
 #include "common/ScenePrefetch.h"
 
 #ifndef QC_RESOURCE_DIR
@@ -41,11 +42,15 @@ void printHelp() {
         "  --list-scenes           print the names --scene knows, one a line\n"
         "  --seed N                seed of the random source (default 1)\n"
         "  --window WxH            frame size in pixels (default %dx%d)\n"
-        "  --fit exact|letterbox   desktop: stretch the game to the window (exact, the default) or keep\n"
-        "                          its shape, centred between black borders (letterbox)\n"
+        "  --fit exact|letterbox|fill\n"
+        "                          stretch the game to the window (exact, the default); keep its shape,\n"
+        "                          centred between black borders (letterbox: the frame is that view); or\n"
+        "                          keep its shape, centred, with the backgrounds carried on to the window's\n"
+        "                          edges (fill)\n"
         "  --data-dir DIR          the writable folder (default: quibbleton-data in the system's temporary folder)\n"
         "  --resources DIR         where the game's pictures and sounds are (default: the build's)\n"
         "  --shot-at SECONDS FILE  write a picture of the frame at SECONDS (may be repeated)\n"
+        "  --checkpoint-dir DIR    headless: dump the replay's checkpoints into DIR as NAME.json\n"
         "  --draw-every-frame      headless: draw every frame as a device does (for timing a scene)\n"
         "  --renderer software|gl  headless: draw frames (shots, --draw-every-frame) with the software renderer\n"
         "                          (the default) or the GPU one in a windowless GL context; desktop: the GPU\n"
@@ -82,6 +87,8 @@ bool parseCount(const char* s, long lo, long hi, long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    registerGameScenes();
+    registerShowcaseScene();
     RunOptions opt;
     opt.resourceDir = QC_RESOURCE_DIR;
     MonkeyOptions monkey;
@@ -95,7 +102,7 @@ int main(int argc, char** argv) {
         auto passOn = [&](int n) {
             for (int k = 0; k <= n; ++k) gameArgs.push_back(argv[i + k]);
         };
-        if (a == "--seed" || a == "--scene" || a == "--window" || a == "--resources") {
+        if (a == "--seed" || a == "--scene" || a == "--window" || a == "--resources" || a == "--fit") {
             if (need(1)) passOn(1);
         } else if (a == "--shot-at" && need(2)) {
             passOn(2);
@@ -125,12 +132,16 @@ int main(int argc, char** argv) {
             opt.windowGiven = true;
         } else if (a == "--fit" && need(1)) {
             const std::string mode = argv[++i];
-            if (mode != "exact" && mode != "letterbox") return usage("bad --fit value, expected exact or letterbox");
+            if (mode != "exact" && mode != "letterbox" && mode != "fill")
+                return usage("bad --fit value, expected exact, letterbox or fill");
             opt.letterbox = mode == "letterbox";
+            opt.fill = mode == "fill";
         } else if (a == "--data-dir" && need(1)) {
             opt.dataDir = argv[++i];
         } else if (a == "--resources" && need(1)) {
             opt.resourceDir = argv[++i];
+        } else if (a == "--checkpoint-dir" && need(1)) {
+            opt.checkpointDir = argv[++i];
         } else if (a == "--shot-at" && need(2)) {
             char* end = nullptr;
             const double t = std::strtod(argv[i + 1], &end);
@@ -161,9 +172,6 @@ int main(int argc, char** argv) {
             return usage("unknown or incomplete option \"" + a + "\"");
         }
     }
-
-    if (opt.headless && opt.letterbox)
-        std::fprintf(stderr, "quibbleton: --fit is for the desktop window; headless frames are the --window size\n");
 
     std::vector<ReplayEvent> events;
     if (!opt.replayFile.empty()) {
@@ -207,6 +215,12 @@ int main(int argc, char** argv) {
     auto& d = fw::Director::shared();
     d.random().seed(opt.seed);
     d.setFrameSize(opt.windowW, opt.windowH);
+    if (opt.fill) d.setFitPolicy(fw::FitPolicy::Fill);
+    if (opt.letterbox && (opt.headless || monkeyChild)) {
+        // As the desktop letterboxes: the game's frame is the view inside the borders.
+        const fw::PixelClip view = fw::fitInside(opt.windowW, opt.windowH, fw::kDesignSize);
+        d.setFrameSize(view.x1 - view.x0, view.y1 - view.y0);
+    }
     fw::FileUtils::shared().setSearchPaths({opt.resourceDir});
 #ifdef QC_SCENE_PICTURES
     // The build's own list goes with the build's own pictures.

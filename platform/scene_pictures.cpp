@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
         if (std::find(asked.begin(), asked.end(), f) == asked.end()) asked.push_back(f);
     });
 
+    registerGameScenes();
     std::string out;
     for (const std::string& name : SceneRegistry::shared().names()) {
         for (int patient = 1; patient <= kPatientCount; ++patient) {

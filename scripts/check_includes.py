@@ -6,7 +6,9 @@ modules (side by side, each on core only); its gpu module (on render); its
 scene module; the game (Classes/); start-up (platform/); the hosts
 (platform/headless, desktop, jni, web). The framework never includes the game
 or a host, core includes no other module, and the game never includes a host.
-Only the hosts draw through the gpu module, and only it includes GL or EGL. A module's tests and benchmarks
+Only the hosts draw through the gpu module, and only it includes GL or EGL.
+Within the game, the shared folder (Classes/common) includes nothing from a
+room's folder: every room reaches it, so it must not reach back. A module's tests and benchmarks
 sit in its layer (the scene fixture in scene's). Every public header of the
 framework belongs to one module (HEADERS below), so a new header has to be
 placed before it can be included. Each module's main header opens with two
@@ -65,6 +67,9 @@ TESTING = {"scene_fixture.h": "fw.scene", "wav_file.h": "fw.core"}
 
 # The game binary's own files, which start one host or another.
 PROGRAM = {"platform/main.cpp", "platform/desktop_standin.cpp"}
+
+# Headers the build writes (not in the tree) -> their layer.
+GENERATED = {"patients_table.h": "game"}
 
 # fuzz/NAME_fuzz.cpp -> the module it fuzzes.
 FUZZ = {"png": "fw.render", "plist": "fw.media", "store": "fw.store", "banner": "game", "replay": "host.headless"}
@@ -139,6 +144,11 @@ def module_dirs(rel):
     return []
 
 
+def reaches_into_room(rel, found):
+    shared = "Classes/common/"
+    return rel.startswith(shared) and found.startswith("Classes/") and not found.startswith(shared)
+
+
 def resolve(root, rel, target):
     for d in [os.path.dirname(rel)] + INCLUDE_ROOTS + module_dirs(rel):
         cand = os.path.normpath(os.path.join(d, target))
@@ -190,11 +200,17 @@ def check(root):
                             problems.append(f"{where}, a library only {', '.join(sorted(users))} may use")
                     continue
                 found = resolve(root, rel, target)
+                if found is None and target in GENERATED:
+                    if GENERATED[target] not in ok:
+                        problems.append(f"{where} ({GENERATED[target]}, written by the build), above or beside it")
+                    continue
                 if found is None:
                     problems.append(f"{where}, which is not found")
                     continue
                 other = layer_of(found)
-                if other == "unknown":
+                if reaches_into_room(rel, found):
+                    problems.append(f"{where}, a room's file, from the folder every room shares")
+                elif other == "unknown":
                     problems.append(f"{where}, which is in no layer")
                 elif other is not None and other not in ok:
                     problems.append(f"{where} ({other}), above or beside it")
@@ -213,6 +229,8 @@ def self_test():
         "Classes/shell/Game.cpp": '#include "fw/node.h"\n#include "headless/runner.h"\n',  # game -> host
         "platform/headless/runner.h": '#include "shell/Game.h"\n',
         "Classes/shell/Game.h": "",
+        "Classes/common/Shared.cpp": '#include "fw/node.h"\n#include "common/Shared.h"\n#include "shell/Game.h"\n',  # common -> room
+        "Classes/common/Shared.h": "",
     }
     with tempfile.TemporaryDirectory() as root:
         for rel, text in files.items():
@@ -220,7 +238,8 @@ def self_test():
             with open(os.path.join(root, rel), "w") as f:
                 f.write(text)
         problems = [p for p in check(root) if "listed for" not in p and "must open with" not in p]
-    expected = ["framework/src/core/log.cpp:2", "framework/src/store/store.cpp:2", "Classes/shell/Game.cpp:2"]
+    expected = ["framework/src/core/log.cpp:2", "framework/src/store/store.cpp:2", "Classes/shell/Game.cpp:2",
+                "Classes/common/Shared.cpp:3"]
     got = sorted(p.split(": ")[0] for p in problems)
     if got != sorted(expected):
         print("self-test: expected violations at", sorted(expected), "got:", *problems, sep="\n  ")

@@ -3,7 +3,10 @@
 # loopback address, plays each replay of platform/web/tests in headless
 # Chromium and in the headless runner with the same seed, and compares the
 # dumps (equal) and the pictures (within a tolerance); then checks in the
-# browser that saved state survives a reload and that the game starts offline.
+# browser that saved state survives a reload and that the game starts offline;
+# then a parent's visits: a first one over a slow network, an update, a save
+# with the browser closed at once, a room that waits for its files, and a tour
+# with a clean console (platform/web/tests/visit_checks.js).
 # Exit status non-zero on any mismatch.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -122,4 +125,7 @@ node platform/web/tests/compare_runs.js --playwright "$node_dir/node_modules" --
 
 echo "== web-test: saved state and offline"
 node platform/web/tests/page_checks.js --url "$url" --playwright "$node_dir/node_modules" --chromium "$chromium_bin" || status=1
+
+echo "== web-test: a parent's visits (a slow first one, an update, a save closed at once, a whole tour)"
+node platform/web/tests/visit_checks.js --site build/web/site --playwright "$node_dir/node_modules" --chromium "$chromium_bin" || status=1
 exit $status

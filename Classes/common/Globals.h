@@ -2,7 +2,7 @@
 #pragma once
 
 extern int sound_On_Off;              // 1 sound on, 0 off
-extern int Patient_Selection_Global;  // the patient picked, 1 to 4
+extern int Patient_Selection_Global;  // the patient picked, 1 to kPatientCount (common/Patients.h)
 extern float ScalePixels;             // the host's banner percentage minus one
 extern int TouchCheck;                // 1: the examination room must take touches again (see below)
 extern float getposX;                 // window point of the last strip tap

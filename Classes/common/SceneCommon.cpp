@@ -5,7 +5,7 @@
 
 #include "common/Patients.h"
 #include "fw/action.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 
 std::string numberedName(const char* pattern, int n) {
     char name[64];
@@ -69,7 +69,7 @@ GoodJobPanel GoodJobPanel::build(fw::Node* parent, const DesignSpace& ds, int pa
     p.stripe = sprite("Good_Job_Stripe.png", 384, 512);
     p.stripe->runAction(fw::repeatForever(fw::rotateBy(0.5f, 45.f)));
     p.title = label(title, 384, 850);
-    p.patient = sprite(patientPicture("Good_Job_Char%d.png", patient), 384, 445);
+    p.patient = sprite(patientInfo(patient).goodJob, 384, 445);
     p.plate = sprite("Good_Job_Plain.png", 384, 100);
     p.plateText = label(plateText, 384, 100);
     p.setVisible(false);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "fw/director.h"
 #include "fw/label.h"
@@ -66,9 +67,9 @@ fw::Scene* sceneWith() {
 }
 
 // Two-step construction for layers: construct, init, autorelease.
-template <class L>
-L* createLayer() {
-    L* layer = new L();
+template <class L, class... Args>
+L* createLayer(Args&&... args) {
+    L* layer = new L(std::forward<Args>(args)...);
     if (!layer->init()) {
         layer->release();
         return nullptr;

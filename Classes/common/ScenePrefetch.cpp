@@ -14,19 +14,20 @@ namespace {
 
 // The ways on a child takes at once, and the way back; the blood pressure
 // check's back key, which jumps two screens, decodes on the spot.
-const std::map<std::string, std::vector<std::string>> kLeadsTo = {
-    {"SplashActivity", {"HelloWorld"}},
-    {"HelloWorld", {"Patient_Selection"}},
-    {"Patient_Selection", {"Level_Selection", "HelloWorld"}},
-    {"Level_Selection", {"Stomuch_View", "Dentist_View", kExamRoomLead, "Patient_Selection"}},
-    {"Char1_Play_Area", {"Level_Selection", "Dentist_View", "Blood_Pressure"}},
-    {"Char2_Play_Area", {"Level_Selection", "Dentist_View", "Blood_Pressure"}},
-    {"Char3_Play_Area", {"Level_Selection", "Dentist_View", "Blood_Pressure"}},
-    {"Char4_Play_Area", {"Level_Selection", "Dentist_View", "Blood_Pressure"}},
-    {"Dentist_View", {"Level_Selection", "Design"}},
-    {"Stomuch_View", {"Level_Selection"}},
-    {"Design", {"Level_Selection"}},
-};
+using Leads = std::map<std::string, std::vector<std::string>>;
+const Leads kLeadsTo = [] {
+    Leads leads = {
+        {"SplashActivity", {"HelloWorld"}},
+        {"HelloWorld", {"Patient_Selection"}},
+        {"Patient_Selection", {"Level_Selection", "HelloWorld"}},
+        {"Level_Selection", {"Stomuch_View", "Dentist_View", kExamRoomLead, "Patient_Selection"}},
+        {"Dentist_View", {"Level_Selection", "Design"}},
+        {"Stomuch_View", {"Level_Selection"}},
+        {"Design", {"Level_Selection"}},
+    };
+    for (const Patient& p : kPatientTable) leads[p.examRoom] = {"Level_Selection", "Dentist_View", "Blood_Pressure"};
+    return leads;
+}();
 
 std::string& listFile() {
     static std::string path;
@@ -59,7 +60,7 @@ const Table& table() {
             std::string name, patient, picture;
             if (!std::getline(fields, name, '\t') || !std::getline(fields, patient, '\t') || name.empty()) continue;
             const int p = std::atoi(patient.c_str());
-            if (p < 1 || p > kPatientCount) {
+            if (!isPatient(p)) {
                 fw::log("%s:%d: bad patient \"%s\"; line ignored", kScenePicturesFile, lineNo, patient.c_str());
                 continue;
             }
@@ -103,12 +104,12 @@ void prefetchWhereSceneLeads(fw::Scene* incoming) {
     if (!owner) return;
     const std::vector<std::string>& leads = sceneLeadsTo(sceneName(owner));
     if (leads.empty()) return;
-    // Quietly patient 1 for a number that is none of the four: the scene itself logs that.
-    const int patient = Patient_Selection_Global >= 1 && Patient_Selection_Global <= kPatientCount ? Patient_Selection_Global : 1;
+    // Quietly patient 1 for a number that is no patient: the scene itself logs that.
+    const Patient& patient = patientInfo(Patient_Selection_Global);
     std::vector<std::string> files;
     for (const std::string& lead : leads) {
-        const std::string scene = lead == kExamRoomLead ? patientInfo(patient).examRoom : lead;
-        for (std::string& f : scenePictures(scene, patient)) files.push_back(std::move(f));
+        const std::string scene = lead == kExamRoomLead ? patient.examRoom : lead;
+        for (std::string& f : scenePictures(scene, patient.number)) files.push_back(std::move(f));
     }
     owner->keepPrefetch(fw::TextureCache::shared().prefetch(files));
 }

@@ -19,7 +19,7 @@ void setScenePicturesFile(std::string path);
 // transition brings in) leads, held by that scene until it stops for good.
 void prefetchWhereSceneLeads(fw::Scene* incoming);
 
-// The pictures kept for scene `name` with patient `patient` (1 to 4); empty
+// The pictures kept for scene `name` with patient `patient` (1 to kPatientCount); empty
 // when the list has no such scene or could not be read (logged once).
 std::vector<std::string> scenePictures(const std::string& name, int patient);
 

@@ -15,3 +15,12 @@ std::vector<std::string> SceneRegistry::names() const {
     for (auto& [k, v] : factories_) out.push_back(k);
     return out;
 }
+
+void registerGameScenes() {
+    SceneRegistry& r = SceneRegistry::shared();
+    registerShellScenes(r);
+    registerExamScenes(r);
+    registerDentistScenes(r);
+    registerStomachScenes(r);
+    registerStudioScenes(r);
+}

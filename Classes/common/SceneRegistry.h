@@ -20,3 +20,14 @@ public:
 private:
     std::map<std::string, Factory> factories_;
 };
+
+// Adds every room's scenes to the shared registry. Start-up calls it, and so
+// does every program that makes scenes by name (the runner, tests, benchmarks);
+// calling it again changes nothing. Each room's folder defines its own part,
+// so the shared folder never reaches up into a room's.
+void registerGameScenes();
+void registerShellScenes(SceneRegistry& r);
+void registerExamScenes(SceneRegistry& r);
+void registerDentistScenes(SceneRegistry& r);
+void registerStomachScenes(SceneRegistry& r);
+void registerStudioScenes(SceneRegistry& r);

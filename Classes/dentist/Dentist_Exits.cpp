@@ -3,13 +3,15 @@
 // hands a picture of the patient to the design studio.
 #include "dentist/Dentist_View.h"
 #include "fw/director.h"
+#include "fw/file_io.h"
+#include "fw/image.h"
 #include "fw/render_texture.h"
 #include "shell/Level_Selection.h"
 #include "studio/Design.h"
 
 void Dentist_View::hint() {
     if (touchPoint.y <= 200 * yScale) return;
-    const char* picture = kDentistTools[selectedTool].hint;
+    const char* picture = kTools[selectedTool].hint;
     if (!picture || !hintReady) return;
     hintImage->setVisible(true);
     swapPicture(hintImage, picture);
@@ -19,7 +21,7 @@ void Dentist_View::hint() {
 
 void Dentist_View::Play_My_All_Sounds() {
     if (!soundReady) return;
-    const char* sound = kDentistTools[selectedTool].workSound;
+    const char* sound = kTools[selectedTool].workSound;
     if (!sound) return;
     fw::Director::shared().audio().playEffect(sound, true);
     soundReady = false;
@@ -49,7 +51,9 @@ void Dentist_View::method_paint() {
     canvas->begin();
     canvas->drawNode(getParent());
     canvas->end();
-    // The studio opens whatever is there: this picture, an earlier one or its own.
-    canvas->saveToFile("Image_Save.png", false);
-    fw::Director::shared().replaceScene(Design::scene());
+    // The studio gets the picture as the file will hold it, at once; the file,
+    // which its later visits read, is encoded and written behind the frames.
+    fw::Image picture = fw::withoutAlpha(canvas->image());
+    fw::savePngFileLater(fw::FileUtils::shared().writableFile("Image_Save.png"), picture, false);
+    fw::Director::shared().replaceScene(Design::sceneOver(std::move(picture)));
 }

@@ -19,8 +19,8 @@ void Dentist_View::swapPicture(fw::Sprite* sprite, const std::string& file) {
     if (fw::Texture* t = fw::TextureCache::shared().addImage(file)) sprite->setTexture(t);
 }
 
-void Dentist_View::Create_Tool(int tool, fw::Sprite*& tip) {
-    const DentistToolRow& row = kDentistTools[tool];
+void Dentist_View::Create_Tool(int tool) {
+    const Tool& row = kTools[tool];
     fw::Sprite* icon = addSprite(row.icon, row.iconAt, 15);
     icon->setRotation(row.iconRotation);
     toolIcon[tool] = icon;
@@ -30,21 +30,24 @@ void Dentist_View::Create_Tool(int tool, fw::Sprite*& tip) {
     dragged->setRotation(row.draggedRotation);
     dragged->setVisible(false);
     toolDragged[tool] = dragged;
-    if (tool == kToothCutter) {
+    if (row.animated) {
         dragged->runAction(fw::repeatForever(
             fw::animate(fw::Animation::create({"Tooth_Cutter1.png", "Tooth_Cutter2.png"}, 0.3f))));
     }
-    if (tool == kWaterShower) {
-        showerGrip = addSprite("Color_Bottle_Color.png", {32, 387}, 50);
-        showerGrip->setVisible(false);
-    }
+    auto addGrip = [&] {
+        fw::Sprite* grip = addSprite(row.grip->file, row.grip->at, 50);
+        grip->setRotation(row.grip->rotation);
+        grip->setVisible(false);
+        this->*row.grip->sprite = grip;
+    };
+    if (row.grip && row.grip->beforeTip) addGrip();
 
-    tip = addParked("black-dot.png", 50);
+    fw::Sprite* tip = addParked("black-dot.png", 50);
     tip->setVisible(false);
-    if (tool == kToothCutter)
-        tip->setScale(xScale + 0.05f * avgScale(), yScale - 0.9f * avgScale());
-    else if (row.tipScale > 0)
-        tip->setScale(row.tipScale * avgScale());
+    const float avg = avgScale();
+    tip->setScale(row.tipScale.plain * xScale + row.tipScale.x * avg, row.tipScale.plain * yScale + row.tipScale.y * avg);
+    this->*row.tip = tip;
+    if (row.grip && !row.grip->beforeTip) addGrip();
 }
 
 void Dentist_View::Place_Marks(const MarkLayout& layout, fw::Sprite* const* marks) {
@@ -81,9 +84,9 @@ void Dentist_View::Create_Teeth_And_Tools() {
     drawClean(grayUpper, 2);
     drawClean(grayLower, 2);
 
-    Create_Tool(kToothBrush, brushTip);
-    Create_Tool(kGermsRemover, germsTip);
-    Create_Tool(kGreenMarkBrush, greenTip);
+    Create_Tool(kToothBrush);
+    Create_Tool(kGermsRemover);
+    Create_Tool(kGreenMarkBrush);
 
     for (int i = 1; i <= 5; ++i) {
         greenMarks[i] = addParked(numberedName("Extra_Green_Mark%d.png", i).c_str(), 11);
@@ -92,7 +95,7 @@ void Dentist_View::Create_Teeth_And_Tools() {
     greenLayout_ = static_cast<int>(randomDraw() & 7u);
     Place_Marks(kGreenLayouts[greenLayout_], greenMarks.data());
 
-    Create_Tool(kToothCutter, cutterTip);
+    Create_Tool(kToothCutter);
 
     auto markers = [&](std::array<fw::Sprite*, 10>& out, const std::array<fw::Sprite*, 10>& teeth) {
         for (int i = 1; i <= 9; ++i) {
@@ -113,7 +116,7 @@ void Dentist_View::Create_Teeth_And_Tools() {
         replacementChoices[k]->setVisible(false);
     }
 
-    Create_Tool(kYellowMarkRemover, yellowTip);
+    Create_Tool(kYellowMarkRemover);
     for (int i = 1; i <= 4; ++i) {
         yellowMarks[i] = addParked(numberedName("Extra_Yellow_Mark%d.png", i).c_str(), 13);
         yellowMarks[i]->setScale(0.9f * avg);
@@ -122,12 +125,12 @@ void Dentist_View::Create_Teeth_And_Tools() {
     Place_Marks(kYellowLayouts[yellowLayout_], yellowMarks.data());
     for (int c = 1; c <= 5; ++c) yellowChips[c] = addParked("Extra_Yellow_Mark4.png", 50);
 
-    Create_Tool(kBlackMarkDrill, drillTip);
+    Create_Tool(kBlackMarkDrill);
     for (int i = 1; i <= 6; ++i) blackMarks[i] = addParked(numberedName("extra_blackmark%d.png", i).c_str(), 12);
     blackLayout_ = static_cast<int>(randomDraw() % 7u);
     Place_Marks(kBlackLayouts[blackLayout_], blackMarks.data());
 
-    Create_Tool(kToothJoiner, joinerTip);
+    Create_Tool(kToothJoiner);
     for (int i = 1; i <= 6; ++i) {
         brokenOutline[i] = addParked("red_point.png", 12);
         brokenOutline[i]->setScale(0.6f * avg);
@@ -136,9 +139,9 @@ void Dentist_View::Create_Teeth_And_Tools() {
     brokenOutline[1]->setVisible(true);
     Break_Tooth();
 
-    Create_Tool(kEyeDrops, dropTip);
+    Create_Tool(kEyeDrops);
 
-    Create_Tool(kWaterShower, showerTip);
+    Create_Tool(kWaterShower);
     // The galaxy preset with the drop picture from the start, so its own
     // default picture is never looked for.
     fw::ParticleConfig spray = fw::galaxyPreset();
@@ -150,11 +153,7 @@ void Dentist_View::Create_Teeth_And_Tools() {
     waterSpray->setLife(0.01f);
     addChild(waterSpray, 25);
 
-    fw::Sprite* saverTip = nullptr;  // built like every tool's tip, though the saver tests none
-    Create_Tool(kWaterSaver, saverTip);
-    saverGrip = addSprite("Color_Bottle_Color.png", {705, 332}, 50);
-    saverGrip->setRotation(90);
-    saverGrip->setVisible(false);
+    Create_Tool(kWaterSaver);
 
     for (int g = 1; g <= 6; ++g) germs[g] = addParked(numberedName("Germs_ipad%d.png", g).c_str(), 13);
     Place_Germs();

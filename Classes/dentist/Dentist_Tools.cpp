@@ -1,5 +1,6 @@
-// What each tool does while it is dragged: one small step per move event,
-// tested against the tool's invisible tip, which trails the finger.
+// The ten tools, one row each, and what each does while it is dragged: one
+// small step per move event, tested against the tool's invisible tip, which
+// trails the finger.
 #include <algorithm>
 
 #include "common/SceneCommon.h"
@@ -18,10 +19,88 @@ bool rubAway(fw::Sprite* s, int step) {
 }
 
 bool within(float v, float low, float high) { return v > low && v < high; }
+
+constexpr Dentist_View::TipScale kPlain{1, 0, 0};
+constexpr Dentist_View::TipScale uniform(float k) { return {0, k, k}; }
 }  // namespace
 
-void Dentist_View::moveTip(fw::Sprite* tip, fw::Vec2 offset) {
-    tip->setPosition(touchPoint.x + offset.x * xScale, touchPoint.y + offset.y * yScale);
+const Dentist_View::Grip Dentist_View::kShowerGrip{&Dentist_View::showerGrip, "Color_Bottle_Color.png", {32, 387}, 0,
+                                                   true};
+const Dentist_View::Grip Dentist_View::kSaverGrip{&Dentist_View::saverGrip, "Color_Bottle_Color.png", {705, 332}, 90,
+                                                  false};
+
+const std::array<Dentist_View::Tool, kToolCount + 1> Dentist_View::kTools = {{
+    {},
+    {.name = "tooth brush",
+     .icon = "Tooth Brush1.png", .iconAt = {89, 154},
+     .dragged = "Tooth Brush2.png", .draggedAnchor = {0, 0}, .followsFinger = true,
+     .tip = &Dentist_View::brushTip, .tipScale = kPlain, .tipOffset = {30, 200},
+     .drag = &Dentist_View::Tooth_Brush_Move,
+     .hint = "hint8.png", .workSound = "Tooth Brush.m4a"},
+    {.name = "germs remover",
+     .icon = "Germs Remover.png", .iconAt = {162, 155},
+     .dragged = "Germs Remover.png", .draggedAnchor = {0, 0}, .draggedRotation = -45, .followsFinger = true,
+     .tip = &Dentist_View::germsTip, .tipScale = kPlain, .tipOffset = {-125, 150},
+     .drag = &Dentist_View::Germs_Remover_Move,
+     .hint = "Hint_Image7.png", .workSound = "geams cleaner.mp3"},
+    {.name = "green mark brush",
+     .icon = "Green Mark Brush.png", .iconAt = {222, 152},
+     .dragged = "Green Mark Brush1.png", .draggedAnchor = {0, 0}, .followsFinger = true,
+     .tip = &Dentist_View::greenTip, .tipScale = uniform(0.5f), .tipOffset = {15, 180},
+     .drag = &Dentist_View::Green_Brush_Move,
+     .hint = "Hint_Image5.png", .effectSound = "Green_Brush.m4a"},
+    // The cutter's tip is wide and flat: it has to touch one tooth's marker only.
+    {.name = "tooth cutter",
+     .icon = "Tooth_Cutter1.png", .iconAt = {319, 145},
+     .dragged = "Tooth_Cutter2.png", .draggedAnchor = {0.5f, 0}, .animated = true, .followsFinger = true,
+     .tip = &Dentist_View::cutterTip, .tipScale = {1, 0.05f, -0.9f}, .tipOffset = {0, 130},
+     .drag = &Dentist_View::Tooth_Cutter_Move,
+     .hint = "Hint_Image2.png"},
+    {.name = "yellow mark remover",
+     .icon = "Yellow_Mark_Remover.png", .iconAt = {401, 154},
+     .dragged = "Yellow_Mark_Remover.png", .draggedAnchor = {0.5f, 0}, .followsFinger = true, .leans = true,
+     .tip = &Dentist_View::yellowTip, .tipScale = uniform(0.3f), .tipOffset = {-148, 120},
+     .drag = &Dentist_View::Yellow_Remover_Move,
+     .hint = "Hint_Image3.png", .effectSound = "Button_Sound].mp3"},
+    {.name = "black mark drill",
+     .icon = "Black Mark Drill.png", .iconAt = {497, 148},
+     .dragged = "Black Mark Drill.png", .draggedAnchor = {0.5f, 0}, .followsFinger = true, .leans = true,
+     .tip = &Dentist_View::drillTip, .tipScale = uniform(0.3f), .tipOffset = {-148, 120},
+     .drag = &Dentist_View::Black_Drill_Move, .timer = &Dentist_View::Remove_Black_Mark,
+     .hint = "Hint_Image6.png", .effectSound = "drill1.m4a"},
+    {.name = "tooth joiner",
+     .icon = "Tooth Joiner.png", .iconAt = {584, 151},
+     .dragged = "Tooth Joiner.png", .draggedAnchor = {0.5f, 0}, .followsFinger = true, .leans = true,
+     .tip = &Dentist_View::joinerTip, .tipScale = uniform(0.2f), .tipOffset = {-148, 145},
+     .drag = &Dentist_View::Tooth_Joiner_Move,
+     .hint = "Hint_Image8.png", .workSound = "cutting teeth joiner machien.mp3"},
+    {.name = "eye drops",
+     .icon = "Blood_Bottle1.png", .iconAt = {672, 157}, .iconWhileDragged = "Blood_Bottle2.png",
+     .dragged = "Blood Brush.png", .draggedAnchor = {1, 1}, .followsFinger = true,
+     .tip = &Dentist_View::dropTip, .tipScale = uniform(0.5f), .tipOffset = {-80, -80},
+     .drag = &Dentist_View::Eye_Drops_Move,
+     .hint = "hint7.png"},
+    // The shower and the saver place themselves: each keeps to its own zone.
+    {.name = "water shower",
+     .icon = "Water_Shower.png", .iconAt = {-20, 118}, .iconRotation = 25, .grip = &kShowerGrip,
+     .dragged = "Water_Shower.png", .draggedAnchor = {0.3f, 0.85f},
+     .tip = &Dentist_View::showerTip, .tipScale = uniform(0.5f), .tipOffset = {120, -86},
+     .drag = &Dentist_View::Water_Shower_Move, .timer = &Dentist_View::Get_Water_In_Mouth,
+     .timerEndsWithTouch = true, .lift = &Dentist_View::Water_Shower_Lift,
+     .workSound = "Water_Shower.m4a"},
+    // The saver's tip is made like every tool's, though nothing tests against it.
+    {.name = "water saver",
+     .icon = "Water_Saver.png", .iconAt = {762, 82}, .grip = &kSaverGrip,
+     .dragged = "Water_Saver.png", .draggedAnchor = {0.3f, 0.95f},
+     .tip = &Dentist_View::saverTip, .tipScale = uniform(0.5f), .tipOffset = {0, 0},
+     .drag = &Dentist_View::Water_Saver_Move, .timer = &Dentist_View::Water_Out_From_Mouth,
+     .timerEndsWithTouch = true,
+     .workSound = "Water Saver New.m4a"},
+}};
+
+void Dentist_View::moveTip(int tool) {
+    const fw::Vec2 offset = kTools[tool].tipOffset;
+    tipOf(tool)->setPosition(touchPoint.x + offset.x * xScale, touchPoint.y + offset.y * yScale);
 }
 
 void Dentist_View::showWaterLevel() {
@@ -35,7 +114,7 @@ void Dentist_View::Water_Shower_Move() {
         if (within(x, 123, 400) && within(y, 301, 470)) {
             waterSpray->setVisible(true);
             waterSpray->setPosition(touchPoint.x + 120 * xScale, touchPoint.y + 86 * yScale);
-            moveTip(showerTip, kDentistTools[kWaterShower].tipOffset);
+            moveTip(kWaterShower);
         } else {
             waterSpray->setVisible(false);
             showerTip->setPosition(kOffScreen);
@@ -46,6 +125,8 @@ void Dentist_View::Water_Shower_Move() {
     else
         unschedule(&Dentist_View::Get_Water_In_Mouth);
 }
+
+void Dentist_View::Water_Shower_Lift() { waterSpray->setPosition(kOffScreen); }
 
 void Dentist_View::Water_Saver_Move() {
     const float x = touchPoint.x / xScale, y = touchPoint.y / yScale;
@@ -75,7 +156,7 @@ void Dentist_View::Water_Out_From_Mouth() {
 }
 
 void Dentist_View::Tooth_Brush_Move() {
-    moveTip(brushTip, kDentistTools[kToothBrush].tipOffset);
+    moveTip(kToothBrush);
     auto brighten = [](fw::Sprite* s) {
         if (s->getOpacity() != 255) s->setOpacity(static_cast<std::uint8_t>(std::min(255, s->getOpacity() + 5)));
     };
@@ -89,24 +170,24 @@ void Dentist_View::Tooth_Brush_Move() {
 }
 
 void Dentist_View::Germs_Remover_Move() {
-    moveTip(germsTip, kDentistTools[kGermsRemover].tipOffset);
+    moveTip(kGermsRemover);
     for (int g = 1; g <= 6; ++g)
         if (overlaps(germs[g], germsTip)) rubAway(germs[g], 2);
 }
 
 void Dentist_View::Green_Brush_Move() {
-    moveTip(greenTip, kDentistTools[kGreenMarkBrush].tipOffset);
+    moveTip(kGreenMarkBrush);
     for (int i = 1; i <= 5; ++i)
-        if (overlaps(greenMarks[i], greenTip) && rubAway(greenMarks[i], 5)) playEffect("Green_Brush.m4a");
+        if (overlaps(greenMarks[i], greenTip) && rubAway(greenMarks[i], 5)) playEffect(kTools[kGreenMarkBrush].effectSound);
 }
 
 void Dentist_View::Yellow_Remover_Move() {
-    moveTip(yellowTip, kDentistTools[kYellowMarkRemover].tipOffset);
+    moveTip(kYellowMarkRemover);
     fw::Random& random = fw::Director::shared().random();
     for (int i = 1; i <= 4; ++i) {
         fw::Sprite* stain = yellowMarks[i];
         if (!overlaps(stain, yellowTip)) continue;
-        playEffect("Button_Sound].mp3");
+        playEffect(kTools[kYellowMarkRemover].effectSound);
         if (stain->getOpacity() <= 150) {
             for (int c = 1; c <= 5; ++c) {
                 fw::Sprite* chip = yellowChips[c];
@@ -124,11 +205,11 @@ void Dentist_View::Yellow_Remover_Move() {
 
 void Dentist_View::Black_Drill_Move() {
     startCrying();
-    moveTip(drillTip, kDentistTools[kBlackMarkDrill].tipOffset);
+    moveTip(kBlackMarkDrill);
     for (int i = 1; i <= 6; ++i) {
         if (!overlaps(drillTip, blackMarks[i])) continue;
         if (soundReady) {
-            playEffect("drill1.m4a", true);
+            playEffect(kTools[kBlackMarkDrill].effectSound, true);
             soundReady = false;
         }
         drilledMark = i;
@@ -151,7 +232,7 @@ void Dentist_View::Remove_Black_Mark() {
 
 void Dentist_View::Tooth_Joiner_Move() {
     startCrying();
-    moveTip(joinerTip, kDentistTools[kToothJoiner].tipOffset);
+    moveTip(kToothJoiner);
     const int k = joinerStep;
     if (k < 1 || k > 6 || !overlaps(joinerTip, brokenOutline[k])) return;
     brokenOutline[k]->setPosition(kOffScreen);
@@ -172,7 +253,7 @@ void Dentist_View::Mend_Broken_Tooth() {
 }
 
 void Dentist_View::Eye_Drops_Move() {
-    moveTip(dropTip, kDentistTools[kEyeDrops].tipOffset);
+    moveTip(kEyeDrops);
     if (!patientData_) return;
     swapPicture(eyes.blinkSprite, patientData_->dropsLashes);
     for (fw::Sprite* patch : {eyes.redPatchLeft, eyes.redPatchRight}) {

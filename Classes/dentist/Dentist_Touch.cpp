@@ -6,6 +6,7 @@
 #include "common/SceneCommon.h"
 #include "dentist/Dentist_View.h"
 #include "fw/director.h"
+#include "fw/touch.h"
 
 float Dentist_View::changingAngleAccordingToCoordinateSystem(fw::Vec2, fw::Vec2, float angle) {
     return (angle >= -180.f && angle < 0.f) ? angle + 360.f : angle;
@@ -13,7 +14,7 @@ float Dentist_View::changingAngleAccordingToCoordinateSystem(fw::Vec2, fw::Vec2,
 
 void Dentist_View::readTouch(const fw::TouchSet& touches) {
     if (touches.empty()) return;
-    touchPoint = fw::Director::shared().convertToGL(touches[0]->getLocationInView());
+    touchPoint = touches[0]->getLocation();
 }
 
 void Dentist_View::hideLevelButton() { levelMenu->setPosition(kOutOfSight); }
@@ -36,14 +37,13 @@ void Dentist_View::openChooser() {
 
 void Dentist_View::xtTouchesBegan(const fw::TouchSet& touches, XTTouchEvent*) {
     readTouch(touches);
-    for (int n = kToothBrush; n <= kEyeDrops; ++n) {
-        if (contains(toolIcon[n], touchPoint)) {
-            hideChooser();
-            selectedTool = n;
-        }
+    // In tool order, so that where areas overlap the later tool wins.
+    for (int n = 1; n <= kToolCount; ++n) {
+        const Tool& tool = kTools[n];
+        if (!contains(tool.grip ? this->*tool.grip->sprite : toolIcon[n], touchPoint)) continue;
+        if (!tool.grip) hideChooser();
+        selectedTool = n;
     }
-    if (contains(showerGrip, touchPoint)) selectedTool = kWaterShower;
-    if (contains(saverGrip, touchPoint)) selectedTool = kWaterSaver;
     if (cutLowerTooth == 0 && cutUpperTooth != 0) {
         for (int k = 1; k <= 8; ++k)
             if (contains(replacementChoices[k], touchPoint)) Replace_Tooth(true, cutUpperTooth, k);
@@ -117,35 +117,26 @@ void Dentist_View::xtTouchesMoved(const fw::TouchSet& touches, XTTouchEvent*) {
     Eyes_Follow();
 
     const bool aboveTray = touchPoint.y > 150 * yScale;
+    const Tool* tool = selectedTool != kNoTool ? &kTools[selectedTool] : nullptr;
     if (aboveTray) {
         hideLevelButton();
-        if (selectedTool != kNoTool) {
+        if (tool) {
             toolIcon[selectedTool]->setVisible(false);
             toolDragged[selectedTool]->setVisible(true);
-            if (selectedTool != kWaterShower && selectedTool != kWaterSaver)
-                toolDragged[selectedTool]->setPosition(touchPoint);
-        }
-        if (selectedTool == kYellowMarkRemover || selectedTool == kBlackMarkDrill || selectedTool == kToothJoiner)
-            toolDragged[selectedTool]->setRotation(-45.f);
-        if (selectedTool == kEyeDrops) {
-            toolIcon[kEyeDrops]->setVisible(true);
-            swapPicture(toolIcon[kEyeDrops], "Blood_Bottle2.png");
+            if (tool->followsFinger) toolDragged[selectedTool]->setPosition(touchPoint);
+            if (tool->leans) toolDragged[selectedTool]->setRotation(-45.f);
+            if (tool->iconWhileDragged) {
+                toolIcon[selectedTool]->setVisible(true);
+                swapPicture(toolIcon[selectedTool], tool->iconWhileDragged);
+            }
         }
     }
 
-    if (selectedTool != kNoTool) hideLevelButton();
-    switch (selectedTool) {
-        case kWaterShower: Water_Shower_Move(); break;
-        case kWaterSaver: Water_Saver_Move(); break;
-        case kToothBrush: Tooth_Brush_Move(); break;
-        case kGermsRemover: Germs_Remover_Move(); break;
-        case kGreenMarkBrush: Green_Brush_Move(); break;
-        case kToothCutter: Tooth_Cutter_Move(); break;
-        case kYellowMarkRemover: Yellow_Remover_Move(); break;
-        case kBlackMarkDrill: Black_Drill_Move(); break;
-        case kToothJoiner: Tooth_Joiner_Move(); break;
-        case kEyeDrops: Eye_Drops_Move(); break;
-        default: break;
+    // Only the dragged tool's step runs, so the order the blocks are listed in
+    // (shower and saver first) makes no difference.
+    if (tool) {
+        hideLevelButton();
+        (this->*tool->drag)();
     }
 
     if (xrayGrabbed == 1) {
@@ -196,6 +187,24 @@ void Dentist_View::Tooth_Cutter_Move() {
     }
 }
 
+void Dentist_View::putToolsBack() {
+    // Every tool's end of use runs at every touch end, and every tool still
+    // out goes back, not only this touch's: a touch the system cancelled
+    // leaves its tool in the mouth, and its water running, until now.
+    for (int n = 1; n <= kToolCount; ++n) {
+        const Tool& tool = kTools[n];
+        if (n == selectedTool || toolDragged[n]->isVisible()) {
+            toolIcon[n]->setVisible(true);
+            toolDragged[n]->setVisible(false);
+            toolDragged[n]->setPosition(kToolParked);
+        }
+        if (tool.iconWhileDragged) swapPicture(toolIcon[n], tool.icon);
+        if (tool.timer && tool.timerEndsWithTouch) unschedule(tool.timer);
+        if (tool.lift) (this->*tool.lift)();
+    }
+    selectedTool = kNoTool;
+}
+
 void Dentist_View::xtTouchesEnded(const fw::TouchSet& touches, XTTouchEvent*) {
     readTouch(touches);
     levelMenu->setPosition(at(90, 800));
@@ -205,20 +214,7 @@ void Dentist_View::xtTouchesEnded(const fw::TouchSet& touches, XTTouchEvent*) {
     }
     if ((cutUpperTooth != 0) != (cutLowerTooth != 0)) openChooser();
 
-    // Every tool still out goes back, not only this touch's: a touch the
-    // system cancelled leaves its tool in the mouth until now.
-    for (int n = 1; n <= kToolCount; ++n) {
-        if (n != selectedTool && !toolDragged[n]->isVisible()) continue;
-        toolIcon[n]->setVisible(true);
-        toolDragged[n]->setVisible(false);
-        toolDragged[n]->setPosition(kToolParked);
-    }
-    waterSpray->setPosition(kOffScreen);
-    swapPicture(toolIcon[kEyeDrops], "Blood_Bottle1.png");
-    selectedTool = kNoTool;
-
-    unschedule(&Dentist_View::Get_Water_In_Mouth);
-    unschedule(&Dentist_View::Water_Out_From_Mouth);
+    putToolsBack();
 
     eyeState = 1;
     schedule(&Dentist_View::Character_Eye_Animation, kBlinkPeriodAfterTouch);

@@ -5,14 +5,12 @@
 
 #include "common/Globals.h"
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
 #include "fw/director.h"
 #include "fw/log.h"
 #include "shell/GoogleAnalytics.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 
 namespace {
-const bool registered = (SceneRegistry::shared().add("Dentist_View", &Dentist_View::scene), true);
 
 // The background pans freely inside this range (times the horizontal factor).
 constexpr float kPanLeftEnd = -1138.f;
@@ -63,6 +61,7 @@ bool Dentist_View::init() {
     soundReady = true;
 
     background = fw::Sprite::create("Main_Background.png");
+    background->setBleeds(true);
     background->setAnchorPoint({0, 0});
     background->setPosition(at(-500, 0));
     background->setScale(xScale, yScale);
@@ -158,4 +157,57 @@ void Dentist_View::didAccelerate(const fw::Acceleration& a) {
     } else {
         background->setPosition(0.f, background->getPositionY());
     }
+}
+
+fw::Sprite* Dentist_View::sprite(Part p, int i) const {
+    // An index out of range finds nothing rather than reading past a row.
+    auto of = [i](auto& row) -> fw::Sprite* {
+        return i >= 0 && static_cast<std::size_t>(i) < row.size() ? row[static_cast<std::size_t>(i)] : nullptr;
+    };
+    switch (p) {
+        case Part::Background: return background;
+        case Part::Body: return body;
+        case Part::Tongue: return tongue;
+        case Part::TongueLoop: return tongueLoop;
+        case Part::Water: return water;
+        case Part::Hair: return hair;
+        case Part::EyeDrop: return eyeDrop;
+        case Part::BlinkSprite: return eyes.blinkSprite;
+        case Part::EyeballLeft: return eyes.eyeballLeft;
+        case Part::EyeballRight: return eyes.eyeballRight;
+        case Part::OpenEye: return eyes.openEye;
+        case Part::RedPatchLeft: return eyes.redPatchLeft;
+        case Part::RedPatchRight: return eyes.redPatchRight;
+        case Part::BrownUpper: return of(brownUpper);
+        case Part::BrownLower: return of(brownLower);
+        case Part::GrayUpper: return of(grayUpper);
+        case Part::GrayLower: return of(grayLower);
+        case Part::WhiteUpper: return of(whiteUpper);
+        case Part::WhiteLower: return of(whiteLower);
+        case Part::UpperMarker: return of(upperMarkers);
+        case Part::LowerMarker: return of(lowerMarkers);
+        case Part::ToolIcon: return of(toolIcon);
+        case Part::ToolDragged: return of(toolDragged);
+        case Part::ToolTip: return i >= 1 && i <= kToolCount ? tipOf(i) : nullptr;
+        case Part::YellowMark: return of(yellowMarks);
+        case Part::YellowChip: return of(yellowChips);
+        case Part::GreenMark: return of(greenMarks);
+        case Part::BlackMark: return of(blackMarks);
+        case Part::BrokenOutline: return of(brokenOutline);
+        case Part::Germ: return of(germs);
+        case Part::ReplacementBackground: return replacementBackground;
+        case Part::ReplacementChoice: return of(replacementChoices);
+        case Part::ShowerGrip: return showerGrip;
+        case Part::SaverGrip: return saverGrip;
+        case Part::HintImage: return hintImage;
+        case Part::XrayLens: return xrayLens;
+        case Part::XrayFrame: return xrayFrame;
+    }
+    return nullptr;
+}
+
+Dentist_View::State Dentist_View::state() const {
+    return {patient,       selectedTool,  waterLevel,    eyeState,     drilledMark,  joinerStep,
+            brokenTooth,   cutUpperTooth, cutLowerTooth, xrayGrabbed,  cutterParked, hintReady,
+            soundReady,    greenLayout_,  yellowLayout_, blackLayout_, brokenLayout_};
 }

@@ -1,7 +1,9 @@
 // The dentist's chair: a close-up of the patient's open mouth with eighteen
 // teeth in random states, stains, germs and a broken tooth, and ten tools in
 // a tray that the finger drags over the mouth. Free play, no score, no end.
-// One behaviour for the four patients; what differs is in Dentist_View_Data.
+// One behaviour for every patient; what differs is the patient table's.
+// Each tool is one row of `kTools` (Dentist_Tools.cpp): its button, what it
+// arms, its drag step, its end of use, its sounds and its help card.
 #pragma once
 
 #include <array>
@@ -54,6 +56,79 @@ public:
     static constexpr float kBlinkPeriod = 3.f;
     static constexpr float kBlinkPeriodAfterTouch = 5.f;
 
+    // ----- the tools -----
+    // A tool's tip scale: `plain` times the window factors plus `x`, `y` times their mean.
+    struct TipScale {
+        float plain, x, y;
+    };
+    // Tools 9 and 10 are picked up through an invisible area, not their icon.
+    struct Grip {
+        fw::Sprite* Dentist_View::*sprite;
+        const char* file;
+        fw::Vec2 at;
+        float rotation;
+        bool beforeTip;  // made before the tool's tip (the shower) or after it (the saver)
+    };
+    using Step = void (Dentist_View::*)();
+    struct Tool {
+        const char* name = nullptr;
+        // The button in the tray, and what picking it up arms (`selectedTool`).
+        const char* icon = nullptr;
+        fw::Vec2 iconAt;
+        float iconRotation = 0;
+        const Grip* grip = nullptr;              // nullptr: picked up by its icon, which also closes the chooser
+        const char* iconWhileDragged = nullptr;  // nullptr: the icon hides while the tool is out
+        // What the finger carries.
+        const char* dragged = nullptr;
+        fw::Vec2 draggedAnchor;
+        float draggedRotation = 0;
+        bool animated = false;       // runs the cutter's two frames from the start
+        bool followsFinger = false;  // the generic drag puts it under the finger; else its step places it
+        bool leans = false;          // tilted by -45 degrees once above the tray
+        // The invisible tip that all its hit tests use, trailing the finger.
+        fw::Sprite* Dentist_View::*tip = nullptr;
+        TipScale tipScale{1, 0, 0};
+        fw::Vec2 tipOffset;  // from the finger, design units
+        // Drag step (every move event while it is out), its timer, and its end of
+        // use (every touch end, whichever tool was dragged).
+        Step drag = nullptr;
+        Step timer = nullptr;             // nullptr: none
+        bool timerEndsWithTouch = false;  // the drill's timer outlives the touch
+        Step lift = nullptr;              // nullptr: nothing beyond putting the tool back
+        // Help card and sounds.
+        const char* hint = nullptr;         // nullptr: none
+        const char* workSound = nullptr;    // looping while dragged; nullptr: none
+        const char* effectSound = nullptr;  // played by its drag step; nullptr: none
+    };
+    // Indexed by tool number (DentistTool); row 0 is empty.
+    static const std::array<Tool, kToolCount + 1> kTools;
+
+    // ----- what tests and tools may look at -----
+    // The chair's sprites by role; teeth, marks and markers 1-based, tools by number.
+    enum class Part {
+        Background, Body, Tongue, TongueLoop, Water, Hair, EyeDrop,
+        BlinkSprite, EyeballLeft, EyeballRight, OpenEye, RedPatchLeft, RedPatchRight,
+        BrownUpper, BrownLower, GrayUpper, GrayLower, WhiteUpper, WhiteLower, UpperMarker, LowerMarker,
+        ToolIcon, ToolDragged, ToolTip,
+        YellowMark, YellowChip, GreenMark, BlackMark, BrokenOutline, Germ,
+        ReplacementBackground, ReplacementChoice, ShowerGrip, SaverGrip,
+        HintImage, XrayLens, XrayFrame,
+    };
+    const fw::Sprite* part(Part p, int i = 0) const { return sprite(p, i); }
+    // The chair's numbers, as the Parts name them, and the layouts its random draws chose.
+    struct State {
+        int patient, selectedTool, waterLevel, eyeState, drilledMark, joinerStep, brokenTooth;
+        int cutUpperTooth, cutLowerTooth, xrayGrabbed;
+        bool cutterParked, hintReady, soundReady;
+        int greenLayout, yellowLayout, blackLayout, brokenLayout;
+    };
+    State state() const;
+    // The one way in for tests (defined by them): placing a sprite or setting a
+    // number that input would take hundreds of events, or luck, to reach.
+    struct TestAccess;
+    friend struct TestAccess;
+
+private:
     // The patient's eyes: only the selected patient's group is filled.
     struct EyeGroup {
         fw::Sprite* blinkSprite = nullptr;
@@ -63,12 +138,54 @@ public:
         fw::Sprite* redPatchLeft = nullptr;
         fw::Sprite* redPatchRight = nullptr;
     };
+    static const Grip kShowerGrip, kSaverGrip;
 
-    const DentistPatient* patientData() const { return patientData_; }
-    int greenLayout() const { return greenLayout_; }
-    int yellowLayout() const { return yellowLayout_; }
-    int blackLayout() const { return blackLayout_; }
-    int brokenLayout() const { return brokenLayout_; }
+    fw::Sprite* sprite(Part p, int i) const;
+
+    // Set-up, by concern
+    void Create_Patient();
+    void Create_Teeth_And_Tools();
+    void Create_Tool(int tool);
+    void Place_Marks(const MarkLayout& layout, fw::Sprite* const* marks);
+    void Break_Tooth();
+    void Place_Germs();
+    fw::Sprite* addSprite(const char* file, fw::Vec2 design, int z);
+    fw::Sprite* addParked(const char* file, int z);
+    // Gives a sprite another cached picture; a missing file changes nothing.
+    static void swapPicture(fw::Sprite* sprite, const std::string& file);
+
+    // Touch handling
+    void readTouch(const fw::TouchSet& touches);
+    void hideChooser();
+    void openChooser();
+    void Replace_Tooth(bool upper, int tooth, int choice);
+    void Eyes_Follow();
+    void Tooth_Cutter_Move();
+    void startCrying();
+    void hideLevelButton();
+    void putToolsBack();
+
+    // Tool effects
+    void Water_Shower_Move();
+    void Water_Shower_Lift();
+    void Water_Saver_Move();
+    void Tooth_Brush_Move();
+    void Germs_Remover_Move();
+    void Green_Brush_Move();
+    void Yellow_Remover_Move();
+    void Black_Drill_Move();
+    void Tooth_Joiner_Move();
+    void Eye_Drops_Move();
+    void Mend_Broken_Tooth();
+    void showWaterLevel();
+    // Puts the tool's tip at its offset from the finger.
+    void moveTip(int tool);
+    fw::Sprite* tipOf(int tool) const { return this->*kTools[tool].tip; }
+
+    fw::Vec2 at(float x, float y) const { return {x * xScale, y * yScale}; }
+    float avgScale() const { return (xScale + yScale) / 2.f; }
+    // A sprite of a row: the upper or lower one of index i.
+    fw::Sprite* white(bool upper, int i) const { return upper ? whiteUpper[i] : whiteLower[i]; }
 
     // ----- scene (fields in the order the chair keeps them) -----
     fw::Size winSize;
@@ -98,6 +215,7 @@ public:
     fw::Sprite* yellowTip = nullptr;
     fw::Sprite* brushTip = nullptr;
     fw::Sprite* showerTip = nullptr;
+    fw::Sprite* saverTip = nullptr;
     fw::Sprite* germsTip = nullptr;
     fw::Sprite* dropTip = nullptr;
     int selectedTool = kNoTool;
@@ -132,48 +250,6 @@ public:
     bool soundReady = true;
     fw::MenuItemImage* levelButton = nullptr;
     fw::Menu* levelMenu = nullptr;
-
-private:
-    // Set-up, by concern
-    void Create_Patient();
-    void Create_Teeth_And_Tools();
-    void Create_Tool(int tool, fw::Sprite*& tip);
-    void Place_Marks(const MarkLayout& layout, fw::Sprite* const* marks);
-    void Break_Tooth();
-    void Place_Germs();
-    fw::Sprite* addSprite(const char* file, fw::Vec2 design, int z);
-    fw::Sprite* addParked(const char* file, int z);
-    // Gives a sprite another cached picture; a missing file changes nothing.
-    static void swapPicture(fw::Sprite* sprite, const std::string& file);
-
-    // Touch handling
-    void readTouch(const fw::TouchSet& touches);
-    void hideChooser();
-    void openChooser();
-    void Replace_Tooth(bool upper, int tooth, int choice);
-    void Eyes_Follow();
-    void Tooth_Cutter_Move();
-    void startCrying();
-    void hideLevelButton();
-
-    // Tool effects
-    void Water_Shower_Move();
-    void Water_Saver_Move();
-    void Tooth_Brush_Move();
-    void Germs_Remover_Move();
-    void Green_Brush_Move();
-    void Yellow_Remover_Move();
-    void Black_Drill_Move();
-    void Tooth_Joiner_Move();
-    void Eye_Drops_Move();
-    void Mend_Broken_Tooth();
-    void showWaterLevel();
-    void moveTip(fw::Sprite* tip, fw::Vec2 offset);
-
-    fw::Vec2 at(float x, float y) const { return {x * xScale, y * yScale}; }
-    float avgScale() const { return (xScale + yScale) / 2.f; }
-    // A sprite of a row: the upper or lower one of index i.
-    fw::Sprite* white(bool upper, int i) const { return upper ? whiteUpper[i] : whiteLower[i]; }
 
     const DentistPatient* patientData_ = nullptr;
     int greenLayout_ = 0, yellowLayout_ = 0, blackLayout_ = 0, brokenLayout_ = 0;

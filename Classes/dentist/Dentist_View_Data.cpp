@@ -1,55 +1,6 @@
 #include "dentist/Dentist_View_Data.h"
 
-namespace {
-// Patient 3 wears the C2_ pictures and patient 4 the C3_ ones.
-const std::array<DentistPatient, 4> kPatients = {{
-    {"Main_Character1.png", "Character1_normal_eye1_ipad.png", {380, 641}, {297, 650}, {482, 655},
-     "Character1_eyebal.png", {294, 640}, {480, 645}, "Character1_Eyelash.png", {381, 642}, nullptr, {},
-     {"Character1_normal_eye2_ipad.png", "Character1_normal_eye3_ipad.png"},
-     {"Character1_cry_eye1_ipad.png", "Character1_cry_eye2_ipad.png"}, 0.05f, {0.28f, 0.28f}, {0.35f, 0.35f},
-     "Character1_Eyelash.png"},
-    {"Main_Charater2.png", "Character2_normal_eye1_ipad.png", {386, 635}, {305, 651}, {474, 651},
-     "Character2_eyebal.png", {306, 634}, {473, 635}, "Character2_eyelash.png", {386, 636}, nullptr, {},
-     {"Character2_normal_eye2_ipad.png", "Character2_normal_eye3_ipad.png"},
-     {"Character2_cry_eye1_ipad.png", "Character2_cry_eye2_ipad.png"}, 0.06f, {0.4f, 0.4f}, {0.4f, 0.4f},
-     "Character2_eyelash.png"},
-    {"Main_Character3.png", "C2_normal_eye1_ipad.png", {386, 635}, {292, 635}, {482, 635}, "C2_EYEBALL.png",
-     {292, 632}, {483, 632}, "C2_EyeShade.png", {386, 636}, "C2_HAIR.png", {384, 485},
-     {"C2_normal_eye3_ipad.png", "C2_normal_eye4_ipad.png"}, {"C2_cry_eye1_ipad.png", "C2_cry_eye2_ipad.png"}, 0.06f,
-     {0.28f, 0.28f}, {0.28f, 0.28f}, "C2_EyeShade.png"},
-    {"Main_Character4.png", "C3_normal_eye1_ipad.png", {385, 608}, {297, 603}, {475, 641}, "C3_eyeball.png",
-     {298, 589}, {473, 631}, "C3_eyelash.png", {386, 608}, nullptr, {},
-     {"C3_normal_eye2_ipad.png", "C3_normal_eye3_ipad.png"}, {"C3_cry_eye1_ipad.png", "C3_cry_eye2_ipad.png"}, 0.06f,
-     {0.1f, 0.1f}, {0.1f, 0.1f}, "Character4_eyelash.png"},
-}};
-}  // namespace
-
-const DentistPatient* dentistPatient(int patient) {
-    if (patient < 1 || patient > 4) return nullptr;
-    return &kPatients[patient - 1];
-}
-
-const std::array<DentistToolRow, kToolCount + 1> kDentistTools = {{
-    {},
-    {"Tooth Brush1.png", {89, 154}, 0, "Tooth Brush2.png", {0, 0}, 0, 0, {30, 200}, "hint8.png", "Tooth Brush.m4a"},
-    {"Germs Remover.png", {162, 155}, 0, "Germs Remover.png", {0, 0}, -45, 0, {-125, 150}, "Hint_Image7.png",
-     "geams cleaner.mp3"},
-    {"Green Mark Brush.png", {222, 152}, 0, "Green Mark Brush1.png", {0, 0}, 0, 0.5f, {15, 180}, "Hint_Image5.png",
-     nullptr},
-    // The cutter's tip has its own scale (see the chair's set-up).
-    {"Tooth_Cutter1.png", {319, 145}, 0, "Tooth_Cutter2.png", {0.5f, 0}, 0, 0, {0, 130}, "Hint_Image2.png", nullptr},
-    {"Yellow_Mark_Remover.png", {401, 154}, 0, "Yellow_Mark_Remover.png", {0.5f, 0}, 0, 0.3f, {-148, 120},
-     "Hint_Image3.png", nullptr},
-    {"Black Mark Drill.png", {497, 148}, 0, "Black Mark Drill.png", {0.5f, 0}, 0, 0.3f, {-148, 120}, "Hint_Image6.png",
-     nullptr},
-    {"Tooth Joiner.png", {584, 151}, 0, "Tooth Joiner.png", {0.5f, 0}, 0, 0.2f, {-148, 145}, "Hint_Image8.png",
-     "cutting teeth joiner machien.mp3"},
-    {"Blood_Bottle1.png", {672, 157}, 0, "Blood Brush.png", {1, 1}, 0, 0.5f, {-80, -80}, "hint7.png", nullptr},
-    {"Water_Shower.png", {-20, 118}, 25, "Water_Shower.png", {0.3f, 0.85f}, 0, 0.5f, {120, -86}, nullptr,
-     "Water_Shower.m4a"},
-    {"Water_Saver.png", {762, 82}, 0, "Water_Saver.png", {0.3f, 0.95f}, 0, 0.5f, {0, 0}, nullptr,
-     "Water Saver New.m4a"},
-}};
+const DentistPatient* dentistPatient(int patient) { return isPatient(patient) ? &patientInfo(patient).dentist : nullptr; }
 
 const std::array<fw::Vec2, 10> kUpperTeeth = {
     {{}, {273, 484}, {291, 493}, {316, 500}, {348, 506}, {385, 505}, {421, 505}, {454, 501}, {478, 491}, {497, 482}}};

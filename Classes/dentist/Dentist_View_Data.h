@@ -1,32 +1,16 @@
-// The dentist's chair as data: the four patients' faces, the tooth places, the
-// ten tools and the random layouts of stains, cavities and the broken tooth.
-// Positions are design points.
+// The dentist's chair as data: the tooth places, the tool numbers (their rows
+// are Dentist_View::kTools) and the random layouts of stains, cavities and the
+// broken tooth; the patients' faces are the patient table's. Positions are
+// design points.
 #pragma once
 
 #include <array>
 #include <vector>
 
+#include "common/Patients.h"
 #include "fw/types.h"
 
-struct DentistPatient {
-    const char* body;
-    const char* openEye;
-    fw::Vec2 openEyeAt;
-    fw::Vec2 redPatchLeftAt, redPatchRightAt;
-    const char* eyeball;
-    fw::Vec2 eyeballLeftAt, eyeballRightAt;
-    const char* blink;  // lashes or eye shade: plays blinks and crying
-    fw::Vec2 blinkAt;
-    const char* hair;  // nullptr: no hair sprite
-    fw::Vec2 hairAt;
-    std::array<const char*, 2> blinkFrames;
-    std::array<const char*, 2> cryFrames;
-    float cryDelay;
-    fw::Vec2 followAnchorLeft, followAnchorRight;
-    const char* dropsLashes;  // what the lashes show while the eye drops are dragged
-};
-
-// Patients 1 to 4; anything else has no face at all (nullptr).
+// The patients of the table; any other number has no face at all (nullptr).
 const DentistPatient* dentistPatient(int patient);
 
 enum DentistTool : int {
@@ -43,22 +27,6 @@ enum DentistTool : int {
     kWaterSaver,
 };
 inline constexpr int kToolCount = 10;
-
-struct DentistToolRow {
-    const char* icon;
-    fw::Vec2 iconAt;
-    float iconRotation;
-    const char* dragged;
-    fw::Vec2 draggedAnchor;
-    float draggedRotation;
-    // Tip scale: uniform multiple of the mean factor, or the plain factors when 0.
-    float tipScale;
-    fw::Vec2 tipOffset;     // from the finger, design units
-    const char* hint;       // nullptr: none
-    const char* workSound;  // looping while dragged; nullptr: none
-};
-// Indexed by tool number; row 0 is empty.
-extern const std::array<DentistToolRow, kToolCount + 1> kDentistTools;
 
 // Tooth places 1..9 (index 0 unused).
 extern const std::array<fw::Vec2, 10> kUpperTeeth;

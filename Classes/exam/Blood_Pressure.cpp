@@ -8,12 +8,10 @@
 #include "shell/MenuPanel.h"
 #include "shell/Patient_Selection.h"
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/log.h"
 
 namespace {
-const bool registered = (SceneRegistry::shared().add("Blood_Pressure", &Blood_Pressure::scene), true);
 
 constexpr const char* kReadingFont = "BEBAS";
 // Tags for actions that are stopped on their own, apart from the rest.
@@ -42,7 +40,8 @@ bool Blood_Pressure::init() {
     };
 
     Blood_Pressure_Bg = sprite("Blood_Pressure_Bg.png", 384, 512);
-    sprite(patientPicture("Blood_Pressure_Char%d_Hand.png", patient), 384, 512);
+    Blood_Pressure_Bg->setBleeds(true);
+    sprite(patientInfo(patient).bloodPressureArm, 384, 512);
     Blood_Pressure_Pad = sprite("Blood_Pressure_Pad.png", 440, 686);
     sprite("Blood_Pressure_Meter.png", 190, 290);
     Blood_Pressure_Meterline = sprite("Blood_Pressure_Meterline.png", 190, 400);

@@ -42,19 +42,25 @@ public:
     static constexpr float kCuffMaxWidth = 1.2f;
     static constexpr float kReturnDelay = 3.f;
 
-    fw::Sprite* cuffSprite() const { return Blood_Pressure_Pad; }
-    fw::Sprite* needleSprite() const { return Blood_Pressure_Meterline; }
-    fw::Sprite* hintArrow() const { return Arrow_Notify; }
-    fw::MenuItemImage* pumpItem() const { return Pump_Item; }
-    MenuPanel* pumpMenu() const { return Pump_Menu; }
-    fw::MenuItemImage* backItem() const { return Back_Item; }
-    fw::Label* liveReadingLabel() const { return Reading_Label; }
-    fw::Label* finalReadingLabel() const { return Good_Job.plateText; }
-    fw::Sprite* goodJobBackground() const { return Good_Job.background; }
-    fw::ParticleSystem* celebration() const { return Celebration_Particles.get(); }
+    // What tests read of the check; they change it only by touches and time.
+    const fw::Sprite* cuffSprite() const { return Blood_Pressure_Pad; }
+    const fw::Sprite* needleSprite() const { return Blood_Pressure_Meterline; }
+    const fw::Sprite* hintArrow() const { return Arrow_Notify; }
+    const fw::MenuItemImage* pumpItem() const { return Pump_Item; }
+    const MenuPanel* pumpMenu() const { return Pump_Menu; }
+    const fw::MenuItemImage* backItem() const { return Back_Item; }
+    const fw::Label* liveReadingLabel() const { return Reading_Label; }
+    const fw::Label* finalReadingLabel() const { return Good_Job.plateText; }
+    const fw::Sprite* goodJobBackground() const { return Good_Job.background; }
+    const fw::ParticleSystem* celebration() const { return Celebration_Particles.get(); }
     float reading() const { return Reading; }
     bool pumpingStarted() const { return Pumping_Started; }
     int idleSeconds() const { return Idle_Seconds; }
+
+    // The one door tests have in, for a needle angle no run of presses hits
+    // exactly (a release at 125 or 359.5 degrees). Defined by the tests.
+    struct TestAccess;
+    friend struct TestAccess;
 
 private:
     void finishCheck();

@@ -9,35 +9,33 @@
 #include "shell/GoogleAnalytics.h"
 #include "shell/Level_Selection.h"
 #include "shell/MenuPanel.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 
 namespace {
-struct ToolSlot {
-    const char* image;
-    void (Play_Area::*callback)();
-    fw::Vec2 at;
-};
-// Tray order: pages of four, left to right.
-const std::array<ToolSlot, Play_Area::kToolCount> kTools = {{
-    {"Btn_Heartbeat.png", &Play_Area::Btn_HeartbeatAction, {90, 93}},
-    {"Btn_Bloodpressure.png", &Play_Area::Btn_BloodpressureAction, {285, 95}},
-    {"Btn_Shock.png", &Play_Area::Btn_ShockAction, {473, 95}},
-    {"Btn_Bottle.png", &Play_Area::Btn_BottleAction, {670, 88}},
-    {"Btn_Fever.png", &Play_Area::Btn_FeverAction, {95, 90}},
-    {"Btn_Crackers_Remover.png", &Play_Area::Btn_Crackers_RemoverAction, {285, 90}},
-    {"Btn_Injury.png", &Play_Area::Btn_InjuryAction, {477, 85}},
-    {"Btn_Bandaid.png", &Play_Area::Btn_BandaidAction, {665, 88}},
-    {"Btn_Eye_Operation.png", &Play_Area::Btn_Eye_OperationAction, {95, 87}},
-    {"Btn_Injection.png", &Play_Area::Btn_InjectionAction, {295, 97}},
-    {"Btn_Medicine.png", &Play_Area::Btn_MedicineAction, {475, 88}},
-    {"Btn_Plaster.png", &Play_Area::Btn_PlasterAction, {665, 88}},
-}};
+// The row whose button sits in this tray slot.
+const Play_Area::ToolRow& rowInSlot(int slot) {
+    for (const auto& row : Play_Area::kToolTable)
+        if (row.traySlot == slot) return row;
+    return Play_Area::kToolTable[0];
+}
+
 }  // namespace
 
-Play_Area::Play_Area(int patient) : data_(patientData(patient)) {}
+void Play_Area::registerRooms(SceneRegistry& registry) {
+    for (const Patient& p : kPatientTable) registry.add(p.examRoom, [n = p.number] { return roomScene(n); });
+}
+
+Play_Area::Play_Area(int patient) : patient_(patientInfo(patient)), data_(patient_.exam) {}
+
+fw::Scene* Play_Area::roomScene(int patient) {
+    fw::Scene* scene = fw::Scene::create();
+    scene->init();
+    if (Play_Area* room = createLayer<Play_Area>(patient)) scene->addChild(room);
+    return scene;
+}
 
 std::string Play_Area::patientImage(const char* suffix) const {
-    return "Monster" + std::to_string(data_.number) + "_" + suffix;
+    return std::string(data_.pictures) + "_" + suffix;
 }
 
 fw::Sprite* Play_Area::parkedSprite(const std::string& file, int z, fw::Vec2 anchor) {
@@ -64,6 +62,7 @@ bool Play_Area::init() {
     yScale = ds.sy;
 
     background = ds.place(this, fw::Sprite::create("PlayArea_Bad_Bg.png"), 384, 512, 0);
+    background->setBleeds(true);
     Create_Monster();
     trayPanel = ds.place(this, fw::Sprite::create("Btn_Pannel.png"), 384, 95, 0);
 
@@ -116,7 +115,7 @@ bool Play_Area::init() {
         fw::repeatForever(fw::sequence({fw::moveTo(1.f, ds.at(700, 510)), fw::moveTo(1.f, ds.at(700, 490))})));
 
     schedule(&Play_Area::Touch_Enable_Check, 1.0f);
-    GoogleAnalytics::sendScreen("Quibbleton_Char" + std::to_string(data_.number) + "_Play_Area");
+    GoogleAnalytics::sendScreen(std::string("Quibbleton_") + patient_.examRoom);
 
     auto navButton = [&](const char* image, void (Play_Area::*cb)(), float y, int tag, fw::MenuItemImage*& item,
                          fw::Menu*& menu) {
@@ -156,12 +155,15 @@ void Play_Area::Create_Monster() {
 }
 
 void Play_Area::Create_All_Button() {
-    for (int i = 0; i < kToolCount; ++i) {
-        toolItems[i] = fw::MenuItemImage::create(kTools[i].image, kTools[i].image, this, kTools[i].callback);
-        toolItems[i]->setScale(xScale, yScale);
-        toolPanels[i] = MenuPanel::create(toolItems[i], nullptr);
-        toolPanels[i]->setPosition(kOffScreen);
-        addChild(toolPanels[i]);
+    // Made in tray order, which is the order the tray's buttons are offered touches.
+    for (int slot = 0; slot < kToolCount; ++slot) {
+        const ToolRow& row = rowInSlot(slot);
+        auto* item = fw::MenuItemImage::create(row.buttonImage, row.buttonImage, this, row.press);
+        item->setScale(xScale, yScale);
+        toolItems[row.tool] = item;
+        toolPanels[row.tool] = MenuPanel::create(item, nullptr);
+        toolPanels[row.tool]->setPosition(kOffScreen);
+        addChild(toolPanels[row.tool]);
     }
     plate = ds.place(this, fw::Sprite::create("PlayArea_Plate.png"), 1000, 285, 0);
     plate->setFlipX(true);
@@ -185,8 +187,8 @@ void Play_Area::Button_Display(int page) {
     xrayViewer->setPosition(ds.at(data_.xrayViewer.x, data_.xrayViewer.y));
     xrayLens->setPosition(ds.at(660, 315));
     for (int slot = 0; slot < 4; ++slot) {
-        const int i = (page - 1) * 4 + slot;
-        toolPanels[i]->setPosition(ds.at(kTools[i].at.x, kTools[i].at.y));
+        const ToolRow& row = rowInSlot((page - 1) * 4 + slot);
+        toolPanels[row.tool]->setPosition(at(row.buttonAt));
     }
     if (page == 1) {
         previousPageItem->setOpacity(50);
@@ -265,11 +267,3 @@ void Play_Area::method_two() {
 }
 
 void Play_Area::keyBackClicked() { fw::Director::shared().replaceScene(Level_Selection::scene()); }
-
-void Play_Area::hideToolButton(int slot) { toolPanels[slot]->setPosition(kOffScreen); }
-
-// Only a button of the page on show comes back; the others wait for their page.
-void Play_Area::showToolButton(int slot) {
-    if (slot / 4 + 1 != Tray_Page) return;
-    toolPanels[slot]->setPosition(ds.at(kTools[slot].at.x, kTools[slot].at.y));
-}

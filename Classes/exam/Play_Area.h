@@ -1,12 +1,13 @@
 // The examination room: the patient stands in the middle, a tray of twelve
 // tools pages along the bottom, ailments lie on the body and a disease note
-// ticks off the treatments. The four rooms share this class and differ only by
-// their patient's data table.
+// ticks off the treatments. Every patient's room (Char1_Play_Area, ...) is this
+// class, named after its row of the patient table and differing only by it.
 //
 // The class is spread over files by concern: Play_Area.cpp (room and tray),
 // Play_Area_Ailments.cpp (ailments and healing), Play_Area_Reactions.cpp
 // (faces, note, sounds, blood pressure hand-off), Play_Area_Touch.cpp (the
-// touch pipeline), Play_Area_Skin_Tools.cpp, Play_Area_Instruments.cpp and
+// touch pipeline), Play_Area_Tools.cpp (the twelve tools' rows, walked by
+// the pipeline), Play_Area_Skin_Tools.cpp, Play_Area_Instruments.cpp and
 // Play_Area_Pickers.cpp.
 #pragma once
 
@@ -23,28 +24,34 @@
 #include "fw/sprite.h"
 
 class MenuPanel;
+class SceneRegistry;
 
-// What the hand holds during a touch: one flag per tool, plus the plate and
-// the X-ray viewer when a touch grabs them.
+// The twelve tools, in the order the room's touch hooks run them: the moved
+// hook serves the first armed one, the ended hook puts each away in turn. Each
+// tool's row (button, what it arms, drag, end of use, help card) is in
+// Play_Area_Tools.cpp.
 namespace Tool {
 enum : int {
-    Plate_Grabbed = 0,
-    Xray_Grabbed,
-    Bandaid,
-    Blood_Pressure,
-    Drip,
-    Tweezers,
-    Eye_Operation,
-    Thermometer,
+    Blood_Pressure = 0,
     Stethoscope,
-    Injection,
-    Cotton,
-    Medicine,
     Shock,
+    Drip,
+    Thermometer,
+    Tweezers,
+    Cotton,
+    Bandaid,
+    Eye_Operation,
+    Injection,
+    Medicine,
     Plaster,
     Count
 };
 }  // namespace Tool
+
+// What else a touch can take hold of, flagged beside the tools.
+namespace Grab {
+enum : int { Plate = Tool::Count, Xray_Viewer, FlagCount };
+}  // namespace Grab
 
 // One-shot sounds a tool arms and Sound_Effect_Play_Action plays.
 namespace Sound {
@@ -63,14 +70,24 @@ enum : int {
     Injection_Ouch,
     Medicine,
     Plaster,
-    Count
+    Count,
+    None = -1
 };
 }  // namespace Sound
+
+// Whether a touch hook goes on after a tool's step, or the tool ended it.
+enum class Flow { Go_On, Touch_Done };
 
 class Play_Area : public XTLayer {
 public:
     explicit Play_Area(int patient);
     bool init() override;
+    // The room of any patient of the table; CharN_Play_Area is patient N's.
+    static fw::Scene* roomScene(int patient);
+    // Every patient of the table has its room, under its row's name.
+    static void registerRooms(SceneRegistry& registry);
+    // The room is named after its patient's row (Char1_Play_Area, ...).
+    std::string className() const override { return patient_.examRoom; }
 
     // Room and tray (Play_Area.cpp)
     void Create_All_Button();
@@ -92,7 +109,6 @@ public:
     void Problem_All_Injury();
     void Reset_Flag();
     void Injury_Remover_Counter();
-    void tickMark(int mark);
 
     // Reactions, note, sounds, hand-off (Play_Area_Reactions.cpp)
     void Normal_Expression();
@@ -121,7 +137,7 @@ public:
     void touchesEnded(const fw::TouchSet& touches) override;
     void touchesCancelled(const fw::TouchSet& touches) override;
 
-    // Instruments (Play_Area_Instruments.cpp)
+    // The tools' buttons (their rows are in Play_Area_Tools.cpp)
     void Btn_HeartbeatAction();
     void Btn_BloodpressureAction();
     void Btn_ShockAction();
@@ -129,8 +145,6 @@ public:
     void Btn_FeverAction();
     void Btn_InjectionAction();
     void Btn_MedicineAction();
-
-    // Skin tools (Play_Area_Skin_Tools.cpp)
     void Btn_Crackers_RemoverAction();
     void Btn_InjuryAction();
     void Btn_BandaidAction();
@@ -151,13 +165,126 @@ public:
     void PlasterColorAction(fw::Object* item);
     void PlasterColorCloseAction();
 
-    static constexpr int kToolCount = 12;
+    static constexpr int kToolCount = Tool::Count;
     static constexpr int kBandaidFirstTag = 10000;
     static constexpr int kLevelButtonTag = 1001;
     static constexpr int kNextRoomButtonTag = 1002;
 
+    // What the scene graph does not show: the few facts tests ask the room.
     const PatientData& data() const { return data_; }
+    int patient() const { return patient_.number; }
     int layout() const { return layout_; }
+    int trayPage() const { return Tray_Page; }
+    bool isArmed(int toolOrGrab) const { return Tool_Flags.at(static_cast<std::size_t>(toolOrGrab)); }
+    bool isSoundArmed(int sound) const { return Sound_Flags.at(static_cast<std::size_t>(sound)); }
+    fw::Vec2 touchPoint() const { return Touch_Point; }
+
+    // The one door tests have into the room, for situations that input cannot
+    // reach in a test's time (an eye spot at exactly 51, every flag at once).
+    // Defined by the tests; the game never uses it.
+    struct TestAccess;
+    friend struct TestAccess;
+
+    // One tool: its tray button, what pressing it brings, how it follows the
+    // finger and how the end of a touch puts it away.
+    struct ToolRow {
+        int tool;                    // Tool::..., also the row's place in the table
+        const char* buttonImage;
+        int traySlot;                // 0..11: page traySlot / 4 + 1, left to right
+        fw::Vec2 buttonAt;           // design point on its page
+        void (Play_Area::*press)();  // the button's callback
+        const char* helpCard;        // slid in by the press, or nullptr
+        int arms;                    // sound armed by the press (Sound::None: none)
+        Flow (Play_Area::*drag)();   // its branch of the moved hook
+        Flow (Play_Area::*end)();    // its end of use in the ended hook
+    };
+    static const std::array<ToolRow, Tool::Count> kToolTable;
+
+private:
+    struct Picker {
+        fw::MenuItemImage* background = nullptr;
+        MenuPanel* backgroundPanel = nullptr;
+        fw::MenuItemImage* close = nullptr;
+        MenuPanel* closePanel = nullptr;
+        std::vector<fw::MenuItemImage*> thumbs;
+        std::vector<MenuPanel*> thumbPanels;
+    };
+
+    // Touch pipeline steps
+    bool touchBeganOnBandaid();
+    void touchBeganOnRotateButtons();
+    void touchBeganOnLaser();
+    bool touchBeganOnHealedCast();
+    void followWithEyes();
+    bool moveTool();
+    void endTools();
+    void moveXrayViewer();
+    void moveSelectedBandaid();
+    void moveLaser();
+    void putPlateAway();
+    void disableRoomTouches();
+    void enableRoomTouches() { setTouchEnabled(true); }
+    void tickMark(int mark);
+    void celebrateWhenIdle();
+
+    // Per-tool drag branches and ends of use, walked through kToolTable
+    Flow dragBandaid();
+    Flow dragCotton();
+    Flow dragTweezers();
+    Flow dragPlaster();
+    Flow dragEyeDrops();
+    Flow dragBloodPressure();
+    Flow dragStethoscope();
+    Flow dragShock();
+    Flow dragDrip();
+    Flow dragThermometer();
+    Flow dragInjection();
+    Flow dragMedicine();
+    void moveDripBandaid();
+    void moveFeverProps(bool in);
+    Flow endBandaid();  // the touch-count rule may end the touch here
+    Flow endCotton();
+    Flow endTweezers();
+    Flow endPlaster();
+    Flow endEyeDrops();
+    Flow endBloodPressure();
+    Flow endStethoscope();
+    Flow endShock();
+    Flow endDrip();
+    Flow endThermometer();
+    Flow endInjection();
+    Flow endMedicine();
+
+    // Shared tool steps
+    void pressToolButton(int tool);
+    void showHelpCard(const char* image);
+    void restartHealingTick();
+    void stopHealingTick();
+    void hideNavigation();
+    void showNavigation();
+    void hideToolButton(int tool);
+    void showToolButton(int tool);
+    void moveTo(fw::Node* n, float seconds, fw::Vec2 design);
+    void placeAt(fw::Node* n, fw::Vec2 design);
+    fw::Vec2 offset(fw::Vec2 design) const { return {Touch_Point.x + design.x * xScale, Touch_Point.y + design.y * yScale}; }
+    float designY(float sceneY) const { return sceneY / yScale; }
+    float designX(float sceneX) const { return sceneX / xScale; }
+    void openPicker(Picker& p, bool bandaid);
+    void closePicker(Picker& p);
+    void restoreBlink();
+
+    void leaveRoom(fw::MenuItemImage* item);
+    void showExpression(const char* mood, bool normal);
+    void startPulse(fw::Node* n, float factor, float step);
+    fw::Sprite* parkedSprite(const std::string& file, int z, fw::Vec2 anchor = {0.5f, 0.5f});
+    void buildPicker(Picker& p, const char* thumbFormat, int count, int& tagCounter, void (Play_Area::*pick)(fw::Object*),
+                     void (Play_Area::*close)());
+    std::string patientImage(const char* suffix) const;
+    fw::Vec2 at(fw::Vec2 design) const { return ds.at(design.x, design.y); }
+
+    const Patient& patient_;
+    const PatientData& data_;
+    int layout_ = 0;
 
     // Room state (handles into the scene graph are non-owning)
     DesignSpace ds;
@@ -165,9 +292,13 @@ public:
     float xScale = 1, yScale = 1;
     fw::Vec2 Touch_Point;
     int Tray_Page = 1;
-    std::array<bool, Tool::Count> Tool_Flags{};
+    std::array<bool, Grab::FlagCount> Tool_Flags{};
     std::array<bool, Sound::Count> Sound_Flags{};
-
+    bool Picker_Finger_Pending = false;
+    static constexpr int kNoFinger = -1;
+    int Active_Finger = kNoFinger;
+    // A picker opened by the end of this touch keeps the tray disabled.
+    bool Picker_Open = false;
     std::array<fw::MenuItemImage*, kToolCount> toolItems{};
     std::array<MenuPanel*, kToolCount> toolPanels{};
     fw::MenuItemImage* nextPageItem = nullptr;
@@ -219,14 +350,6 @@ public:
     int Bandaid_Thumb_Tag = 1001;
     int Injection_Thumb_Tag = 2001;
     int Plaster_Thumb_Tag = 3001;
-    struct Picker {
-        fw::MenuItemImage* background = nullptr;
-        MenuPanel* backgroundPanel = nullptr;
-        fw::MenuItemImage* close = nullptr;
-        MenuPanel* closePanel = nullptr;
-        std::vector<fw::MenuItemImage*> thumbs;
-        std::vector<MenuPanel*> thumbPanels;
-    };
     Picker bandaidPicker, injectionPicker, plasterPicker;
 
     // Instrument props
@@ -300,83 +423,6 @@ public:
     fw::Menu* noteCloseMenu = nullptr;
     fw::Sprite* noteSheet = nullptr;
     std::array<fw::Sprite*, kNoteMarkCount> noteMarks{};
-
-    // A picker opened by the end of this touch keeps the tray disabled.
-    bool Picker_Open = false;
-
-private:
-    // Touch pipeline steps
-    bool touchBeganOnBandaid();
-    void touchBeganOnRotateButtons();
-    void touchBeganOnLaser();
-    bool touchBeganOnHealedCast();
-    void followWithEyes();
-    bool moveTool();
-    void moveXrayViewer();
-    void moveSelectedBandaid();
-    void moveLaser();
-    void putPlateAway();
-    void disableRoomTouches();
-    void enableRoomTouches() { setTouchEnabled(true); }
-    bool Picker_Finger_Pending = false;
-    static constexpr int kNoFinger = -1;
-    int Active_Finger = kNoFinger;
-
-    // Per-tool drag branches (true ends the moved hook) and ends of use
-    bool dragBandaid();
-    bool dragCotton();
-    bool dragTweezers();
-    bool dragPlaster();
-    bool dragEyeDrops();
-    bool dragBloodPressure();
-    bool dragStethoscope();
-    bool dragShock();
-    bool dragDrip();
-    bool dragThermometer();
-    bool dragInjection();
-    bool dragMedicine();
-    void moveDripBandaid();
-    void moveFeverProps(bool in);
-    bool endBandaid();  // false: the touch-count rule ended the touch here
-    void endCotton();
-    void endTweezers();
-    void endPlaster();
-    void endEyeDrops();
-    void endBloodPressure();
-    void endStethoscope();
-    void endShock();
-    void endDrip();
-    void endThermometer();
-    void endInjection();
-    void endMedicine();
-
-    // Shared tool steps
-    void pressToolButton();
-    void showHelpCard(const char* image);
-    void restartHealingTick();
-    void stopHealingTick();
-    void hideNavigation();
-    void showNavigation();
-    void hideToolButton(int tool);
-    void showToolButton(int tool);
-    void moveTo(fw::Node* n, float seconds, fw::Vec2 design);
-    void placeAt(fw::Node* n, fw::Vec2 design);
-    fw::Vec2 offset(fw::Vec2 design) const { return {Touch_Point.x + design.x * xScale, Touch_Point.y + design.y * yScale}; }
-    float designY(float sceneY) const { return sceneY / yScale; }
-    float designX(float sceneX) const { return sceneX / xScale; }
-    void openPicker(Picker& p, bool bandaid);
-    void closePicker(Picker& p);
-    void restoreBlink();
-
-    void leaveRoom(fw::MenuItemImage* item);
-    void showExpression(const char* mood, bool normal);
-    void startPulse(fw::Node* n, float factor, float step);
-    fw::Sprite* parkedSprite(const std::string& file, int z, fw::Vec2 anchor = {0.5f, 0.5f});
-    void buildPicker(Picker& p, const char* thumbFormat, int count, int& tagCounter, void (Play_Area::*pick)(fw::Object*),
-                     void (Play_Area::*close)());
-    std::string patientImage(const char* suffix) const;
-    fw::Vec2 at(fw::Vec2 design) const { return ds.at(design.x, design.y); }
-
-    const PatientData& data_;
-    int layout_ = 0;
+    // Ours, not the Parts': the reward for a full note comes once a visit.
+    bool wellCelebrated = false;
 };

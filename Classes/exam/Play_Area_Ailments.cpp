@@ -47,7 +47,7 @@ void Play_Area::Injury_All_Section_Create() {
     for (int i = 0; i <= 5; ++i) drip.push_back("Glucose_Bottle" + std::to_string(i) + ".png");
     drip.push_back("Glucose_Bottle0.png");
     dripAnimation = fw::Animation::create(drip, 0.1f);
-    dripTube = at(parkedSprite("Glucose_Bottle_Pipe_Move.png", 15), data_.dripTubeWaiting.x, data_.dripTubeWaiting.y);
+    dripTube = at(parkedSprite(data_.dripTubeImage, 15), data_.dripTubeWaiting.x, data_.dripTubeWaiting.y);
     dripNeedle = parkedSprite("Glucose_Bottle_Needle.png", 50);
     dripBandaid = parkedSprite("Glucose_Bottle_Bandaid.png", 50);
     feverBag = at(parkedSprite("Fever_Bag.png", 5), 384, 1300);
@@ -97,7 +97,7 @@ void Play_Area::Injury_All_Section_Create() {
     }
     laserTip = parkedSprite("Laser_Particals_Intersect.png", 0);
     laserTip->setVisible(false);
-    const std::string castOwner = "Monster" + std::to_string(data_.bodyNumber);
+    const std::string castOwner = patientData(data_.bodyNumber).pictures;
     movingCast = parkedSprite("Plaster_Move.png", 25);
     armCast = parkedSprite(castOwner + "_Hand_Plaster.png", 25);
     armCastSticker = parkedSprite("Plaster_Imoji1.png", 25);
@@ -113,7 +113,7 @@ void Play_Area::Injury_All_Section_Create() {
     for (int i = 0; i < 2; ++i) fractures[i] = parkedSprite("Plaster_Problem.png", 0);
     fractures[1]->setRotation(60.f);
     for (int i = 0; i < 8; ++i) eyeSpots[i] = parkedSprite("Eye_Problem" + std::to_string(i % 2 + 1) + ".png", 0);
-    feverMask = ds.place(this, fw::Sprite::create("Fever_Facemask_Monster" + std::to_string(data_.number) + ".png"),
+    feverMask = ds.place(this, fw::Sprite::create(std::string("Fever_Facemask_") + data_.pictures + ".png"),
                          data_.face.x, data_.face.y, 0);
     Problem_All_Injury();
 }
@@ -135,6 +135,10 @@ void Play_Area::Problem_All_Injury() {
 
 void Play_Area::Reset_Flag() {
     Tool_Flags.fill(false);
+    // A sound its touch armed but never played (a drip whose needle never
+    // went in, a cotton that touched no wound) would otherwise go off with
+    // the next touch's sound: an "Ouch" for a band-aid's colour.
+    Sound_Flags.fill(false);
     for (fw::Sprite* m : markers) m->setVisible(false);
 }
 
@@ -152,6 +156,14 @@ void Play_Area::tickMark(int mark) {
     fw::Sprite* s = noteMarks[mark];
     if (s->getTextureFile() == kTickImage) return;
     if (fw::Texture* t = fw::TextureCache::shared().addImage(kTickImage)) s->setDisplayFrame(t, kTickImage);
+    if (wellCelebrated ||
+        !std::all_of(noteMarks.begin(), noteMarks.end(), [](fw::Sprite* m) { return m->getTextureFile() == kTickImage; }))
+        return;
+    // The last mark: the patient is well. The reward waits for the finger to
+    // lift (the end of a touch silences every sound) and, under the blood
+    // pressure check, for the room to show again (its timers sleep there).
+    wellCelebrated = true;
+    schedule(&Play_Area::celebrateWhenIdle, 0.1f);
 }
 
 void Play_Area::Injury_Remover_Counter() {

@@ -1,19 +1,12 @@
-// The four examination rooms differ only in these numbers: where the patient's
-// parts sit, where its ailments may fall and where its invisible targets are.
+// The examination room's fixed numbers: marker and note order, healing steps,
+// picker colours. What differs from patient to patient is the patient table's
+// (common/Patients.h).
 #pragma once
 
 #include <array>
-#include <string>
-#include <vector>
 
+#include "common/Patients.h"
 #include "fw/types.h"
-
-struct InjuryLayout {
-    std::array<fw::Vec2, 2> fractures;
-    std::array<int, 2> fractureSides;  // 0 left of the body, 1 right
-    std::array<fw::Vec2, 6> wounds;
-    std::array<fw::Vec2, 8> splinters;
-};
 
 // Target markers, in the order the room keeps them.
 enum MarkerIndex : int {
@@ -75,25 +68,9 @@ inline constexpr std::array<Rgb, 15> kInjectionColours = {{
     {111, 70, 69},  {252, 93, 0},   {184, 45, 0},   {255, 194, 38}, {61, 199, 55},
 }};
 
-struct PatientData {
-    int number = 1;
-    int bodyNumber = 1;  // patient 3 wears patient 1's casts, which fit its body's shape
-    std::string bodyImage = "Monster1_Body.png";
-    fw::Vec2 body, face, leftEye, rightEye, eyeAnchor;
-    std::vector<int> blinkFrames;
-    fw::Vec2 xrayViewer;
-    bool inertTopButtons = false;
-    std::array<InjuryLayout, 3> layouts;  // indexed by the drawn layout number 0..2
-    std::array<fw::Vec2, 8> eyeSpots;
-    std::array<fw::Vec2, kMarkerCount> markers;  // plaster markers start here, then follow the fractures
-    std::array<fw::Vec2, 4> castSlots;
-    std::array<fw::Vec2, 2> eyeFollow;  // where the eyes turn from while a finger moves
-    float splinterFlight = 0.5f;        // seconds from the plate to its edge
-    fw::Vec2 dripTubeIn, dripTubeWaiting;
-    fw::Vec2 dripInPlace;  // needle and its band-aid once the drip runs
-    fw::Vec2 thermometerRest;
-    float injectionFinishX = 575;
-};
+// The room's patient, from the patient table.
+using PatientData = ExamPatient;
+static_assert(std::tuple_size_v<decltype(PatientData::markers)> == kMarkerCount);
 
-// Patients 1 to 4; anything else falls back to patient 1.
+// Patients 1 to kPatientCount; any other number is patient 1.
 const PatientData& patientData(int patient);

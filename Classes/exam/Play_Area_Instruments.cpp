@@ -37,8 +37,7 @@ constexpr float kPlungerBelowFinger = 35;
 // ----- stethoscope -----
 
 void Play_Area::Btn_HeartbeatAction() {
-    pressToolButton();
-    Tool_Flags[Tool::Stethoscope] = true;
+    pressToolButton(Tool::Stethoscope);
     markers[kMarkHeartbeat]->setVisible(true);
     Heartbeat_Count = 0;
     heartRateLabel->setString("00");
@@ -48,10 +47,10 @@ void Play_Area::Btn_HeartbeatAction() {
     heart->runAction(heartBeat.get());
 }
 
-bool Play_Area::dragStethoscope() {
+Flow Play_Area::dragStethoscope() {
     hideNavigation();
-    if (designY(Touch_Point.y) >= kStethoscopeTop) return false;
-    hideToolButton(Tray::Stethoscope);
+    if (designY(Touch_Point.y) >= kStethoscopeTop) return Flow::Go_On;
+    hideToolButton(Tool::Stethoscope);
     fw::Sprite* marker = markers[kMarkHeartbeat];
     if (marker->isVisible())
         stethoscope->setPosition(Touch_Point);
@@ -64,12 +63,12 @@ bool Play_Area::dragStethoscope() {
         Display_Hearbeat_Count();
         schedule(&Play_Area::Display_Hearbeat_Count, 1.0f);
     }
-    return false;
+    return Flow::Go_On;
 }
 
-void Play_Area::endStethoscope() {
-    showToolButton(Tray::Blood_Pressure);
-    showToolButton(Tray::Stethoscope);
+Flow Play_Area::endStethoscope() {
+    showToolButton(Tool::Blood_Pressure);
+    showToolButton(Tool::Stethoscope);
     // Lifted before the sixth number: the count starts again with the next press.
     unschedule(&Play_Area::Display_Hearbeat_Count);
     Heartbeat_Count = 0;
@@ -77,47 +76,47 @@ void Play_Area::endStethoscope() {
     moveTo(heart, 0.5f, kHeartAway);
     moveTo(heartRateLabel, 0.5f, kHeartRateAway);
     stethoscope->setPosition(kOffScreen);
+    return Flow::Go_On;
 }
 
 // ----- blood pressure cuff -----
 
 void Play_Area::Btn_BloodpressureAction() {
-    pressToolButton();
-    Tool_Flags[Tool::Blood_Pressure] = true;
+    pressToolButton(Tool::Blood_Pressure);
     markers[kMarkBloodPressure]->setVisible(true);
 }
 
-bool Play_Area::dragBloodPressure() {
+Flow Play_Area::dragBloodPressure() {
     hideNavigation();
     cuff->setPosition(Touch_Point);
-    hideToolButton(Tray::Blood_Pressure);
-    if (!overlaps(cuff, markers[kMarkBloodPressure])) return false;
+    hideToolButton(Tool::Blood_Pressure);
+    if (!overlaps(cuff, markers[kMarkBloodPressure])) return Flow::Go_On;
     markers[kMarkBloodPressure]->setVisible(false);
     cuff->setPosition(kOffScreen);
-    showToolButton(Tray::Blood_Pressure);
+    showToolButton(Tool::Blood_Pressure);
     Blood_Pressure_View();
-    return true;
+    return Flow::Touch_Done;
 }
 
-void Play_Area::endBloodPressure() {
+Flow Play_Area::endBloodPressure() {
     cuff->setPosition(kOffScreen);
-    showToolButton(Tray::Blood_Pressure);
-    showToolButton(Tray::Stethoscope);
+    showToolButton(Tool::Blood_Pressure);
+    showToolButton(Tool::Stethoscope);
+    return Flow::Go_On;
 }
 
 // ----- shock paddles -----
 
 void Play_Area::Btn_ShockAction() {
-    pressToolButton();
-    Tool_Flags[Tool::Shock] = true;
+    pressToolButton(Tool::Shock);
     markers[kMarkShock1]->setVisible(true);
     markers[kMarkShock2]->setVisible(true);
 }
 
-bool Play_Area::dragShock() {
+Flow Play_Area::dragShock() {
     hideNavigation();
-    if (designX(Touch_Point.x) <= kShockLeftEdge) return false;
-    hideToolButton(Tray::Shock);
+    if (designX(Touch_Point.x) <= kShockLeftEdge) return Flow::Go_On;
+    hideToolButton(Tool::Shock);
     fw::Sprite* first = markers[kMarkShock1];
     fw::Sprite* second = markers[kMarkShock2];
     for (fw::Sprite* s : {shockPaddles, spark}) {
@@ -128,7 +127,7 @@ bool Play_Area::dragShock() {
     }
     if (!overlaps(shockPaddles, first) || !overlaps(shockPaddles, second) || !first->isVisible() ||
         !second->isVisible())
-        return false;
+        return Flow::Go_On;
     Sound_Flags[Sound::Electro_Shock] = true;
     Sound_Effect_Play_Action();
     first->setVisible(false);
@@ -142,10 +141,10 @@ bool Play_Area::dragShock() {
         part->runAction(fw::sequence({fw::scaleTo(0.1f, s * 1.1f, s * 1.2f), fw::scaleTo(0.1f, xScale, yScale)}));
     }
     tickMark(kNoteShock);
-    return false;
+    return Flow::Go_On;
 }
 
-void Play_Area::endShock() {
+Flow Play_Area::endShock() {
     if (Tool_Flags[Tool::Shock]) {
         Sad_Expression();
         restoreBlink();
@@ -154,17 +153,16 @@ void Play_Area::endShock() {
         face->setScale(xScale, yScale);
         blinkOverlay->setScale(xScale, yScale);
     }
-    showToolButton(Tray::Shock);
+    showToolButton(Tool::Shock);
     shockPaddles->setPosition(kOffScreen);
     spark->setPosition(kOffScreen);
+    return Flow::Go_On;
 }
 
 // ----- drip -----
 
 void Play_Area::Btn_BottleAction() {
-    pressToolButton();
-    Sound_Flags[Sound::Drip_Ouch] = true;  // heard when the needle goes in
-    Tool_Flags[Tool::Drip] = true;
+    pressToolButton(Tool::Drip);
     markers[kMarkDrip]->setVisible(true);
     dripNeedle->setPosition(kOffScreen);
     moveTo(plate, 0.1f, kPlateOut);
@@ -174,18 +172,18 @@ void Play_Area::Btn_BottleAction() {
     dripBottle->runAction(fw::repeatForever(fw::animate(dripAnimation.get())));
 }
 
-bool Play_Area::dragDrip() {
+Flow Play_Area::dragDrip() {
     hideNavigation();
-    hideToolButton(Tray::Drip);
+    hideToolButton(Tool::Drip);
     dripNeedle->setPosition(Touch_Point);
-    if (!overlaps(dripNeedle, markers[kMarkDrip])) return false;
+    if (!overlaps(dripNeedle, markers[kMarkDrip])) return Flow::Go_On;
     Sound_Effect_Play_Action();
     Injection_Expression();
     markers[kMarkDrip]->setVisible(false);
     placeAt(dripNeedle, data_.dripInPlace);
     startPulse(dripBandaid, 1.3f, 0.3f);
     tickMark(kNoteDrip);
-    return false;
+    return Flow::Go_On;
 }
 
 void Play_Area::moveDripBandaid() {
@@ -201,24 +199,24 @@ void Play_Area::moveDripBandaid() {
     Normal_Expression();
 }
 
-void Play_Area::endDrip() {
-    showToolButton(Tray::Drip);
+Flow Play_Area::endDrip() {
+    showToolButton(Tool::Drip);
     if (!overlaps(dripNeedle, markers[kMarkDrip])) {
         dripNeedle->setPosition(kOffScreen);
         moveTo(dripBottle, 0.5f, kBottleAway);
         moveTo(dripTube, 0.5f, data_.dripTubeWaiting);
     }
-    if ((Tool_Flags[Tool::Drip] || Tool_Flags[Tool::Plate_Grabbed]) && !overlaps(dripBandaid, dripNeedle))
+    if ((Tool_Flags[Tool::Drip] || Tool_Flags[Grab::Plate]) && !overlaps(dripBandaid, dripNeedle))
         moveTo(dripBandaid, 0.1f, kPlateOut);
     // A grab lasts one touch; left set, the next touch anywhere would drag the band-aid.
     Bottle_Bandaid_Grabbed = false;
+    return Flow::Go_On;
 }
 
 // ----- thermometer -----
 
 void Play_Area::Btn_FeverAction() {
-    pressToolButton();
-    Tool_Flags[Tool::Thermometer] = true;
+    pressToolButton(Tool::Thermometer);
     markers[kMarkFever]->setVisible(true);
     handThermometer->stopAllActions();
     temperatureLabel->setString("00");
@@ -226,9 +224,9 @@ void Play_Area::Btn_FeverAction() {
     thermometerRedLine->runAction(fw::progressTo(0.1f, 0.f));
 }
 
-bool Play_Area::dragThermometer() {
+Flow Play_Area::dragThermometer() {
     hideNavigation();
-    hideToolButton(Tray::Thermometer);
+    hideToolButton(Tool::Thermometer);
     fw::Sprite* marker = markers[kMarkFever];
     if (marker->isVisible()) {
         handThermometer->setPosition(Touch_Point);
@@ -236,7 +234,7 @@ bool Play_Area::dragThermometer() {
         placeAt(handThermometer, data_.thermometerRest);
         Tool_Flags[Tool::Thermometer] = false;
     }
-    if (!overlaps(handThermometer, marker) || !marker->isVisible()) return false;
+    if (!overlaps(handThermometer, marker) || !marker->isVisible()) return Flow::Go_On;
     Sound_Flags[Sound::Fever] = true;
     Sound_Effect_Play_Action();
     marker->setVisible(false);
@@ -262,15 +260,16 @@ bool Play_Area::dragThermometer() {
     handThermometer->runAction(fw::sequence({fw::delayTime(2.f), fw::moveTo(0.1f, kOffScreen)}));
     feverMask->stopAllActions();
     feverMask->runAction(fw::fadeOut(1.f));
-    return false;
+    return Flow::Go_On;
 }
 
-void Play_Area::endThermometer() {
-    showToolButton(Tray::Thermometer);
+Flow Play_Area::endThermometer() {
+    showToolButton(Tool::Thermometer);
     // The reading stays while the thermometer still rests on its marker.
-    if (overlaps(handThermometer, markers[kMarkFever])) return;
+    if (overlaps(handThermometer, markers[kMarkFever])) return Flow::Go_On;
     handThermometer->setPosition(kOffScreen);
     moveFeverProps(false);
+    return Flow::Go_On;
 }
 
 // The fever bag, the stand and the wall thermometer with its reading come in
@@ -290,39 +289,38 @@ void Play_Area::moveFeverProps(bool in) {
 // ----- injection -----
 
 void Play_Area::Btn_InjectionAction() {
-    pressToolButton();
-    Tool_Flags[Tool::Injection] = true;
+    pressToolButton(Tool::Injection);
     markers[kMarkInjection]->setVisible(true);
     swapImage(syringe, "Injection_Serine.png");
     swapImage(injectionSticker, "Injection_Imoji1.png");
 }
 
-bool Play_Area::dragInjection() {
+Flow Play_Area::dragInjection() {
     hideNavigation();
-    hideToolButton(Tray::Injection);
+    hideToolButton(Tool::Injection);
     if (overlaps(syringe, markers[kMarkInjection])) {
         markers[kMarkInjection]->setVisible(false);
         // The picker takes the room's touches: this touch ends there.
         InjectionColorDisplay();
-        return true;
+        return Flow::Touch_Done;
     }
     for (fw::Sprite* s : {syringeColour, syringeDot, syringe, injectionSticker}) s->setPosition(Touch_Point);
     syringePlunger->setPosition(offset({0, -kPlungerBelowFinger}));
-    return false;
+    return Flow::Go_On;
 }
 
-void Play_Area::endInjection() {
-    showToolButton(Tray::Injection);
-    if (overlaps(syringe, markers[kMarkInjection])) return;
+Flow Play_Area::endInjection() {
+    showToolButton(Tool::Injection);
+    if (overlaps(syringe, markers[kMarkInjection])) return Flow::Go_On;
     for (fw::Sprite* s : {syringeColour, syringeDot, syringePlunger, syringe, injectionSticker})
         s->setPosition(kOffScreen);
+    return Flow::Go_On;
 }
 
 // ----- medicine -----
 
 void Play_Area::Btn_MedicineAction() {
-    pressToolButton();
-    Tool_Flags[Tool::Medicine] = true;
+    pressToolButton(Tool::Medicine);
     if (Medicine_Stage == 0) markers[kMarkMedicine]->setVisible(true);
     const auto& given = Medicine_Given;
     if (!given[0] && Medicine_Stage == 0)
@@ -334,15 +332,15 @@ void Play_Area::Btn_MedicineAction() {
     Sad_Expression();
 }
 
-bool Play_Area::dragMedicine() {
+Flow Play_Area::dragMedicine() {
     hideNavigation();
-    if (Medicine_Stage < 1 || Medicine_Stage > 3) return false;
+    if (Medicine_Stage < 1 || Medicine_Stage > 3) return Flow::Go_On;
     const int n = Medicine_Stage - 1;
     fw::Sprite* dose = medicineDoses[n];
     fw::Sprite* marker = markers[kMarkMedicine];
-    if (Medicine_Given[n]) return false;
+    if (Medicine_Given[n]) return Flow::Go_On;
     dose->setPosition(Touch_Point);
-    if (!overlaps(dose, marker)) return false;
+    if (!overlaps(dose, marker)) return Flow::Go_On;
     Sound_Flags[Sound::Medicine] = true;
     Sound_Effect_Play_Action();
     DropMedicine_Expression();
@@ -354,14 +352,15 @@ bool Play_Area::dragMedicine() {
         tickMark(kNoteMedicine);
         scheduleOnce(&Play_Area::Happy_Expression, 1.7f);
     }
-    return false;
+    return Flow::Go_On;
 }
 
-void Play_Area::endMedicine() {
+Flow Play_Area::endMedicine() {
     // Given doses lie faded on the marker; the one still in the hand goes away.
     for (fw::Sprite* dose : medicineDoses) {
         if (overlaps(dose, markers[kMarkMedicine])) continue;
         dose->setPosition(kOffScreen);
-        return;
+        return Flow::Go_On;
     }
+    return Flow::Go_On;
 }

@@ -207,7 +207,7 @@ void Play_Area::InjectionColorCloseAction() {
     syringePlunger->runAction(fw::moveTo(2.f, at({x, 450})));
     for (fw::Sprite* s : {syringeColour, syringeDot, syringePlunger, syringe, injectionSticker})
         s->runAction(fw::sequence({fw::delayTime(2.f), fw::moveTo(0.1f, kOffScreen)}));
-    showToolButton(Tray::Injection);
+    showToolButton(Tool::Injection);
     tickMark(kNoteInjection);
     closePicker(injectionPicker);
 }

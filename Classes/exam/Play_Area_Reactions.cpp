@@ -104,6 +104,21 @@ void Play_Area::Patient_Desies_Note_Close_Action() {
     }
 }
 
+// Ours, not the Parts': a burst of stars over the patient, its happy face and
+// "Good job" when every mark on the note is ticked. It plays no armed sound
+// and leaves every tool as it was.
+void Play_Area::celebrateWhenIdle() {
+    if (Active_Finger != kNoFinger) return;
+    unschedule(&Play_Area::celebrateWhenIdle);
+    if (fw::ParticleSystem* stars = fw::ParticleSystem::create("Patient_Well_Stars.plist")) {
+        stars->setScale(xScale, yScale);
+        stars->setPosition(at({data_.face.x, (data_.face.y + data_.body.y) / 2.f}));
+        addChild(stars, 100);
+    }
+    Happy_Expression();
+    fw::Director::shared().audio().playEffect("GoodJob.mp3");
+}
+
 void Play_Area::Display_Hearbeat_Count() {
     if (Heartbeat_Count <= 5) {
         const std::uint32_t r = fw::Director::shared().random().next();

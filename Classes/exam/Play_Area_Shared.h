@@ -20,21 +20,3 @@ inline void swapImage(fw::Sprite* s, const std::string& file) {
 }
 
 }  // namespace exam
-
-// Where each tool's button sits in the tray: pages of four, left to right.
-namespace Tray {
-enum : int {
-    Stethoscope = 0,
-    Blood_Pressure,
-    Shock,
-    Drip,
-    Thermometer,
-    Tweezers,
-    Cotton,
-    Bandaid,
-    Eye_Operation,
-    Injection,
-    Medicine,
-    Plaster,
-};
-}  // namespace Tray

@@ -36,11 +36,6 @@ constexpr int kLaserBurnStep = 3;
 
 // ----- shared steps -----
 
-void Play_Area::pressToolButton() {
-    playEffect(exam::kButtonSound);
-    Enable_Disable_Button(false);
-}
-
 void Play_Area::showHelpCard(const char* image) {
     swapImage(helpCard, image);
     helpCard->stopAllActions();
@@ -58,9 +53,7 @@ void Play_Area::stopHealingTick() { unschedule(&Play_Area::Injury_Remover_Counte
 // ----- band-aids -----
 
 void Play_Area::Btn_BandaidAction() {
-    pressToolButton();
-    showHelpCard("BandAid_Help.png");
-    Tool_Flags[Tool::Bandaid] = true;
+    pressToolButton(Tool::Bandaid);
     fw::Sprite* bandaid = fw::Sprite::create("Bandaid_Color0.png");
     bandaid->setScale(xScale, yScale);
     bandaid->setPosition(kOffScreen);
@@ -71,11 +64,11 @@ void Play_Area::Btn_BandaidAction() {
     restartHealingTick();
 }
 
-bool Play_Area::dragBandaid() {
+Flow Play_Area::dragBandaid() {
     hideNavigation();
-    hideToolButton(Tray::Bandaid);
+    hideToolButton(Tool::Bandaid);
     if (Current_Bandaid) Current_Bandaid->setPosition(Touch_Point);
-    return false;
+    return Flow::Go_On;
 }
 
 // A touch on a placed band-aid: one on a healed wound comes off, one on a
@@ -125,7 +118,7 @@ void Play_Area::RightRotateAction() {
         b->setRotation(b->getRotation() + kRotateStep);
 }
 
-bool Play_Area::endBandaid() {
+Flow Play_Area::endBandaid() {
     if (Bandaid_Touch_Count == 2) {
         // Touched twice in a row without a drag: the child is poking at it.
         stopHealingTick();
@@ -134,7 +127,7 @@ bool Play_Area::endBandaid() {
             for (int w = 0; w < 6 && !onHealedWound; ++w)
                 onHealedWound = Wound_Counter[w] > kWoundHealTicks && overlaps(getChildByTag(tag), wounds[w]);
         Bandaid_Touch_Count = 0;
-        if (onHealedWound) return false;
+        if (onHealedWound) return Flow::Touch_Done;
     }
     if (Bandaid_Current_Tag < Bandaid_Next_Tag) {
         const float y = Current_Bandaid ? designY(Current_Bandaid->getPositionY()) : 0.f;
@@ -149,24 +142,23 @@ bool Play_Area::endBandaid() {
             --Bandaid_Next_Tag;
         }
     }
-    showToolButton(Tray::Bandaid);
-    return true;
+    showToolButton(Tool::Bandaid);
+    // The band-aid picked up by this touch is let go.
+    Bandaid_Selected_Tag = 0;
+    return Flow::Go_On;
 }
 
 // ----- cotton swab -----
 
 void Play_Area::Btn_InjuryAction() {
-    pressToolButton();
-    showHelpCard("Injury_Help.png");
-    Sound_Flags[Sound::Cleaning] = true;
-    Tool_Flags[Tool::Cotton] = true;
+    pressToolButton(Tool::Cotton);
     cleanCotton->setOpacity(255);
     bloodyCotton->setOpacity(0);
 }
 
-bool Play_Area::dragCotton() {
+Flow Play_Area::dragCotton() {
     hideNavigation();
-    hideToolButton(Tray::Cotton);
+    hideToolButton(Tool::Cotton);
     cleanCotton->setPosition(Touch_Point);
     bloodyCotton->setPosition(Touch_Point);
     for (fw::Sprite* wound : wounds) {
@@ -183,27 +175,26 @@ bool Play_Area::dragCotton() {
             wound->setOpacity(
                 static_cast<std::uint8_t>(std::max(kCottonCleanFloor, wound->getOpacity() - kCottonStep)));
     }
-    return false;
+    return Flow::Go_On;
 }
 
-void Play_Area::endCotton() {
-    showToolButton(Tray::Cotton);
+Flow Play_Area::endCotton() {
+    showToolButton(Tool::Cotton);
     cleanCotton->setPosition(kOffScreen);
     bloodyCotton->setPosition(kOffScreen);
+    return Flow::Go_On;
 }
 
 // ----- tweezers -----
 
 void Play_Area::Btn_Crackers_RemoverAction() {
-    pressToolButton();
-    showHelpCard("Crack_Help.png");
-    Tool_Flags[Tool::Tweezers] = true;
+    pressToolButton(Tool::Tweezers);
     restartHealingTick();
 }
 
-bool Play_Area::dragTweezers() {
+Flow Play_Area::dragTweezers() {
     hideNavigation();
-    hideToolButton(Tray::Tweezers);
+    hideToolButton(Tool::Tweezers);
     tweezers->setPosition(Touch_Point);
     tweezersGrabPoint->setPosition(offset(kGrabBelowFinger));
     for (int i = 0; i < 8; ++i) {
@@ -217,7 +208,7 @@ bool Play_Area::dragTweezers() {
         swapImage(tweezers, "Plucker_Craker_Remover2.png");
         moveTo(plate, 0.1f, kPlateOut);
     }
-    if (Splinter_Grabbed == 0) return false;
+    if (Splinter_Grabbed == 0) return Flow::Go_On;
     fw::Sprite* held = splinters[Splinter_Grabbed - 1];
     if (overlaps(held, plate) && overlaps(held, plateDropPoint)) {
         Sound_Effect_Play_Action();
@@ -228,28 +219,28 @@ bool Play_Area::dragTweezers() {
         moveTo(plate, 1.f, exam::kPlateAway);
         Splinter_Removed[Splinter_Grabbed - 1] = true;
         Splinter_Grabbed = 0;
-        return true;
+        return Flow::Touch_Done;
     }
     held->setPosition(tweezersGrabPoint->getPosition());
-    return false;
+    return Flow::Go_On;
 }
 
-void Play_Area::endTweezers() {
-    showToolButton(Tray::Tweezers);
+Flow Play_Area::endTweezers() {
+    showToolButton(Tool::Tweezers);
     tweezers->setPosition(kOffScreen);
-    if (Splinter_Grabbed == 0) return;
+    if (Splinter_Grabbed == 0) return Flow::Go_On;
     // Lifting the finger pulls the splinter out all the same.
     moveTo(splinters[Splinter_Grabbed - 1], 1.f, exam::kPlateAway);
     Splinter_Removed[Splinter_Grabbed - 1] = true;
     Splinter_Grabbed = 0;
     swapImage(tweezers, "Plucker_Craker_Remover1.png");
+    return Flow::Go_On;
 }
 
 // ----- plaster cast -----
 
 void Play_Area::Btn_PlasterAction() {
-    pressToolButton();
-    Tool_Flags[Tool::Plaster] = true;
+    pressToolButton(Tool::Plaster);
     const bool armDone = overlaps(armCast, fractures[0]);
     const bool legDone = overlaps(legCast, fractures[1]);
     if (!armDone) markers[kMarkPlaster1]->setVisible(true);
@@ -257,22 +248,22 @@ void Play_Area::Btn_PlasterAction() {
     if (armDone && legDone) Tool_Flags[Tool::Plaster] = false;
 }
 
-bool Play_Area::dragPlaster() {
+Flow Play_Area::dragPlaster() {
     hideNavigation();
-    hideToolButton(Tray::Plaster);
+    hideToolButton(Tool::Plaster);
     movingCast->setPosition(Touch_Point);
     for (int f = 0; f < 2; ++f) {
         fw::Sprite* marker = markers[kMarkPlaster1 + f];
         if (overlaps(movingCast, marker) && overlaps(movingCast, fractures[f])) {
             marker->setVisible(false);
-            return true;
+            return Flow::Touch_Done;
         }
     }
-    return false;
+    return Flow::Go_On;
 }
 
-void Play_Area::endPlaster() {
-    showToolButton(Tray::Plaster);
+Flow Play_Area::endPlaster() {
+    showToolButton(Tool::Plaster);
     for (int f = 0; f < 2; ++f) {
         if (!overlaps(movingCast, markers[kMarkPlaster1 + f]) || !overlaps(movingCast, fractures[f])) continue;
         // Slots 1 and 2 are the arm's left and right, 3 and 4 the leg's.
@@ -282,6 +273,7 @@ void Play_Area::endPlaster() {
         break;
     }
     movingCast->setPosition(kOffScreen);
+    return Flow::Go_On;
 }
 
 bool Play_Area::touchBeganOnHealedCast() {
@@ -301,18 +293,16 @@ bool Play_Area::touchBeganOnHealedCast() {
 // ----- eye drops and laser -----
 
 void Play_Area::Btn_Eye_OperationAction() {
-    pressToolButton();
-    showHelpCard("Eyedrop_Help.png");
-    Tool_Flags[Tool::Eye_Operation] = true;
+    pressToolButton(Tool::Eye_Operation);
     Eye_Drop_Given = {false, false};
     moveTo(plate, 0.1f, kPlateOut);
     moveTo(laser, 0.1f, kPlateOut);
     restartHealingTick();
 }
 
-bool Play_Area::dragEyeDrops() {
+Flow Play_Area::dragEyeDrops() {
     hideNavigation();
-    hideToolButton(Tray::Eye_Operation);
+    hideToolButton(Tool::Eye_Operation);
     eyeDropper->setPosition(Touch_Point);
     dropperTip->setPosition(offset(kDropperTip));
     const std::array<fw::Sprite*, 2> eyes = {leftEye, rightEye};
@@ -324,7 +314,7 @@ bool Play_Area::dragEyeDrops() {
         eyeDropper->runAction(fw::animate(eyeDropAnimation.get()));
         Eye_Drop_Given[i] = true;
     }
-    return false;
+    return Flow::Go_On;
 }
 
 void Play_Area::touchBeganOnLaser() {
@@ -357,11 +347,11 @@ void Play_Area::restoreBlink() {
     blinkOverlay->runAction(blinkForever.get());
 }
 
-void Play_Area::endEyeDrops() {
-    showToolButton(Tray::Eye_Operation);
+Flow Play_Area::endEyeDrops() {
+    showToolButton(Tool::Eye_Operation);
     eyeDropper->setPosition(kOffScreen);
     dropperTip->setPosition(kOffScreen);
-    if (!Laser_Active && !Tool_Flags[Tool::Eye_Operation]) return;
+    if (!Laser_Active && !Tool_Flags[Tool::Eye_Operation]) return Flow::Go_On;
     Laser_Active = false;
     restoreBlink();
     moveTo(laser, 0.1f, kPlateOut);
@@ -370,4 +360,5 @@ void Play_Area::endEyeDrops() {
         beam->setVisible(false);
         moveTo(beam, 0.1f, kPlateOut);
     }
+    return Flow::Go_On;
 }

@@ -80,9 +80,9 @@ void Play_Area::disableRoomTouches() {
 void Play_Area::xtTouchesBegan(const fw::TouchSet& touches, XTTouchEvent*) {
     Touch_Point = convertFirstTouch(touches);
     if (contains(xrayViewer, Touch_Point))
-        Tool_Flags[Tool::Xray_Grabbed] = true;
+        Tool_Flags[Grab::Xray_Viewer] = true;
     else if (contains(plate, Touch_Point))
-        Tool_Flags[Tool::Plate_Grabbed] = true;
+        Tool_Flags[Grab::Plate] = true;
     if (contains(dripBandaid, Touch_Point)) Bottle_Bandaid_Grabbed = true;
     if (touchBeganOnBandaid()) return;
     touchBeganOnRotateButtons();
@@ -125,27 +125,6 @@ void Play_Area::followWithEyes() {
     }
 }
 
-// The first armed tool in this order takes the move; true ends the hook.
-bool Play_Area::moveTool() {
-    if (Tool_Flags[Tool::Xray_Grabbed]) {
-        moveXrayViewer();
-        return false;
-    }
-    if (Tool_Flags[Tool::Blood_Pressure]) return dragBloodPressure();
-    if (Tool_Flags[Tool::Stethoscope]) return dragStethoscope();
-    if (Tool_Flags[Tool::Shock]) return dragShock();
-    if (Tool_Flags[Tool::Drip]) return dragDrip();
-    if (Tool_Flags[Tool::Thermometer]) return dragThermometer();
-    if (Tool_Flags[Tool::Tweezers]) return dragTweezers();
-    if (Tool_Flags[Tool::Cotton]) return dragCotton();
-    if (Tool_Flags[Tool::Bandaid]) return dragBandaid();
-    if (Tool_Flags[Tool::Eye_Operation]) return dragEyeDrops();
-    if (Tool_Flags[Tool::Injection]) return dragInjection();
-    if (Tool_Flags[Tool::Medicine]) return dragMedicine();
-    if (Tool_Flags[Tool::Plaster]) return dragPlaster();
-    return false;
-}
-
 void Play_Area::moveXrayViewer() {
     hideNavigation();
     if (designY(Touch_Point.y) <= kXrayLowestY) return;
@@ -168,24 +147,10 @@ void Play_Area::xtTouchesEnded(const fw::TouchSet& touches, XTTouchEvent*) {
     rightEye->setRotation(0.f);
     moveTo(xrayViewer, 0.5f, kXrayHome);
     moveTo(xrayLens, 0.5f, kXrayLensHome);
-    if (!Tool_Flags[Tool::Drip] && !Tool_Flags[Tool::Plate_Grabbed] && !Tool_Flags[Tool::Eye_Operation]) putPlateAway();
+    if (!Tool_Flags[Tool::Drip] && !Tool_Flags[Grab::Plate] && !Tool_Flags[Tool::Eye_Operation]) putPlateAway();
 
     Picker_Open = false;
-    endBloodPressure();
-    endStethoscope();
-    endShock();
-    endDrip();
-    endThermometer();
-    endTweezers();
-    endCotton();
-    if (!endBandaid()) return;
-    Bandaid_Selected_Tag = 0;
-    endEyeDrops();
-    endInjection();
-    endMedicine();
-    endPlaster();
-    Stop_All_Button_Action();
-    if (!Picker_Open) Enable_Disable_Button(true);
+    endTools();
 }
 
 void Play_Area::putPlateAway() {

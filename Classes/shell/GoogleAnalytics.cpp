@@ -1,6 +1,6 @@
 #include "shell/GoogleAnalytics.h"
 
-#include "shell/HostBridge.h"
+#include "common/HostBridge.h"
 #include "fw/log.h"
 
 namespace {

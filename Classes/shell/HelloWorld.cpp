@@ -1,17 +1,16 @@
 #include "shell/HelloWorld.h"
 
 #include "common/Globals.h"
+#include "common/Patients.h"
 #include "shell/GoogleAnalytics.h"
 #include "shell/Patient_Selection.h"
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/action.h"
 #include "fw/log.h"
 #include "fw/render_texture.h"
 
 namespace {
-const bool registered = (SceneRegistry::shared().add("HelloWorld", &HelloWorld::scene), true);
 constexpr fw::Vec2 kPanelItemPoint{90, 700};
 constexpr fw::Vec2 kPlayPoint{380, 390};
 }  // namespace
@@ -29,6 +28,7 @@ bool HelloWorld::init() {
     background_ = fw::Sprite::create("Home_Bg1.png");
     background_->setPosition(ds.at(384, 512));
     background_->setScale(space_.sx, space_.sy);
+    background_->setBleeds(true);
     addChild(background_, 0);
     background_->runAction(fw::repeatForever(fw::sequence(
         {fw::delayTime(2.0f), fw::animate(fw::Animation::create({"Home_Bg1.png", "Home_Bg2.png"}, 0.3f))})));
@@ -59,7 +59,7 @@ bool HelloWorld::init() {
     addChild(playMenu_, 0);
     play->runAction(fw::repeatForever(fw::sequence({fw::rotateTo(2.0f, 10.f), fw::rotateTo(2.0f, -10.f)})));
 
-    character_ = fw::Sprite::create("Home_Character1.png");
+    character_ = fw::Sprite::create(kPatientTable[0].homeCharacter);
     character_->setPosition(ds.at(384, 380));
     character_->setScale(space_.sx, space_.sy);
     character_->setVisible(false);
@@ -67,10 +67,9 @@ bool HelloWorld::init() {
     character_->runAction(fw::fadeOut(0.1f));
     {
         const auto r = static_cast<std::int32_t>(fw::Director::shared().random().next());
-        const int k = ((r % 4) + 4) % 4;
-        static const char* kCharacters[] = {"Home_Character1.png", "Home_Character2.png", "Home_Character3.png",
-                                            "Home_Character4.png"};
-        if (fw::Texture* t = fw::TextureCache::shared().addImage(kCharacters[k])) character_->setTexture(t);
+        const int k = ((r % kPatientCount) + kPatientCount) % kPatientCount;
+        if (fw::Texture* t = fw::TextureCache::shared().addImage(kPatientTable[k].homeCharacter))
+            character_->setTexture(t);
     }
 
     dustbin_ = fw::Sprite::create("Dustbin.png");

@@ -39,11 +39,17 @@ public:
     static constexpr int kShareTag = 1003;
     static constexpr std::array<fw::Vec2, 4> kDustHome{{{281, 62}, {415, 65}, {360, 2}, {515, 35}}};
 
-    fw::Sprite* character() const { return character_; }
-    fw::Sprite* dust(int i) const { return dust_[i]; }
-    fw::Menu* playMenu() const { return playMenu_; }
-    fw::Menu* settingsMenu() const { return panelMenu_; }
+    // Read-only, for tests: the patient in the doorway, the dust pieces 0 to 3,
+    // the Play sign's menu, the settings panel's menu and whether it is open.
+    const fw::Sprite* character() const { return character_; }
+    const fw::Sprite* dust(int i) const { return i >= 0 && i < 4 ? dust_[static_cast<std::size_t>(i)] : nullptr; }
+    const fw::Menu* playMenu() const { return playMenu_; }
+    const fw::Menu* settingsMenu() const { return panelMenu_; }
     int panelOpen() const { return panelOpen_; }
+    // The one way in for tests (defined by them): placing a piece of dust
+    // where no drag can leave one.
+    struct TestAccess;
+    friend struct TestAccess;
 
 private:
     fw::Vec2 scenePoint(const fw::TouchSet& touches);

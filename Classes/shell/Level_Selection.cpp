@@ -5,12 +5,9 @@
 #include "shell/Patient_Selection.h"
 #include "common/SceneCommon.h"
 #include "common/SceneRegistry.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
+#include "fw/file_io.h"
 #include "fw/log.h"
-
-namespace {
-const bool registered = (SceneRegistry::shared().add("Level_Selection", &Level_Selection::scene), true);
-}
 
 fw::Scene* Level_Selection::scene() { return sceneWith<Level_Selection>(); }
 Level_Selection* Level_Selection::create() { return createLayer<Level_Selection>(); }
@@ -20,7 +17,7 @@ bool Level_Selection::init() {
     const DesignSpace ds = beginScene(this);
     demoClass::ZylPromotion_ShowMoreButton();
 
-    ds.place(this, fw::Sprite::create("Level_Bg.png"), 384, 512);
+    ds.place(this, fw::Sprite::create("Level_Bg.png"), 384, 512)->setBleeds(true);
 
     struct Row { const char* picture; fw::Vec2 at; void (Level_Selection::*cb)(); };
     const Row rows[] = {
@@ -39,11 +36,25 @@ bool Level_Selection::init() {
 }
 
 void Level_Selection::openRoom(const char* sceneName) {
+    // Where the rooms' files come in behind the first screens (the web page),
+    // the room is built once they are all there, never with a picture missing.
+    if (fw::FileUtils::shared().resourcesArriving()) {
+        roomWaitedFor_ = sceneName;
+        schedule(&Level_Selection::openRoomOnceArrived);
+        return;
+    }
     auto& d = fw::Director::shared();
     if (fw::Scene* room = SceneRegistry::shared().make(sceneName)) d.replaceScene(pageTurn(room));
     else fw::log("room \"%s\" is not in this build", sceneName);
     d.audio().stopAllEffects();
     d.audio().playEffect("Patient_Selection.mp3");
+}
+
+void Level_Selection::openRoomOnceArrived() {
+    if (fw::FileUtils::shared().resourcesArriving()) return;
+    unschedule(fw::TimerKey::of(&Level_Selection::openRoomOnceArrived));
+    const std::string room = roomWaitedFor_;
+    openRoom(room.c_str());
 }
 
 void Level_Selection::DentistViewAction() {

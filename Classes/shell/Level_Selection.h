@@ -1,6 +1,8 @@
 // Choosing a treatment room for the patient picked last.
 #pragma once
 
+#include <string>
+
 #include "fw/layer.h"
 #include "fw/menu.h"
 
@@ -22,6 +24,8 @@ public:
 
 private:
     void openRoom(const char* sceneName);
+    void openRoomOnceArrived();
+    std::string roomWaitedFor_;
     fw::Menu* backMenu_ = nullptr;
     fw::Vec2 touchPoint_;
 };

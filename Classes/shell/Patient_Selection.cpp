@@ -1,18 +1,14 @@
 #include "shell/Patient_Selection.h"
 
 #include "common/Globals.h"
+#include "common/Patients.h"
 #include "shell/GoogleAnalytics.h"
 #include "shell/HelloWorld.h"
 #include "shell/Level_Selection.h"
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/action.h"
 #include "fw/log.h"
-
-namespace {
-const bool registered = (SceneRegistry::shared().add("Patient_Selection", &Patient_Selection::scene), true);
-}
 
 fw::Scene* Patient_Selection::scene() { return sceneWith<Patient_Selection>(); }
 Patient_Selection* Patient_Selection::create() { return createLayer<Patient_Selection>(); }
@@ -24,22 +20,18 @@ bool Patient_Selection::init() {
     demoClass::ShowFullScreenAd();
 
     fw::Sprite* bg = ds.place(this, fw::Sprite::create("Patient_Bg1.png"), 384, 512);
+    bg->setBleeds(true);
     bg->runAction(fw::repeatForever(fw::animate(fw::Animation::create(
         {"Patient_Bg1.png", "Patient_Bg2.png", "Patient_Bg2.png", "Patient_Bg2.png", "Patient_Bg2.png",
          "Patient_Bg2.png", "Patient_Bg1.png", "Patient_Bg2.png"},
         0.3f))));
 
-    struct Row { const char* picture; fw::Vec2 at; void (Patient_Selection::*cb)(); };
-    const Row rows[] = {
-        {"Patient_1.png", {250, 600}, &Patient_Selection::Patient_1Action},
-        {"Patient_2.png", {510, 600}, &Patient_Selection::Patient_2Action},
-        {"Patient_3.png", {510, 300}, &Patient_Selection::Patient_3Action},
-        {"Patient_4.png", {260, 300}, &Patient_Selection::Patient_4Action},
-    };
-    for (int i = 0; i < 4; ++i) {
-        patients_[i] = fw::MenuItemImage::create(rows[i].picture, rows[i].picture, this, rows[i].cb);
-        patients_[i]->setScale(ds.sx, ds.sy);
-        addChild(singleButtonMenu(patients_[i], ds.at(rows[i].at.x, rows[i].at.y)), 0);
+    for (const Patient& p : kPatientTable) {
+        fw::MenuItemImage* card = fw::MenuItemImage::create(p.selectionCard, p.selectionCard, this,
+                                                            [this, n = p.number](fw::MenuItem*) { choosePatient(n); });
+        card->setScale(ds.sx, ds.sy);
+        addChild(singleButtonMenu(card, ds.at(p.selectionCardAt.x, p.selectionCardAt.y)), 0);
+        patients_[p.number - 1] = card;
     }
     backMenu_ = addDropInButton(this, &Patient_Selection::Back_LevelAction, ds, {70, 850}).menu;
     GoogleAnalytics::sendScreen("Quibbleton_Patient_Selection");

@@ -1,9 +1,10 @@
-// Choosing one of the four monster patients.
+// Choosing one of the monster patients (the patient table's cards).
 #pragma once
 
 #include <array>
 
 #include "fw/layer.h"
+#include "common/Patients.h"
 #include "fw/menu.h"
 
 class Patient_Selection : public fw::Layer {
@@ -12,6 +13,7 @@ public:
     static Patient_Selection* create();
     bool init() override;
 
+    // The cards' callbacks: each picks its own patient.
     void Patient_1Action() { choosePatient(1); }
     void Patient_2Action() { choosePatient(2); }
     void Patient_3Action() { choosePatient(3); }
@@ -24,11 +26,9 @@ public:
     void touchesEnded(const fw::TouchSet& touches) override;
     void keyBackClicked() override;
 
-    fw::Menu* backMenu() const { return backMenu_; }
-
 private:
     void choosePatient(int n);
-    std::array<fw::MenuItemImage*, 4> patients_{};
+    std::array<fw::MenuItemImage*, kPatientCount> patients_{};
     fw::Menu* backMenu_ = nullptr;
     fw::Vec2 touchPoint_;
 };

@@ -2,13 +2,8 @@
 
 #include "shell/HelloWorld.h"
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/log.h"
-
-namespace {
-const bool registered = (SceneRegistry::shared().add("SplashActivity", &SplashActivity::scene), true);
-}
 
 fw::Scene* SplashActivity::scene() { return sceneWith<SplashActivity>(); }
 SplashActivity* SplashActivity::create() { return createLayer<SplashActivity>(); }
@@ -35,6 +30,7 @@ bool SplashActivity::init() {
         play_ = fw::Sprite::create("play_portrait.png");
         play_->setPosition(space_.at(kPlayPortrait));
     }
+    splash_->setBleeds(true);
     splash_->setPosition(w / 2, h / 2);
     splash_->setScale(space_.sx, space_.sy);
     play_->setScale(space_.sx, space_.sy);

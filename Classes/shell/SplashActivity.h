@@ -18,8 +18,9 @@ public:
     // While the splash waits for the player, decode the home scene's pictures,
     // one per frame, so that the doors open without a stall.
 
-    fw::Sprite* splashSprite() const { return splash_; }
-    fw::Sprite* playSprite() const { return play_; }
+    // Read-only, for tests: the splash picture and the Play picture.
+    const fw::Sprite* splashSprite() const { return splash_; }
+    const fw::Sprite* playSprite() const { return play_; }
     // Where Play sits, in design points (the landscape layout is turned on its side).
     static constexpr fw::Vec2 kPlayPortrait{398, 236};
     static constexpr fw::Vec2 kPlayLandscape{538, 203};

@@ -6,13 +6,8 @@
 #include "shell/GoogleAnalytics.h"
 #include "shell/Level_Selection.h"
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/log.h"
-
-namespace {
-const bool registered = (SceneRegistry::shared().add("Stomuch_View", &Stomuch_View::scene), true);
-}  // namespace
 
 const std::array<std::array<fw::Vec2, 8>, Stomuch_View::kLayouts> Stomuch_View::kCavityLayouts = {{
     {{{242, 845}, {79, 610}, {711, 599}, {228, 365}, {156, 111}, {634, 252}, {342, 209}, {602, 85}}},
@@ -34,6 +29,7 @@ bool Stomuch_View::init() {
     auto place = [&](fw::Node* n, float x, float y, int z) { ds.place(this, n, x, y, z); };
 
     background = fw::Sprite::create("Stomuch_Bg.png");
+    background->setBleeds(true);
     place(background, 384, 512, 0);
 
     heart = fw::Sprite::create("Stomuch_Heart1.png");

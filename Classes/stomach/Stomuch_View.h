@@ -29,15 +29,22 @@ public:
     static constexpr int kLayouts = 7;
     static const std::array<std::array<fw::Vec2, 8>, kLayouts> kCavityLayouts;
 
-    fw::Sprite* cavity(int i) const { return cavities[i]; }
-    bool found(int i) const { return cavityFound[i]; }
-    fw::Sprite* finderSprite() const { return finder; }
-    fw::Sprite* hider() const { return blackHider; }
-    fw::Label* timeText() const { return goodJob.plateText; }
-    fw::MenuItemImage* levelItem() const { return levelButton; }
-    fw::Label* goodJobTitle() const { return goodJob.title; }
+    // What tests and tools may look at, read-only: the cavities 0 to 7 and
+    // whether each is found, the finder, the hider, the good-job texts, the
+    // level button, the layout drawn and the seconds counted.
+    const fw::Sprite* cavity(int i) const { return i >= 0 && i < 8 ? cavities[static_cast<std::size_t>(i)] : nullptr; }
+    bool found(int i) const { return i >= 0 && i < 8 && cavityFound[static_cast<std::size_t>(i)]; }
+    const fw::Sprite* finderSprite() const { return finder; }
+    const fw::Sprite* hider() const { return blackHider; }
+    const fw::Label* timeText() const { return goodJob.plateText; }
+    const fw::MenuItemImage* levelItem() const { return levelButton; }
+    const fw::Label* goodJobTitle() const { return goodJob.title; }
     int layout() const { return layout_; }
     int seconds() const { return elapsedSeconds; }
+    // The one way in for tests (defined by them): placing a cavity where no
+    // layout puts one.
+    struct TestAccess;
+    friend struct TestAccess;
 
 private:
     void keepPoint(const fw::TouchSet& touches);

@@ -9,8 +9,7 @@
 #include "shell/GoogleAnalytics.h"
 #include "shell/Level_Selection.h"
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/action.h"
 #include "fw/director.h"
 #include "fw/image.h"
@@ -24,7 +23,6 @@ ZylScroll* Buttons_Button_Panel_Menu = nullptr;
 ZylScroll* Stickers_Button_Panel_Menu = nullptr;
 
 namespace {
-const bool registered = (SceneRegistry::shared().add("Design", &Design::scene), true);
 
 constexpr const char* kSnapshot = "Image_Save.png";
 constexpr const char* kDefaultBackground = "Background_Drawing.png";
@@ -54,7 +52,22 @@ const std::array<Design::RGB, Design::kColours + 1> Design::kColourTable = {{
     {222, 191, 163}, {230, 231, 131}, {122, 123, 124}, {38, 43, 26},
 }};
 
+namespace {
+// Only set while sceneOver builds the studio.
+std::optional<fw::Image>& handedPicture() {
+    static std::optional<fw::Image> picture;
+    return picture;
+}
+}  // namespace
+
 fw::Scene* Design::scene() { return sceneWith<Design>(); }
+
+fw::Scene* Design::sceneOver(fw::Image picture) {
+    handedPicture() = std::move(picture);
+    fw::Scene* s = scene();
+    handedPicture().reset();
+    return s;
+}
 Design* Design::create() { return createLayer<Design>(); }
 
 Design::~Design() {
@@ -174,26 +187,40 @@ bool Design::init() {
 }
 
 void Design::buildBackground() {
+    if (handedPicture() && !handedPicture()->empty())
+        background = fw::Sprite::createWithTexture(fw::Texture::createWithImage(std::move(*handedPicture()), kSnapshot));
+    else
+        background = savedPicture();
+    // The paper carries on past the design space, around a saved picture too.
+    if (background)
+        background->setBleedPicture(fw::Sprite::bleedFileFor(kDefaultBackground));
+    else
+        background = fw::Sprite::create(kDefaultBackground);
+    background->setBleeds(true);
+    background->setPosition(space.at(384, 512));
+    background->setScale(space.sx, space.sy * 1.2f);
+    addChild(background);
+}
+
+fw::Sprite* Design::savedPicture() {
     // Read afresh every time: the dentist's chair rewrites the same file
     // between two visits, and a cached picture would show the old patient.
+    // A save still on its way is waited for, so this visit sees the last one.
+    fw::finishPendingSaves();
     const std::string path = fw::FileUtils::shared().writableFile(kSnapshot);
     // Only looked at here (opening a FIFO could block); the PNG reader takes
     // nothing but a regular file of a picture's size.
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        std::string error;
-        if (std::optional<fw::Image> img = fw::loadPngFile(path, &error))
-            background = fw::Sprite::createWithTexture(fw::Texture::createWithImage(std::move(*img), kSnapshot));
-        else
-            fw::log("Design: the saved picture %s cannot be read (%s); showing %s", path.c_str(), error.c_str(),
-                    kDefaultBackground);
-    } else {
+    if (!std::filesystem::exists(path, ec)) {
         fw::log("Design: no saved picture at %s; showing %s", path.c_str(), kDefaultBackground);
+        return nullptr;
     }
-    if (!background) background = fw::Sprite::create(kDefaultBackground);
-    background->setPosition(space.at(384, 512));
-    background->setScale(space.sx, space.sy * 1.2f);
-    addChild(background);
+    std::string error;
+    if (std::optional<fw::Image> img = fw::loadPngFile(path, &error))
+        return fw::Sprite::createWithTexture(fw::Texture::createWithImage(std::move(*img), kSnapshot));
+    fw::log("Design: the saved picture %s cannot be read (%s); showing %s", path.c_str(), error.c_str(),
+            kDefaultBackground);
+    return nullptr;
 }
 
 fw::MenuItemImage* Design::item(const char* file, void (Design::*cb)(fw::Object*), int tag) {

@@ -5,6 +5,8 @@
 // row of tabs; the fifth tab wipes everything.
 #pragma once
 
+#include "fw/image.h"
+
 #include <array>
 #include <vector>
 
@@ -28,6 +30,9 @@ extern ZylScroll* Stickers_Button_Panel_Menu; // clip art B
 class Design : public fw::Layer {
 public:
     static fw::Scene* scene();
+    // The studio over a picture handed over in memory (the dentist's chair has
+    // just saved it; reading the file back would only decode what was encoded).
+    static fw::Scene* sceneOver(fw::Image picture);
     static Design* create();
     ~Design() override;
     bool init() override;
@@ -66,32 +71,26 @@ public:
     static constexpr int kClipArts = 10;
     static constexpr int kTabs = 5;
 
-    // ----- looking in (tests and tools) -----
-    fw::Sprite* backgroundSprite() const { return background; }
-    fw::RenderTexture* canvasTexture() const { return canvas; }
-    fw::Sprite* brushSprite() const { return brush; }
-    fw::Sprite* upperPanel() const { return Mainpanel; }
-    fw::Sprite* lowerPanel() const { return panelDown; }
-    ZylImage* backButton() const { return Back_Button; }
-    ZylScrollingMenu* tabMenu() const { return Tab_Menu; }
-    fw::MenuItemImage* tabItem(int t) const { return tabItems[t - 1]; }
-    fw::MenuItemImage* colourPickItem(int k) const { return colourPickItems[k - 1]; }
-    fw::MenuItemImage* colourBodyItem(int k) const { return colourBodyItems[k - 1]; }
-    fw::MenuItemImage* brushItem(int k) const { return brushItems[k - 1]; }
-    fw::MenuItemImage* clipArtAItem(int k) const { return clipArtAItems[k - 1]; }
-    fw::MenuItemImage* clipArtBItem(int k) const { return clipArtBItems[k - 1]; }
-    fw::Sprite* sticker(int i) const;
-    int stickerCount() const { return Sticker_Count; }
-    int selectedSticker() const { return Selected_Sticker; }
-    int gestureMode() const { return Gesture_Mode; }
-    bool multicolour() const { return Multi_Color; }
-    RGB selectedColour() const { return Selected_Color; }
-    RGB rainbowColour() const { return Rainbow_Color; }
-    int rainbowPhase() const { return Rainbow_Phase; }
-    fw::Vec2 lastTouchPoint() const { return touchPoint; }
+    // What tests may look at: the painting and sticker numbers, as the Parts
+    // name them. Everything else shows in the scene graph.
+    struct State {
+        RGB Selected_Color;
+        bool Multi_Color;
+        RGB Rainbow_Color;
+        int Rainbow_Phase;
+        int Sticker_Count;
+        int Selected_Sticker;
+        int Gesture_Mode;
+    };
+    State state() const {
+        return {Selected_Color, Multi_Color, Rainbow_Color, Rainbow_Phase, Sticker_Count, Selected_Sticker, Gesture_Mode};
+    }
 
 private:
+    // The sticker placed i-th (from 0), or nullptr.
+    fw::Sprite* sticker(int i) const;
     void buildBackground();
+    static fw::Sprite* savedPicture();
     fw::MenuItemImage* item(const char* file, void (Design::*cb)(fw::Object*), int tag);
     ZylScroll* strip(const std::vector<fw::MenuItem*>& items);
     static void showStrip(ZylScroll* s);

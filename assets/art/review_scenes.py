@@ -11,6 +11,8 @@ import sys
 
 import cairo
 
+from qcart import patients
+
 W, H = 768, 1024
 RES = None
 _cache = {}
@@ -65,44 +67,30 @@ def new_page(w=W, h=H):
     return surf, ctx
 
 
-PATIENT = {
-    1: dict(body='Monster1_Body.png', body_pt=(384, 375), face_pt=(384, 760), eyes=((320, 785), (445, 790)), anchor=0.3,
-            spots=((313, 821), (334, 772), (446, 794), (475, 804), (441, 823), (357, 802), (309, 791), (352, 823)),
-            fr=((542, 547), (299, 220)),
-            wounds=((477, 222), (458, 488), (308, 406), (456, 469), (304, 489), (242, 547)),
-            splinters=((494, 412), (484, 531), (199, 558), (294, 472), (635, 527), (455, 243), (129, 524), (498, 582)),
-            slots=((222, 530), (538, 533), (303, 220), (470, 217)), casts='Monster1'),
-    2: dict(body='Monster2_Body.png', body_pt=(384, 380), face_pt=(384, 750), eyes=((317, 735), (428, 735)), anchor=0.3,
-            spots=((318, 760), (321, 736), (332, 750), (338, 740), (423, 753), (449, 753), (446, 741), (432, 734)),
-            fr=((553, 523), (473, 231)),
-            wounds=((301, 493), (457, 505), (324, 406), (448, 489), (454, 499), (298, 553)),
-            splinters=((323, 239), (582, 493), (123, 511), (299, 452), (630, 519), (465, 415), (200, 546), (497, 578)),
-            slots=((222, 526), (536, 530), (302, 238), (475, 236)), casts='Monster2'),
-    3: dict(body='Monster3_Body.png', body_pt=(384, 375), face_pt=(384, 760), eyes=((315, 723), (430, 723)), anchor=0.3,
-            spots=((316, 751), (316, 727), (327, 719), (335, 742), (430, 751), (437, 715), (448, 736), (432, 729)),
-            fr=((542, 547), (299, 220)),
-            wounds=((477, 222), (458, 488), (308, 406), (456, 469), (304, 489), (242, 547)),
-            splinters=((494, 412), (484, 531), (199, 558), (294, 472), (635, 527), (455, 243), (129, 524), (498, 582)),
-            slots=((222, 530), (538, 533), (303, 220), (470, 217)), casts='Monster1'),
-    4: dict(body='Monster4_Body.png', body_pt=(395, 355), face_pt=(384, 760), eyes=((320, 750), (455, 750)), anchor=0.1,
-            spots=((330, 753), (324, 752), (321, 764), (459, 750), (453, 766), (468, 759), (321, 777), (337, 759)),
-            fr=((565, 455), (315, 243)),
-            wounds=((194, 438), (450, 293), (290, 409), (460, 458), (453, 471), (308, 513)),
-            splinters=((221, 327), (541, 327), (222, 543), (205, 403), (284, 477), (492, 489), (452, 400), (272, 539)),
-            slots=((206, 450), (557, 453), (318, 262), (448, 260)), casts='Monster4'),
-}
-MARKERS = ((438, 519), (333, 525), (428, 525), (230, 535), (175, 500), (415, 628), (575, 505), (384, 630))
+def _exam_room_patient(row):
+    """What the review draws of a patient, from the patient table (layout 1)."""
+    x, layout = row['exam'], row['exam']['layouts'][1]
+    return dict(pictures=x['pictures'], body=x['bodyImage'], body_pt=tuple(x['body']), face_pt=tuple(x['face']),
+                eyes=(tuple(x['leftEye']), tuple(x['rightEye'])), anchor=tuple(x['eyeAnchor']),
+                spots=x['eyeSpots'], fr=layout['fractures'], wounds=layout['wounds'], splinters=layout['splinters'],
+                slots=x['castSlots'], casts=patients.exam(x['bodyNumber'])['pictures'], inert=x['inertTopButtons'],
+                markers=[x['markers'][k] for k in patients.MARKER_ORDER[:8]], drip=x['dripTubeImage'],
+                drip_in=x['dripTubeIn'], needle=x['dripInPlace'], thermometer=x['thermometerRest'],
+                injection_x=x['injectionFinishX'])
+
+
+PATIENT = {r['number']: _exam_room_patient(r) for r in patients.ROWS}
 
 
 def exam_room(ctx, p, tools=False):
     d = PATIENT[p]
     place(ctx, 'PlayArea_Bad_Bg.png', 384, 512)
     place(ctx, d['body'], *d['body_pt'])
-    place(ctx, 'Monster%d_%s.png' % (p, 'Sad' if not tools else 'Happy'), *d['face_pt'])
-    a = d['anchor']
-    place(ctx, 'Monster%d_Eye_Left.png' % p, d['eyes'][0][0], d['eyes'][0][1], anchor=(a, a))
-    place(ctx, 'Monster%d_Eye_Right.png' % p, d['eyes'][1][0], d['eyes'][1][1], anchor=(a, a))
-    place(ctx, 'Monster%d_Eye_Close0.png' % p, *d['face_pt'])
+    m = d['pictures']
+    place(ctx, '%s_%s.png' % (m, 'Sad' if not tools else 'Happy'), *d['face_pt'])
+    place(ctx, m + '_Eye_Left.png', *d['eyes'][0], anchor=d['anchor'])
+    place(ctx, m + '_Eye_Right.png', *d['eyes'][1], anchor=d['anchor'])
+    place(ctx, m + '_Eye_Close0.png', *d['face_pt'])
     place(ctx, 'Btn_Pannel.png', 384, 95)
     for img_, pt in (('Btn_Heartbeat.png', (90, 93)), ('Btn_Bloodpressure.png', (285, 95)), ('Btn_Shock.png', (473, 95)),
                      ('Btn_Bottle.png', (670, 88))):
@@ -118,14 +106,14 @@ def exam_room(ctx, p, tools=False):
     for k, pt in enumerate(d['spots']):
         place(ctx, 'Eye_Problem%d.png' % (k % 2 + 1), *pt)
     # ailments are added after the eyes at a lower z: redraw eyes on top
-    place(ctx, 'Monster%d_Eye_Left.png' % p, d['eyes'][0][0], d['eyes'][0][1], anchor=(a, a))
-    place(ctx, 'Monster%d_Eye_Right.png' % p, d['eyes'][1][0], d['eyes'][1][1], anchor=(a, a))
-    place(ctx, 'Monster%d_Eye_Close0.png' % p, *d['face_pt'])
+    place(ctx, m + '_Eye_Left.png', *d['eyes'][0], anchor=d['anchor'])
+    place(ctx, m + '_Eye_Right.png', *d['eyes'][1], anchor=d['anchor'])
+    place(ctx, m + '_Eye_Close0.png', *d['face_pt'])
     place(ctx, 'Patient_Desies.png', 685, 685)
     place(ctx, 'Arrow_Notify.png', 700, 500)
     place(ctx, 'menu_level.png', 90, 800, sx=1.0, sy=0.8)
     place(ctx, 'next_level.png', 90, 700, sx=1.0, sy=0.8)
-    if p >= 3:
+    if d['inert']:
         place(ctx, 'Back_To_PlayArea.png', 100, 850)
     if tools:
         for k, (slot, (x, y)) in enumerate(zip((1, 2, 3, 4), d['slots'])):
@@ -134,25 +122,26 @@ def exam_room(ctx, p, tools=False):
             place(ctx, 'Plaster_Imoji%d.png' % (k + 1), x, y)
         place(ctx, 'Bandaid_Color5.png', *d['wounds'][1], rot=20)
         place(ctx, 'Bandaid_Color12.png', *d['wounds'][2], rot=-15)
-        for pt in MARKERS:
+        for pt in d['markers']:
             place(ctx, 'Notification.png', *pt, sx=0.85)
         place(ctx, 'Stethoscope_Move.png', 470, 560, anchor=(0.85, 0.9))
         place(ctx, 'Glucose_Bottle2.png', 65, 555)
-        place(ctx, 'Glucose_Bottle_Pipe_Move.png', 90, 443)
-        place(ctx, 'Glucose_Bottle_Needle.png', 183, 499)
+        place(ctx, d['drip'], *d['drip_in'])
+        place(ctx, 'Glucose_Bottle_Needle.png', *d['needle'])
         place(ctx, 'Fever_Bag.png', 384, 955)
         place(ctx, 'Fever_Stand.png', 690, 595, flipx=True)
         place(ctx, 'Fever_Tharmmeter.png', 655, 595)
         place(ctx, 'Fever_Redline.png', 655 - 60, 585, rot=90, anchor=(0, 0.5), sx=0.5)
-        place(ctx, 'Fever_Tharmmeter_Move.png', 480, 670)
-        place(ctx, 'Injection_Color_Change.png', 575, 435, tint=(121, 55, 240))
-        place(ctx, 'Injection_Push.png', 575, 420, tint=(121, 55, 240))
-        place(ctx, 'Injection_Serine.png', 575, 435)
-        place(ctx, 'Injection_Imoji3.png', 575, 435)
+        place(ctx, 'Fever_Tharmmeter_Move.png', *d['thermometer'])
+        x = d['injection_x']
+        place(ctx, 'Injection_Color_Change.png', x, 435, tint=(121, 55, 240))
+        place(ctx, 'Injection_Push.png', x, 420, tint=(121, 55, 240))
+        place(ctx, 'Injection_Serine.png', x, 435)
+        place(ctx, 'Injection_Imoji3.png', x, 435)
         place(ctx, 'PlayArea_Plate.png', 675, 285, flipx=True)
         place(ctx, 'Heart_Beat_Tv.png', 620, 285)
         place(ctx, 'Heart_Beat1.png', 670, 300)
-        place(ctx, 'Medicine1.png', 384, 630, sx=0.5)
+        place(ctx, 'Medicine1.png', *d['markers'][7], sx=0.5)
         place(ctx, 'Shock_Move.png', 300, 600, anchor=(0.15, 0.9))
         place(ctx, 'Shock_Electric_Light1.png', 300, 600, anchor=(0.15, 0.9))
     place(ctx, 'XRay_Blend.png', 660, 315, invert=True)
@@ -162,32 +151,22 @@ def exam_room(ctx, p, tools=False):
 
 UPPER = [(273, 484), (291, 493), (316, 500), (348, 506), (385, 505), (421, 505), (454, 501), (478, 491), (497, 482)]
 LOWER = [(273, 436), (291, 425), (316, 419), (348, 411), (385, 410), (421, 412), (454, 418), (478, 427), (497, 436)]
-DENT = {1: ('Main_Character1.png', 'Character1_normal_eye1_ipad.png', (380, 641), 'Character1_eyebal.png',
-            ((294, 640), (480, 645)), ((297, 650), (482, 655)), 'Character1_Eyelash.png', (381, 642)),
-        2: ('Main_Charater2.png', 'Character2_normal_eye1_ipad.png', (386, 635), 'Character2_eyebal.png',
-            ((306, 634), (473, 635)), ((305, 651), (474, 651)), 'Character2_eyelash.png', (386, 636)),
-        3: ('Main_Character3.png', 'C2_normal_eye1_ipad.png', (386, 635), 'C2_EYEBALL.png',
-            ((292, 632), (483, 632)), ((292, 635), (482, 635)), 'C2_EyeShade.png', (386, 636)),
-        4: ('Main_Character4.png', 'C3_normal_eye1_ipad.png', (385, 608), 'C3_eyeball.png',
-            ((298, 589), (473, 631)), ((297, 603), (475, 641)), 'C3_eyelash.png', (386, 608))}
-
 
 def dentist(ctx, p, crying=False):
-    body, open_, open_pt, ball, balls, reds, lash, lash_pt = DENT[p]
+    d = patients.dentist(p)
     place(ctx, 'Main_Background.png', -500, 0, anchor=(0, 0))
-    place(ctx, body, 384, 512)
+    place(ctx, d['body'], 384, 512)
     if not crying:
-        place(ctx, open_, *open_pt)
-        for pt in reds:
+        place(ctx, d['openEye'], *d['openEyeAt'])
+        for pt in (d['redPatchLeftAt'], d['redPatchRightAt']):
             place(ctx, 'Eye_Red_Part.png', *pt)
-        for pt in balls:
-            place(ctx, ball, *pt)
-        place(ctx, lash, *lash_pt)
+        for pt in (d['eyeballLeftAt'], d['eyeballRightAt']):
+            place(ctx, d['eyeball'], *pt)
+        place(ctx, d['blink'], *d['blinkAt'])
     else:
-        place(ctx, lash.replace('Eyelash', 'cry_eye1_ipad').replace('eyelash', 'cry_eye1_ipad')
-              .replace('EyeShade', 'cry_eye1_ipad'), *lash_pt)
-    if p == 3:
-        place(ctx, 'C2_HAIR.png', 384, 485)
+        place(ctx, d['cryFrames'][0], *d['blinkAt'])
+    if d['hair']:
+        place(ctx, d['hair'], *d['hairAt'])
     place(ctx, 'Character_Tounge.png', 381, 431)
     place(ctx, 'water_ani14.png', 382, 424)
     place(ctx, 'Character_Teeth_Frame.png', 383, 458)
@@ -245,7 +224,7 @@ def stomach(ctx):
 
 def blood_pressure(ctx, p):
     place(ctx, 'Blood_Pressure_Bg.png', 384, 512)
-    place(ctx, 'Blood_Pressure_Char%d_Hand.png' % p, 384, 512)
+    place(ctx, patients.BY_NUMBER[p]['bloodPressureArm'], 384, 512)
     place(ctx, 'Blood_Pressure_Pad.png', 440, 686, sx=1.1, sy=1.0)
     place(ctx, 'Blood_Pressure_Meter.png', 190, 290)
     place(ctx, 'Blood_Pressure_Meterline.png', 190, 400, anchor=(0.83, 0.73), rot=150)
@@ -259,7 +238,7 @@ def good_job(ctx, p):
     blood_pressure(ctx, p)
     place(ctx, 'Good_Job_Bg.png', 384, 512)
     place(ctx, 'Good_Job_Stripe.png', 384, 512, rot=20)
-    place(ctx, 'Good_Job_Char%d.png' % p, 384, 445)
+    place(ctx, patients.BY_NUMBER[p]['goodJob'], 384, 445)
     place(ctx, 'Good_Job_Plain.png', 384, 100)
 
 
@@ -288,8 +267,8 @@ def home_open(ctx):
 
 def selection(ctx):
     place(ctx, 'Patient_Bg1.png', 384, 512)
-    for k, pt in enumerate(((250, 600), (510, 600), (510, 300), (260, 300)), 1):
-        place(ctx, 'Patient_%d.png' % k, *pt)
+    for r in patients.ROWS:
+        place(ctx, r['selectionCard'], *r['selectionCardAt'])
     place(ctx, 'Back_To_PlayArea.png', 70, 850)
 
 
@@ -353,11 +332,11 @@ def splash(ctx):
 
 
 SCENES = [('splash', splash), ('home', home), ('home_open', home_open), ('patients', selection), ('levels', level)] + \
-    [('exam_p%d' % p, (lambda c, p=p: exam_room(c, p))) for p in (1, 2, 3, 4)] + \
+    [('exam_p%d' % p, (lambda c, p=p: exam_room(c, p))) for p in PATIENT] + \
     [('exam_tools_p%d' % p, (lambda c, p=p: exam_room(c, p, True))) for p in (1, 4)] + \
     [('picker_%s' % k, (lambda c, k=k: picker(c, k))) for k in ('bandaid', 'plaster', 'injection')] + \
     [('note', note), ('bp_p2', lambda c: blood_pressure(c, 2)), ('good_job_p3', lambda c: good_job(c, 3))] + \
-    [('dentist_p%d' % p, (lambda c, p=p: dentist(c, p))) for p in (1, 2, 3, 4)] + \
+    [('dentist_p%d' % p, (lambda c, p=p: dentist(c, p))) for p in PATIENT] + \
     [('dentist_cry_p1', lambda c: dentist(c, 1, True)), ('chooser', chooser), ('stomach', stomach), ('design', design)]
 
 

@@ -12,6 +12,14 @@ anchor, the box the picture covers, a number); and the numbered list of those
 pictures with their design points (position in the parent, world point of the
 anchor, z-order). A number whose box and picture disagree points at a part
 that does not line up. Pages are OUT_DIR/NN_name.png (2180 x 1100).
+
+    /usr/bin/python3 assets/art/screen_pages.py --fits [BUILD_DIR] [OUT_DIR]
+
+compares the view fits instead: for each screen and each of a tall phone's
+and a tablet's window (1080 x 2340, 1640 x 2186), one page with the screen in
+exact fit (stretched), letterbox (the design space alone) and fill (the design
+space at its shape, its rectangle dashed, the backgrounds' bleed around it),
+OUT_DIR/NN_name_WxH.png. OUT_DIR defaults to BUILD_DIR/fit_pages there.
 """
 import colorsys
 import json
@@ -23,6 +31,8 @@ import tempfile
 
 import cairo
 
+from qcart import patients
+
 W, H = 768, 1024
 
 # name, scene, replay lines before the shot, time of the shot (seconds).
@@ -31,10 +41,7 @@ SCREENS = [
     ('home', 'HelloWorld', [], 2.0),
     ('patient_selection', 'Patient_Selection', [], 1.5),
     ('level_selection', 'Level_Selection', [], 1.5),
-    ('exam_room_1', 'Char1_Play_Area', [], 2.0),
-    ('exam_room_2', 'Char2_Play_Area', [], 2.0),
-    ('exam_room_3', 'Char3_Play_Area', [], 2.0),
-    ('exam_room_4', 'Char4_Play_Area', [], 2.0),
+] + [('exam_room_%d' % r['number'], r['examRoom'], [], 2.0) for r in patients.ROWS] + [
     ('blood_pressure', 'Blood_Pressure', [], 1.5),
     ('dentist', 'Dentist_View', [], 2.0),
     ('stomach', 'Stomuch_View', [], 1.5),
@@ -131,7 +138,19 @@ def on_screen(it):
     return max(xs) >= 0 and min(xs) <= W and max(ys) >= 0 and min(ys) <= H
 
 
-def run_game(binary, res, screen, scene, lines, at, work):
+FITS = ('exact', 'letterbox', 'fill')
+WINDOWS = ((1080, 2340), (1640, 2186))
+
+
+def fit_inside(w, h):
+    """The design space's rectangle in a w x h frame, as the game centres it (x, y, w, h)."""
+    scale = min(w / float(W), h / float(H))
+    rw = min(max(1, int(math.floor(W * scale + 0.5))), w)
+    rh = min(max(1, int(math.floor(H * scale + 0.5))), h)
+    return (w - rw) // 2, (h - rh) // 2, rw, rh
+
+
+def run_game(binary, res, screen, scene, lines, at, work, extra=()):
     shot = os.path.join(work, screen + '.png')
     dump = os.path.join(work, screen + '.json')
     replay = os.path.join(work, screen + '.replay')
@@ -140,7 +159,7 @@ def run_game(binary, res, screen, scene, lines, at, work):
     data = os.path.join(work, 'data-' + screen)
     os.makedirs(data, exist_ok=True)
     cmd = [binary, '--headless', '--scene', scene, '--replay', replay, '--until', '%.2f' % (at + 0.1),
-           '--data-dir', data, '--resources', res]
+           '--data-dir', data, '--resources', res] + list(extra)
     proc = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     if proc.returncode != 0 or not os.path.exists(shot) or not os.path.exists(dump):
         raise RuntimeError('%s: the game did not give a shot and a dump (%s):\n%s' %
@@ -247,15 +266,92 @@ def draw_page(path, title, shot_path, items):
     surf.write_to_png(path)
 
 
+def draw_fit_page(path, title, shots, window):
+    """The screen's shots in each fit side by side, each as the window shows it
+    (a letterbox frame centred between its black borders), at one scale."""
+    tall, gap, top = 1000, 24, 70
+    ww, wh = window
+    k = tall / float(wh)
+    panel = ww * k
+    page_w, page_h = int(len(shots) * panel + gap * (len(shots) + 1)), tall + top + gap
+    page = cairo.ImageSurface(cairo.FORMAT_RGB24, page_w, page_h)
+    c = cairo.Context(page)
+    c.set_source_rgb(0.93, 0.93, 0.95)
+    c.paint()
+    c.select_font_face('DejaVu Sans', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    c.set_font_size(24)
+    c.set_source_rgb(0.1, 0.1, 0.2)
+    c.move_to(gap, 34)
+    c.show_text(title)
+    rx, ry, rw, rh = fit_inside(ww, wh)
+    for n, (fit, shot_path) in enumerate(shots):
+        s = cairo.ImageSurface.create_from_png(shot_path)
+        x = gap + n * (panel + gap)
+        c.save()
+        c.translate(x, top)
+        c.scale(k, k)
+        c.set_source_rgb(0, 0, 0)
+        c.rectangle(0, 0, ww, wh)
+        c.fill()
+        if fit == 'letterbox':
+            c.set_source_surface(s, rx, ry)
+        else:
+            c.set_source_surface(s, 0, 0)
+        c.paint()
+        if fit == 'fill':
+            c.set_source_rgba(1, 0.2, 0.6, 0.9)
+            c.set_line_width(3 / k)
+            c.set_dash([12 / k, 8 / k])
+            c.rectangle(rx + 0.5, ry + 0.5, rw - 1, rh - 1)
+            c.stroke()
+        c.restore()
+        c.set_source_rgb(0.1, 0.1, 0.2)
+        c.set_font_size(18)
+        c.move_to(x, top - 8)
+        c.show_text('%s: a %d x %d frame' % (fit, s.get_width(), s.get_height()))
+    page.write_to_png(path)
+
+
+def fit_pages(binary, res, out):
+    failed = 0
+    with tempfile.TemporaryDirectory(prefix='qc-fits-') as work:
+        for i, (screen, scene, lines, at) in enumerate(SCREENS):
+            for ww, wh in WINDOWS:
+                shots = []
+                for fit in FITS:
+                    name = '%s-%s-%dx%d' % (screen, fit, ww, wh)
+                    try:
+                        shot, _ = run_game(binary, res, name, scene, lines, at, work,
+                                           ['--fit', fit, '--window', '%dx%d' % (ww, wh)])
+                    except RuntimeError as e:
+                        print('screen_pages: %s' % e, file=sys.stderr)
+                        continue
+                    shots.append((fit, shot))
+                if len(shots) != len(FITS):
+                    failed += 1
+                    continue
+                path = os.path.join(out, '%02d_%s_%dx%d.png' % (i + 1, screen, ww, wh))
+                draw_fit_page(path, '%d  %s in a %d x %d window   (--scene %s, at %.1f s)' % (
+                    i + 1, screen.replace('_', ' '), ww, wh, scene, at), shots, (ww, wh))
+                print(path)
+    total = len(SCREENS) * len(WINDOWS)
+    print('screen_pages: %d of %d fit pages in %s' % (total - failed, total, out))
+    return 1 if failed else 0
+
+
 def main(argv):
+    fits = '--fits' in argv
+    argv = [a for a in argv if a != '--fits']
     build = argv[1] if len(argv) > 1 else 'build/release'
-    out = argv[2] if len(argv) > 2 else os.path.join(build, 'screen_pages')
+    out = argv[2] if len(argv) > 2 else os.path.join(build, 'fit_pages' if fits else 'screen_pages')
     binary = os.path.join(build, 'platform', 'quibbleton')
     res = os.path.join(build, 'Resources')
     if not os.access(binary, os.X_OK) or not os.path.isdir(res):
         print('screen_pages: no game binary %s or no %s: build first' % (binary, res), file=sys.stderr)
         return 1
     os.makedirs(out, exist_ok=True)
+    if fits:
+        return fit_pages(binary, res, out)
     pics = Pictures(res)
     failed = 0
     with tempfile.TemporaryDirectory(prefix='qc-screens-') as work:

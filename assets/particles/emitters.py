@@ -128,6 +128,23 @@ EMITTERS = {
         **_rgba("finishColor", 1.0, 0.55, 0.3, 0.0),
         blendFuncSource=SRC_ALPHA, blendFuncDestination=ONE,
     ),
+    # The patient is well (every mark on the examination room's note
+    # ticked): a burst of golden stars over the patient, flung out in every
+    # direction from its whole body, spinning and falling, gone in under three
+    # seconds. Blended over, not added, so they stay gold on the light body.
+    # The game's own reward; the Parts ask for none.
+    "Patient_Well_Stars.plist": dict(
+        textureFileName="Particle_Star.png",
+        maxParticles=70, duration=0.6, emissionRate=115.0,
+        particleLifespan=1.6, particleLifespanVariance=0.3,
+        angle=90.0, angleVariance=180.0, speed=230.0, speedVariance=80.0,
+        gravityx=0.0, gravityy=-140.0,
+        startParticleSize=54.0, startParticleSizeVariance=14.0, finishParticleSize=22.0, finishParticleSizeVariance=6.0,
+        rotationStart=0.0, rotationStartVariance=180.0, rotationEnd=360.0, rotationEndVariance=180.0,
+        sourcePositionVariancex=130.0, sourcePositionVariancey=170.0,
+        **_rgba("startColor", 1.0, 0.78, 0.12, 1.0), **_rgba("startColorVariance", 0.0, 0.12, 0.12, 0.0),
+        **_rgba("finishColor", 1.0, 0.55, 0.1, 0.0),
+    ),
     # Level complete: colourful confetti shot up, spinning as it falls,
     # all down within about three seconds.
     "Stomuch_Level_Complete.plist": dict(

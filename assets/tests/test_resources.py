@@ -12,12 +12,14 @@ import unittest
 import cairo
 
 from pngcheck import PngError, read_png_info
+import eye_sweep
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ASSETS = os.path.dirname(HERE)
 TABLE = os.path.join(ASSETS, 'art', 'pictures.tsv')
 sys.path.insert(0, os.path.join(ASSETS, 'art'))
 from qcart.registry import read_table  # noqa: E402
+from qcart.patients import ROWS  # noqa: E402
 
 KINDS = {'picture', 'sound', 'particles', 'font'}
 
@@ -125,12 +127,13 @@ class ResourceFolderTest(unittest.TestCase):
     def test_pictures_the_scenes_blend_tint_or_hide(self):
         # (names, property, why)
         cases = [
-            (['XRay_Blend.png', '111111111.png'], 'opaque', 'drawn with an inverting blend: clear pixels turn black'),
+            (['XRay_Blend.png', '111111111.png'], 'round',
+             'drawn with the inverting blend: opaque inside inverts, clear corners leave the screen be'),
             (['Dustbin_Intersect.png', 'Plate_Intersect_Point.png', 'Eye_Drop_Intersect.png',
               'Laser_Particals_Intersect.png'], 'clear', 'hit areas the player must not see'),
             (['Blank_Help.png'], 'clear', 'the help card at rest is on screen from the start, over patient 4'),
-            (['Monster%d_Eye_Close0.png' % p for p in range(1, 5)], 'mostly_clear', 'lies over the open eyes'),
-            (['Fever_Facemask_Monster%d.png' % p for p in range(1, 5)], 'marks_only',
+            ([r['exam']['pictures'] + '_Eye_Close0.png' for r in ROWS], 'mostly_clear', 'lies over the open eyes'),
+            (['Fever_Facemask_%s.png' % r['exam']['pictures'] for r in ROWS], 'marks_only',
              'a tint over the whole face turns green and blue skin brown'),
             (['Monster1_Hand_Plaster.png', 'Monster4_Leg_Plaster.png', 'pencil-icon01.png', 'Injection_Color_Change.png',
               'Main_Brush_1.png', 'Main_Brush_7.png', 'Grayscale_Teeth5.png', 'Injection_Push.png'], 'light',
@@ -140,8 +143,13 @@ class ResourceFolderTest(unittest.TestCase):
             for name in names:
                 with self.subTest(name=name, prop=prop):
                     px = self.pix(name)
-                    if prop == 'opaque':
-                        self.assertEqual(255, px.min_alpha(), why)
+                    if prop == 'round':
+                        r = min(px.w, px.h) / 2.0
+                        inside = [px.alpha(px.w / 2.0 + r * 0.9 * math.cos(a / 8.0), px.h / 2.0 + r * 0.9 * math.sin(a / 8.0))
+                                  for a in range(50)] + [px.alpha(px.w / 2.0, px.h / 2.0)]
+                        self.assertEqual(255, min(inside), why)
+                        corners = [px.alpha(x, y) for x in (0, px.w - 1) for y in (0, px.h - 1)]
+                        self.assertEqual(0, max(corners), why)
                     elif prop == 'clear':
                         self.assertEqual(0.0, px.opaque_fraction(), why)
                     elif prop == 'mostly_clear':
@@ -158,13 +166,28 @@ class ResourceFolderTest(unittest.TestCase):
         # the examination room's tools, in the tray and in the hand
         names += [r[0] for r in self.rows if r[3] == 'tool_button']
         names += ['Stethoscope_Move.png', 'Shock_Move.png', 'Btn_Eye_Operation_Laser.png', 'Plucker_Craker_Remover1.png',
-                  'Plucker_Craker_Remover2.png', 'Plaster_Problem.png'] + ['Fever_Facemask_Monster%d.png' % p for p in range(1, 5)]
+                  'Plucker_Craker_Remover2.png', 'Plaster_Problem.png'] + \
+            ['Fever_Facemask_%s.png' % r['exam']['pictures'] for r in ROWS]
+        # props that used to be cut flat: the gauge's rim, the hair, patient 4's drip tube, the casts
+        names += ['Blood_Pressure_Meter.png', 'Fever_Tharmmeter.png', 'C2_HAIR.png', 'Glucose_Bottle_Pipe_Move4.png']
+        names += [r[0] for r in self.rows if r[3] == 'cast']
         for name in names:
             px = self.pix(name)
             ring = [(x, y) for x in range(px.w) for y in (0, px.h - 1)] + \
                    [(x, y) for y in range(px.h) for x in (0, px.w - 1)]
             with self.subTest(name):
                 self.assertEqual([], [p for p in ring if px.alpha(*p) > 0][:3])
+
+    def test_turning_eyes_stay_in_their_place(self):
+        # Every pose the rooms give the eyes while a finger moves, composed at
+        # the rooms' points: a shut lid hides the eyeball wherever it has
+        # turned to, and a dentist's iris never leaves its eye white.
+        for p in eye_sweep.EXAM:
+            with self.subTest(patient=p, room='examination'):
+                self.assertEqual({f: 0 for f in eye_sweep.EXAM[p]['shut']},
+                                 eye_sweep.exam_eyes_out_of_lids(self.dir, p), 'eyeball pixels under shut lids')
+            with self.subTest(patient=p, room='dentist'):
+                self.assertEqual(0, eye_sweep.dentist_irises_off_whites(self.dir, p), 'iris pixels off the whites')
 
     def test_gauge_window_holds_the_widest_reading(self):
         # The live reading sits at (190, 320) in the read-out font at 70 points;
@@ -219,34 +242,29 @@ class ResourceFolderTest(unittest.TestCase):
                 self.assertLessEqual(px.alpha(x, y), hi)
 
     def test_parts_line_up_in_the_layouts(self):
-        faces = {1: ((384, 760), ((320, 785), (445, 790)), (384, 630)),
-                 2: ((384, 750), ((317, 735), (428, 735)), (384, 630)),
-                 3: ((384, 760), ((315, 723), (430, 723)), (384, 630)),
-                 4: ((384, 760), ((320, 750), (455, 750)), (384, 655))}
-        for p, (centre, eyes, mouth) in faces.items():
+        # Where the game puts each part: the patient table. The eyes and the
+        # mouth (where the medicine goes in) must land on every face.
+        for r in ROWS:
+            x = r['exam']
             for expr in ('Sad', 'Happy', 'Normal'):
-                name = 'Monster%d_%s.png' % (p, expr)
+                name = '%s_%s.png' % (x['pictures'], expr)
                 px = self.pix(name)
-                for pt in eyes + (mouth,):
+                for pt in (x['leftEye'], x['rightEye'], x['markers']['medicine']):
                     with self.subTest(face=name, point=pt):
-                        self.assertGreater(px.alpha(*local(pt, centre, (px.w, px.h))), 0, 'point off the face')
-        bodies = {'Monster1_Body.png': ((384, 375), ((222, 530), (538, 533), (303, 220), (470, 217))),
-                  'Monster2_Body.png': ((384, 380), ((222, 526), (536, 530), (302, 238), (475, 236))),
-                  'Monster3_Body.png': ((384, 375), ((222, 530), (538, 533), (303, 220), (470, 217))),
-                  'Monster4_Body.png': ((395, 355), ((206, 450), (557, 453), (318, 262), (448, 260)))}
-        for name, (centre, casts) in bodies.items():
-            px = self.pix(name)
-            for pt in casts:
-                with self.subTest(body=name, cast_slot=pt):
-                    self.assertGreater(px.alpha(*local(pt, centre, (px.w, px.h))), 0, 'cast slot off the body')
+                        self.assertGreater(px.alpha(*local(pt, x['face'], (px.w, px.h))), 0, 'point off the face')
+            px = self.pix(x['bodyImage'])
+            for pt in x['castSlots']:
+                with self.subTest(body=x['bodyImage'], cast_slot=pt):
+                    self.assertGreater(px.alpha(*local(pt, x['body'], (px.w, px.h))), 0, 'cast slot off the body')
         # the head sits on the body: from the chin down to the torso, the face or
         # the body covers the middle of the neck; no sky shows between them
-        heads = {1: ('Monster1_Body.png', (384, 375), (384, 760), 560, 640),
-                 2: ('Monster2_Body.png', (384, 380), (384, 750), 560, 640),
-                 3: ('Monster3_Body.png', (384, 375), (384, 760), 560, 640),
-                 4: ('Monster4_Body.png', (395, 355), (384, 760), 570, 640)}
-        for p, (body_name, body_at, face_at, y0, y1) in heads.items():
-            body, face = self.pix(body_name), self.pix('Monster%d_Sad.png' % p)
+        # (patient 4's short neck starts higher)
+        necks = {4: (570, 640)}
+        for r in ROWS:
+            p, e = r['number'], r['exam']
+            body_at, face_at = e['body'], e['face']
+            y0, y1 = necks.get(p, (560, 640))
+            body, face = self.pix(e['bodyImage']), self.pix(e['pictures'] + '_Sad.png')
             for x in (344, 384, 424):
                 gaps = [y for y in range(y0, y1)
                         if body.alpha(*local((x, y), body_at, (body.w, body.h))) < 255

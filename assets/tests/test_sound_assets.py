@@ -36,19 +36,19 @@ SOUNDS = {
     "EyeDrops.mp3": (0.2, 1.5, None),
     "EyeLaser.mp3": (0.5, 4.0, "drone"),
     "Fever.mp3": (0.3, 2.5, None),
-    "GoodJob.mp3": (0.3, 2.0, "speech"),
+    "GoodJob.mp3": (0.7, 1.2, "speech"),
     "Green_Brush.m4a": (0.05, 0.5, None),
     "HeartBeat.mp3": (0.6, 4.0, "loop"),
     "Injury_Remover.mp3": (0.5, 4.0, "loop"),
     "MainScreen.mp3": (20.0, 40.0, "loop"),
     "Medicine.mp3": (0.3, 2.0, None),
-    "Ouch.mp3": (0.2, 1.5, "speech"),
+    "Ouch.mp3": (0.2, 0.4, "speech"),
     "Patient_Selection.mp3": (0.3, 2.5, None),
     "Plaster.mp3": (0.2, 1.5, None),
     "S_Object Select.m4a": (0.05, 0.6, None),
     "S_Scissor.m4a": (0.1, 0.8, None),
     "Stomuch_Remove.mp3": (0.2, 1.5, None),
-    "Thank_You.mp3": (0.3, 2.0, "speech"),
+    "Thank_You.mp3": (0.75, 1.3, "speech"),
     "Tooth Brush.m4a": (0.5, 4.0, "loop"),
     "Water Saver New.m4a": (0.5, 4.0, "drone"),
     "Water_Shower.m4a": (0.5, 4.0, "drone"),
@@ -62,6 +62,7 @@ MUSIC = "MainScreen.mp3"
 PARTICLES = [
     "Blood_Pressure_Check.plist", "Cavitiy_Find_Particals.plist", "Heart_Beat_Check_Particals.plist",
     "Home_Clean_Particals.plist", "Laser_Particals.plist", "Stomuch_Level_Complete.plist",
+    "Patient_Well_Stars.plist",
 ]
 PARTICLE_KEYS = (
     "maxParticles duration particleLifespan particleLifespanVariance angle angleVariance "
@@ -352,6 +353,40 @@ def speech_module():
 
 class VoiceTest(unittest.TestCase):
 
+    def test_praise_lifts_at_the_end_in_a_cartoon_range(self):
+        # (line, whether it rises at its end): praise lifts like a question,
+        # "Ouch" need not.
+        speech = speech_module()
+        if speech.engine() != "festival" or not speech.can_lift():
+            self.skipTest("the lines come from a fallback voice, whose tune is rougher")
+        from audio import pitch
+        for name, rises in (("GoodJob.mp3", True), ("Thank_You.mp3", True), ("Ouch.mp3", False)):
+            with self.subTest(name):
+                c = pitch.contour(decoded(name), SR)
+                self.assertIsNotNone(c, "no pitch heard")
+                first, whole, last, _, _, voiced = c
+                self.assertGreaterEqual(voiced * pitch.HOP, 0.1, "hardly voiced")
+                # Above an adult's speaking range (about 100-250 Hz), below a squeak.
+                self.assertTrue(280.0 <= whole <= 500.0, "median pitch %.0f Hz" % whole)
+                if rises:
+                    # at least two semitones up from the first third to the last
+                    self.assertGreater(last, first * 2 ** (2 / 12.0), "%.0f Hz to %.0f Hz" % (first, last))
+
+    def test_pitch_tracker_hears_a_glide(self):
+        from audio import pitch
+        n = SR // 2
+        f0, f1 = 220.0, 440.0
+        ph, x = 0.0, []
+        for i in range(n):
+            ph += 2 * math.pi * (f0 + (f1 - f0) * i / n) / SR
+            x.append(0.5 * math.sin(ph) + 0.2 * math.sin(2 * ph) + 0.1 * math.sin(3 * ph))
+        first, _, last, lo, hi, _ = pitch.contour(x, SR)
+        # the medians of the thirds: the glide at a sixth and five sixths of its length
+        self.assertAlmostEqual(first, f0 + (f1 - f0) / 6.0, delta=12)
+        self.assertAlmostEqual(last, f0 + (f1 - f0) * 5 / 6.0, delta=12)
+        self.assertTrue(210 < lo < hi < 450, (lo, hi))
+        self.assertIsNone(pitch.contour([0.0] * n, SR), "silence has no pitch")
+
     def test_voice_lines_carry_the_high_band(self):
         # The HTS voice's consonants reach well above 13 kHz (about -35 dB of
         # the line); espeak-ng's voice stops at 11 kHz (about -65 dB there).
@@ -450,6 +485,7 @@ class ParticleFilesTest(unittest.TestCase):
             "Cavitiy_Find_Particals.plist": (0.2, 1.5),
             "Heart_Beat_Check_Particals.plist": (0.8, 4.0),
             "Stomuch_Level_Complete.plist": (2.0, 4.5),
+            "Patient_Well_Stars.plist": (1.5, 3.5),
         }
         for name, (shortest, longest) in bursts.items():
             with self.subTest(name):

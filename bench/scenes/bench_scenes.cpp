@@ -314,6 +314,7 @@ int main(int argc, char** argv) {
     if (o.cpus.empty()) o.cpus.assign(allowed.begin(), allowed.begin() + std::min<std::size_t>(2, allowed.size()));
     if (o.cpus.size() < 2) std::fprintf(stderr, "note: one processor only; the 2-core columns share it\n");
 
+    registerGameScenes();
     std::vector<std::string> scenes;
     for (const auto& n : SceneRegistry::shared().names())
         if (n != "Framework_Showcase") scenes.push_back(n);

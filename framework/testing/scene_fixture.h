@@ -1,11 +1,13 @@
 // GoogleTest fixture for driving scenes without a display: a fresh director
 // with a manual clock and a temporary writable folder, touches given in design
-// points, frames stepped at exactly 1/60 s, and finders for nodes.
+// points, frames stepped at exactly 1/60 s (or at steps a test chooses), and
+// finders for nodes.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ protected:
         clearLogRecord();
         auto& d = Director::shared();
         d.reset();
+        d.audio().setRecording(true);
         d.setDesignResolution(kDesignSize);
         d.setFrameSize(static_cast<int>(kDesignSize.width), static_cast<int>(kDesignSize.height));
         clock_ = std::make_shared<ManualClock>();
@@ -50,12 +53,28 @@ protected:
     Director& director() { return Director::shared(); }
     Scene* running() { return director().getRunningScene(); }
 
-    // Runs n frames of 1/60 s.
-    void frames(int n = 1) {
-        for (int i = 0; i < n; ++i) director().mainLoop(kFrame);
+    // The steps frames() takes, in turn, from now on: {1/60 s} at first, as
+    // every host steps; other rates and uneven patterns show what depends on it.
+    void setFrameSteps(std::vector<float> steps) {
+        steps_ = steps.empty() ? std::vector<float>{kFrame} : std::move(steps);
+        nextStep_ = 0;
     }
-    // Runs whole frames for about `seconds`.
-    void seconds(double s) { frames(static_cast<int>(s * 60.0 + 0.5)); }
+    // Runs n frames.
+    void frames(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            const float dt = steps_[nextStep_++ % steps_.size()];
+            elapsed_ += dt;
+            director().mainLoop(dt);
+        }
+    }
+    // Runs whole frames for about `seconds`: until less than half the
+    // shortest step is left (at 1/60 s, round(s * 60) frames).
+    void seconds(double s) {
+        const double until = elapsed_ + s - *std::min_element(steps_.begin(), steps_.end()) / 2.0;
+        while (elapsed_ < until) frames(1);
+    }
+    // The time the frames run so far add up to.
+    double elapsed() const { return elapsed_; }
 
     // Touches in design points (origin bottom left); routed at once.
     void touches(TouchPhase phase, const std::vector<DesignTouch>& fingers) {
@@ -130,6 +149,10 @@ protected:
     std::filesystem::path dataDir_;
 
 private:
+    std::vector<float> steps_{kFrame};
+    std::size_t nextStep_ = 0;
+    double elapsed_ = 0;
+
     static int& counter() {
         static int c = 0;
         return c;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "AppDelegate.h"
-#include "shell/HostBridge.h"
-#include "shell/demoClass.h"
+#include "common/HostBridge.h"
+#include "common/demoClass.h"
 #include "fw/director.h"
 #include "fw/image.h"
 #include "fw/log.h"
@@ -21,7 +21,7 @@
 
 namespace {
 
-// Records like the headless host, and shows message boxes for real.
+// Logs message boxes like the headless host, and shows them for real.
 class DesktopHostBridge : public RecordingHostBridge {
 public:
     void showMessageBox(const std::string& title, const std::string& text) override {
@@ -36,8 +36,8 @@ int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
     std::string whyNot;
     const WindowDrawing drawing = opt.renderer == "software" ? WindowDrawing::Software : WindowDrawing::Gl;
     auto window = DesktopWindow::open(opt.windowGiven ? opt.windowW : 0, opt.windowGiven ? opt.windowH : 0,
-                                      "Quibbleton Clinic", &whyNot, opt.letterbox ? FitMode::Letterbox : FitMode::Exact,
-                                      drawing);
+                                      "Quibbleton Clinic", &whyNot,
+                                      opt.letterbox ? FitMode::Letterbox : opt.fill ? FitMode::Fill : FitMode::Exact, drawing);
     if (!window) {
         fw::log("desktop: %s, running headless", whyNot.c_str());
         return runHeadless(opt, replay);
@@ -47,6 +47,7 @@ int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
     d.setFrameSize(window->frameWidth(), window->frameHeight());
     d.audio().setBackend(makeSdlAudioBackend());
     setHostBridge(std::make_unique<DesktopHostBridge>());
+    keepRecords(false);  // nothing in the window reads them
     // The GPU keeps a texture per picture: they go when the texture cache lets the pictures go.
     d.setPicturesReleasedHook([&window] { window->releaseUnusedTextures(); });
 
@@ -90,7 +91,12 @@ int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
                     break;
                 case WindowEvent::Kind::KeyBack: d.queueBackKey(); break;
                 case WindowEvent::Kind::Tilt: d.queueAcceleration({e.ax, e.ay, e.az, d.timeSeconds()}); break;
-                case WindowEvent::Kind::FocusLost: app.applicationDidEnterBackground(); break;
+                case WindowEvent::Kind::FocusLost:
+                    // As a phone does when another app takes the screen: the touch under way is cancelled.
+                    if (mouseDown) d.queueTouches(fw::TouchPhase::Cancelled, fingers(e.x, e.y));
+                    mouseDown = secondFinger = false;
+                    app.applicationDidEnterBackground();
+                    break;
                 case WindowEvent::Kind::FocusGained: app.applicationWillEnterForeground(); break;
                 case WindowEvent::Kind::Screenshot: {
                     const std::string path = fw::FileUtils::shared().writableFile("screenshot-" + std::to_string(++shots) + ".png");

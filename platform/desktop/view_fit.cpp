@@ -1,11 +1,14 @@
 #include "desktop/view_fit.h"
 
+#include "fw/render_backend.h"
+
 #include <algorithm>
 #include <cmath>
 
 std::optional<FitMode> parseFitMode(std::string_view name) {
     if (name == "exact") return FitMode::Exact;
     if (name == "letterbox") return FitMode::Letterbox;
+    if (name == "fill") return FitMode::Fill;
     return std::nullopt;
 }
 
@@ -25,16 +28,8 @@ PixelRect placeWindow(int w, int h, const PixelRect& usable) {
 }
 
 PixelRect letterboxIn(int w, int h, fw::Size shape) {
-    w = std::max(1, w);
-    h = std::max(1, h);
-    if (shape.width <= 0 || shape.height <= 0) return {0, 0, w, h};
-    const double scale = std::min(w / static_cast<double>(shape.width), h / static_cast<double>(shape.height));
-    PixelRect r;
-    r.w = std::clamp(static_cast<int>(std::lround(shape.width * scale)), 1, w);
-    r.h = std::clamp(static_cast<int>(std::lround(shape.height * scale)), 1, h);
-    r.x = (w - r.w) / 2;
-    r.y = (h - r.h) / 2;
-    return r;
+    const fw::PixelClip r = fw::fitInside(w, h, shape);
+    return {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
 }
 
 void ViewFit::setRequested(int w, int h) {

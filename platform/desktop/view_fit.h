@@ -11,9 +11,10 @@
 enum class FitMode {
     Exact,      // the frame fills the window, stretched to its shape
     Letterbox,  // the design space's shape, as large as fits, centred between borders
+    Fill,       // the frame fills the window; the game centres the design space in it (the director's fill)
 };
 
-// "exact" or "letterbox".
+// "exact", "letterbox" or "fill".
 std::optional<FitMode> parseFitMode(std::string_view name);
 
 struct PixelRect {
@@ -30,7 +31,8 @@ inline constexpr int kDecorationAllowance = 40;
 // area (unknown display) leaves the size alone at the area's origin.
 PixelRect placeWindow(int w, int h, const PixelRect& usable);
 
-// The largest rectangle of `shape`'s proportions inside w x h, centred.
+// The largest rectangle of `shape`'s proportions inside w x h, centred: the
+// director's own, so that a letterbox view and a fill frame's design space agree.
 PixelRect letterboxIn(int w, int h, fw::Size shape = fw::kDesignSize);
 
 class ViewFit {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "common/Globals.h"
-#include "shell/HostBridge.h"
+#include "common/HostBridge.h"
 #include "fw/director.h"
 #include "fw/file_io.h"
 #include "fw/image.h"

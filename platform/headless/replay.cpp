@@ -1,5 +1,6 @@
 #include "replay.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -79,6 +80,14 @@ std::string splitWords(const std::string& line, std::vector<std::string>& words)
     return {};
 }
 
+// A checkpoint's name becomes a file name: nothing that could leave the folder.
+bool isCheckpointName(const std::string& s) {
+    if (s.empty() || s.size() > 64) return false;
+    for (unsigned char c : s)
+        if (!std::isalnum(c) && c != '_' && c != '-') return false;
+    return true;
+}
+
 bool needsQuotes(const std::string& s) {
     if (s.empty() || s[0] == '"') return true;
     for (unsigned char c : s)
@@ -116,8 +125,11 @@ std::optional<std::vector<ReplayEvent>> parseReplay(const std::string& text, Rep
         if (w.size() < 2) return fail("missing event after the time");
         const std::string& k = w[1];
         const std::size_t nargs = w.size() - 2;
-        if (k == "down" || k == "move" || k == "up") {
-            e.kind = k == "down" ? ReplayEvent::Kind::Down : k == "move" ? ReplayEvent::Kind::Move : ReplayEvent::Kind::Up;
+        if (k == "down" || k == "move" || k == "up" || k == "cancel") {
+            e.kind = k == "down"   ? ReplayEvent::Kind::Down
+                     : k == "move" ? ReplayEvent::Kind::Move
+                     : k == "up"   ? ReplayEvent::Kind::Up
+                                   : ReplayEvent::Kind::Cancel;
             if (nargs == 0 || nargs % 3 != 0) return fail(k + " needs ID X Y (for each finger)");
             for (std::size_t i = 2; i < w.size(); i += 3) {
                 ReplayEvent::Finger f{};
@@ -144,6 +156,11 @@ std::optional<std::vector<ReplayEvent>> parseReplay(const std::string& text, Rep
             e.kind = ReplayEvent::Kind::Tilt;
             for (int i = 0; i < 3; ++i)
                 if (!toDouble(w[2 + i], e.tilt[i])) return fail("tilt: bad number \"" + w[2 + i] + "\"");
+        } else if (k == "checkpoint") {
+            if (nargs != 1 || !isCheckpointName(w[2]))
+                return fail("checkpoint needs one NAME of letters, digits, '_' and '-'");
+            e.kind = ReplayEvent::Kind::Checkpoint;
+            e.text = w[2];
         } else if (k == "shot" || k == "dump") {
             if (nargs != 1 || w[2].empty()) return fail(k + " needs one FILE");
             e.kind = k == "shot" ? ReplayEvent::Kind::Shot : ReplayEvent::Kind::Dump;
@@ -192,6 +209,7 @@ std::string formatReplayEvent(const ReplayEvent& e) {
         case K::Down: fingers("down"); break;
         case K::Move: fingers("move"); break;
         case K::Up: fingers("up"); break;
+        case K::Cancel: fingers("cancel"); break;
         case K::Back: s += " back"; break;
         case K::Background: s += " background"; break;
         case K::Foreground: s += " foreground"; break;
@@ -202,6 +220,7 @@ std::string formatReplayEvent(const ReplayEvent& e) {
             break;
         case K::Shot: s += " shot " + quoteReplayWord(e.text); break;
         case K::Dump: s += " dump " + quoteReplayWord(e.text); break;
+        case K::Checkpoint: s += " checkpoint " + e.text; break;
     }
     return s;
 }

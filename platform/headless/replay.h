@@ -1,9 +1,10 @@
 // Replay files: timed input for the headless runner, one event per line.
-//   TIME down ID X Y [ID X Y ...]   (also move, up; design points, origin bottom left)
+//   TIME down ID X Y [ID X Y ...]   (also move, up, cancel; design points, origin bottom left)
 //   TIME back | background | foreground
 //   TIME banner TEXT
 //   TIME tilt AX AY AZ
 //   TIME shot FILE.png | dump FILE.json
+//   TIME checkpoint NAME            (a dump named NAME, where the runner keeps checkpoints)
 // '#' starts a comment; blank lines are ignored; times never go backwards.
 // A TEXT or FILE may be written in double quotes, so that it can hold spaces,
 // '#' or nothing at all; inside them \" is a quote, \\ a backslash and \xHH
@@ -15,7 +16,7 @@
 #include <vector>
 
 struct ReplayEvent {
-    enum class Kind { Down, Move, Up, Back, Background, Foreground, Banner, Tilt, Shot, Dump };
+    enum class Kind { Down, Move, Up, Cancel, Back, Background, Foreground, Banner, Tilt, Shot, Dump, Checkpoint };
     double time = 0;
     Kind kind = Kind::Down;
     struct Finger {
@@ -24,7 +25,7 @@ struct ReplayEvent {
         bool operator==(const Finger&) const = default;
     };
     std::vector<Finger> fingers;
-    std::string text;  // banner text, or the file of shot/dump
+    std::string text;  // banner text, the file of shot/dump, or the checkpoint's name
     double tilt[3] = {0, 0, 0};
     int line = 0;
 };

@@ -1,9 +1,10 @@
 #include "runner.h"
 
 #include <chrono>
+#include <filesystem>
 
 #include "AppDelegate.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "dump.h"
 #include "fw/director.h"
 #include "fw/image.h"
@@ -65,6 +66,17 @@ private:
 };
 }  // namespace
 
+namespace {
+// Checkpoints are dumps a replay test compares along the run; without a
+// folder to keep them in, the run is only being watched, and they are skipped.
+void writeCheckpoint(const RunOptions& opt, const std::string& name) {
+    if (opt.checkpointDir.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(opt.checkpointDir, ec);
+    writeDump(opt.checkpointDir + "/" + name + ".json");
+}
+}  // namespace
+
 int runHeadless(const RunOptions& opt, const std::vector<ReplayEvent>& events) {
     ReplaySource source(events, opt.until);
     return runHeadless(opt, source);
@@ -72,6 +84,7 @@ int runHeadless(const RunOptions& opt, const std::vector<ReplayEvent>& events) {
 
 int runHeadless(const RunOptions& opt, InputSource& input) {
     auto& d = fw::Director::shared();
+    keepRecords(opt.keepRecords);
     AppDelegate app(opt.scene);
     d.setApplication(&app);
     if (!app.applicationDidFinishLaunching()) return 1;
@@ -93,6 +106,7 @@ int runHeadless(const RunOptions& opt, InputSource& input) {
                 case ReplayEvent::Kind::Down: d.queueDesignTouches(fw::TouchPhase::Began, fingers); break;
                 case ReplayEvent::Kind::Move: d.queueDesignTouches(fw::TouchPhase::Moved, fingers); break;
                 case ReplayEvent::Kind::Up: d.queueDesignTouches(fw::TouchPhase::Ended, fingers); break;
+                case ReplayEvent::Kind::Cancel: d.queueDesignTouches(fw::TouchPhase::Cancelled, fingers); break;
                 case ReplayEvent::Kind::Back: d.queueBackKey(); break;
                 case ReplayEvent::Kind::Background: app.applicationDidEnterBackground(); break;
                 case ReplayEvent::Kind::Foreground: app.applicationWillEnterForeground(); break;
@@ -102,6 +116,7 @@ int runHeadless(const RunOptions& opt, InputSource& input) {
                     break;
                 case ReplayEvent::Kind::Shot: writeShot(e.text); break;
                 case ReplayEvent::Kind::Dump: writeDump(e.text); break;
+                case ReplayEvent::Kind::Checkpoint: writeCheckpoint(opt, e.text); break;
             }
         }
         for (auto it = shots.begin(); it != shots.end();) {
@@ -130,6 +145,7 @@ int runHeadless(const RunOptions& opt, InputSource& input) {
     input.finish(batch);
     for (const ReplayEvent& e : batch) {
         if (e.kind == ReplayEvent::Kind::Dump) writeDump(e.text);
+        if (e.kind == ReplayEvent::Kind::Checkpoint) writeCheckpoint(opt, e.text);
         if (e.kind == ReplayEvent::Kind::Shot) writeShot(e.text);
     }
     for (auto& s : shots) writeShot(s.second);

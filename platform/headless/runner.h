@@ -23,8 +23,10 @@ struct RunOptions {
     double until = -1;           // seconds; -1: last replay event + 1 s, or 5 s without a replay
     int windowW = static_cast<int>(fw::kDesignSize.width), windowH = static_cast<int>(fw::kDesignSize.height);
     bool windowGiven = false;
-    bool letterbox = false;      // desktop: --fit letterbox
+    bool letterbox = false;      // --fit letterbox: frames of the design's shape inside the window
+    bool fill = false;           // --fit fill: the whole window, the design space centred in it
     std::string dataDir;
+    std::string checkpointDir;   // where a replay's checkpoints are dumped (NAME.json); empty: not at all
     std::string resourceDir;
     unsigned long long seed = 1;
     std::vector<std::pair<double, std::string>> shotsAt;
@@ -38,6 +40,8 @@ struct RunOptions {
     // Headless: draws a frame for --draw-every-frame instead of the software
     // renderer (set by `--renderer gl`).
     std::function<void()> drawFrame;
+    // Headless: the records the dump reads (sounds, host calls); off is how a player's host runs.
+    bool keepRecords = true;
     // Headless: told of every frame's cost, after the frame, on the main thread.
     std::function<void(const FrameCost&)> onFrame;
 };

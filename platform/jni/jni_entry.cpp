@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "shell/HostBridge.h"
-#include "shell/demoClass.h"
+#include "common/HostBridge.h"
+#include "common/demoClass.h"
 #include "fw/director.h"
 #include "fw/gl_frame.h"
 #include "fw/gpu.h"
@@ -116,6 +116,7 @@ void startUp(int width, int height) {
     fw::FileUtils::shared().setWritablePath(data);
     d.store().setPath(fw::FileUtils::shared().writableFile("UserDefault.kv"));
     setHostBridge(std::make_unique<qcjni::JniHostBridge>(g.classes));
+    keepRecords(false);  // nothing on the phone reads them
     g.app = new JniAppDelegate();
     d.setApplication(g.app);
     g.started = true;
@@ -261,6 +262,20 @@ JNIEXPORT void JNICALL JNI_OnUnload(JavaVM*, void*) { qcjni::setJavaVM(nullptr);
 
 JNIEXPORT void JNICALL RENDERER_FN(nativeSetPaths)(JNIEnv* env, jclass, jstring resourceDir, jstring writableDir) {
     qcjni::setHostPaths(qcjni::fromJavaString(env, resourceDir), qcjni::fromJavaString(env, writableDir));
+}
+
+// 0: exact fit (the default), 1: fill. Only before the first nativeInit: the
+// game lays its first scene out for the view it starts with.
+JNIEXPORT void JNICALL RENDERER_FN(nativeSetViewFit)(JNIEnv*, jclass, jint fit) {
+    if (glue().started) {
+        fw::log("jni: the view fit is chosen before the renderer starts; %d ignored", static_cast<int>(fit));
+        return;
+    }
+    if (fit != 0 && fit != 1) {
+        fw::log("jni: view fit %d is neither 0 (exact) nor 1 (fill); ignored", static_cast<int>(fit));
+        return;
+    }
+    fw::Director::shared().setFitPolicy(fit == 1 ? fw::FitPolicy::Fill : fw::FitPolicy::Exact);
 }
 
 JNIEXPORT void JNICALL RENDERER_FN(nativeInit)(JNIEnv*, jclass, jint width, jint height) {

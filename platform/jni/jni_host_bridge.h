@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "shell/HostBridge.h"
+#include "common/HostBridge.h"
 
 namespace qcjni {
 

@@ -6,6 +6,8 @@
 // the home tune, to hear the mixer through the device.
 #include <cmath>
 
+#include "showcase/Framework_Showcase.h"
+
 #include "common/SceneCommon.h"
 #include "common/SceneRegistry.h"
 #include "fw/action.h"
@@ -101,6 +103,6 @@ private:
     }
 };
 
-const bool registered = (SceneRegistry::shared().add("Framework_Showcase", &Framework_Showcase::scene), true);
-
 }  // namespace
+
+void registerShowcaseScene() { SceneRegistry::shared().add("Framework_Showcase", &Framework_Showcase::scene); }

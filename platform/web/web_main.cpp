@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppDelegate.h"
+#include "showcase/Framework_Showcase.h"
 #include "fw/director.h"
 #include "fw/file_io.h"
 #include "fw/gl_frame.h"
@@ -22,7 +23,7 @@
 #include "fw/object.h"
 #include "headless/dump.h"
 #include "headless/runner.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "web_host.h"
 
 namespace {
@@ -82,11 +83,15 @@ EMSCRIPTEN_KEEPALIVE int qc_start(const char* resources, const char* data, const
     d.setFrameSize(widthPx, heightPx);
     fw::FileUtils::shared().setSearchPaths({resources ? resources : "/res"});
     fw::FileUtils::shared().setWritablePath(data ? data : "/data");
+    installWebFileHooks();
     d.store().setPath(fw::FileUtils::shared().writableFile("UserDefault.kv"));
     if (realClock) d.setClock(std::make_shared<fw::SystemClock>());
     d.audio().setBackend(makeWebAudioBackend());
     setHostBridge(makeWebHostBridge());
+    // A replay's steps end in a dump, which reads the records; play reads none.
+    keepRecords(!realClock);
 
+    registerShowcaseScene();
     h.app = std::make_unique<AppDelegate>(first);
     d.setApplication(h.app.get());
     if (!h.app->applicationDidFinishLaunching()) {
@@ -98,6 +103,12 @@ EMSCRIPTEN_KEEPALIVE int qc_start(const char* resources, const char* data, const
 }
 
 EMSCRIPTEN_KEEPALIVE void qc_resize(int widthPx, int heightPx) { fw::Director::shared().setFrameSize(widthPx, heightPx); }
+
+// 1: fill (the canvas is the whole page, the design space centred in it); 0:
+// exact (the canvas is the game's view, stretched to it). Before qc_start.
+EMSCRIPTEN_KEEPALIVE void qc_fit(int fill) {
+    fw::Director::shared().setFitPolicy(fill ? fw::FitPolicy::Fill : fw::FitPolicy::Exact);
+}
 
 // Runs `steps` frames; returns how many ran (none while in the background).
 EMSCRIPTEN_KEEPALIVE int qc_step(int steps) {

@@ -4,8 +4,10 @@ include(${SRC}/tests/replays/write_replay.cmake)
 write_replay(blood_pressure_pump.replay ${OUT}/blood_pressure_pump.replay OUT_DUMP ${dump}
              OUT_WAITING ${OUT}/blood_pressure_waiting.png OUT_PUMPING ${OUT}/blood_pressure_pumping.png
              OUT_PANEL ${OUT}/blood_pressure_panel.png)
+file(REMOVE_RECURSE ${OUT}/blood_pressure_pump.checkpoints)
 execute_process(COMMAND ${BIN} --headless --scene Blood_Pressure --data-dir ${OUT}/data_bp
-                        --replay ${OUT}/blood_pressure_pump.replay RESULT_VARIABLE rc)
+                        --replay ${OUT}/blood_pressure_pump.replay --checkpoint-dir ${OUT}/blood_pressure_pump.checkpoints
+                RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "replay run failed with ${rc}")
 endif()
@@ -25,4 +27,5 @@ foreach(name waiting pumping panel)
 endforeach()
 
 include(${SRC}/tests/replays/digest.cmake)
+check_replay_checkpoints(blood_pressure_pump ${OUT}/blood_pressure_pump.replay ${OUT}/blood_pressure_pump.checkpoints)
 check_replay_digest(blood_pressure_pump ${dump})

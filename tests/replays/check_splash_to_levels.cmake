@@ -2,7 +2,9 @@ set(dump ${OUT}/splash_to_levels.json)
 file(REMOVE ${dump})
 include(${SRC}/tests/replays/write_replay.cmake)
 write_replay(splash_to_levels.replay ${OUT}/splash_to_levels.replay OUT_DUMP ${dump})
+file(REMOVE_RECURSE ${OUT}/splash_to_levels.checkpoints)
 execute_process(COMMAND ${BIN} --headless --seed 3 --data-dir ${OUT}/data2 --replay ${OUT}/splash_to_levels.replay
+                        --checkpoint-dir ${OUT}/splash_to_levels.checkpoints
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "replay run failed with ${rc}")
@@ -24,4 +26,5 @@ if(NOT rc EQUAL 0 OR NOT differ EQUAL 0)
 endif()
 
 include(${SRC}/tests/replays/digest.cmake)
+check_replay_checkpoints(splash_to_levels ${OUT}/splash_to_levels.replay ${OUT}/splash_to_levels.checkpoints)
 check_replay_digest(splash_to_levels ${dump})

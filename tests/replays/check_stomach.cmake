@@ -3,8 +3,10 @@ file(REMOVE ${dump})
 include(${SRC}/tests/replays/write_replay.cmake)
 write_replay(stomach_all_found.replay ${OUT}/stomach_all_found.replay
              OUT_DUMP ${dump} OUT_SEARCH ${OUT}/stomach_search.png OUT_PANEL ${OUT}/stomach_panel.png)
+file(REMOVE_RECURSE ${OUT}/stomach_all_found.checkpoints)
 execute_process(COMMAND ${BIN} --headless --scene Stomuch_View --seed 3 --data-dir ${OUT}/data3
-                        --replay ${OUT}/stomach_all_found.replay RESULT_VARIABLE rc)
+                        --replay ${OUT}/stomach_all_found.replay --checkpoint-dir ${OUT}/stomach_all_found.checkpoints
+                RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "replay run failed with ${rc}")
 endif()
@@ -21,4 +23,5 @@ if(NOT EXISTS ${OUT}/stomach_search.png OR NOT EXISTS ${OUT}/stomach_panel.png)
 endif()
 
 include(${SRC}/tests/replays/digest.cmake)
+check_replay_checkpoints(stomach_all_found ${OUT}/stomach_all_found.replay ${OUT}/stomach_all_found.checkpoints)
 check_replay_digest(stomach_all_found ${dump})

@@ -18,6 +18,10 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(HERE)), 'scripts'))
+import patient_table  # noqa: E402
+
+PATIENTS = {r['number']: r for r in patient_table.load()}
 
 # Tray buttons in tray order, pages of four.
 BUTTONS = [(90, 93), (285, 95), (473, 95), (670, 88), (95, 90), (285, 90),
@@ -36,7 +40,7 @@ def probe(binary, patient, seed):
         dump = os.path.join(tmp, 'probe.json')
         with open(replay, 'w') as f:
             f.write(f'0.5 dump {dump}\n')
-        subprocess.run([binary, '--headless', '--scene', f'Char{patient}_Play_Area', '--seed', str(seed),
+        subprocess.run([binary, '--headless', '--scene', PATIENTS[patient]['examRoom'], '--seed', str(seed),
                         '--data-dir', tmp, '--replay', replay], check=True, stdout=subprocess.DEVNULL)
         with open(dump) as f:
             tree = json.load(f)['scenes'][0]['root']['children'][0]
@@ -48,12 +52,13 @@ def probe(binary, patient, seed):
     def onscreen(names):
         return [p for n in names for p in found.get(n, []) if p[0] < 5000]
     spots = [p for p in found.get('Eye_Problem1.png', []) + found.get('Eye_Problem2.png', [])]
+    pictures = PATIENTS[patient]['exam']['pictures']
     return {
         'wounds': sorted(onscreen(['Blood1.png', 'Blood2.png', 'Blood3.png'])),
         'splinters': sorted(onscreen(['Craker1.png', 'Craker2.png', 'Craker3.png', 'Craker4.png'])),
         'fractures': found['Plaster_Problem.png'],
         'spots': spots,
-        'eyes': [found[f'Monster{patient}_Eye_Left.png'][0], found[f'Monster{patient}_Eye_Right.png'][0]],
+        'eyes': [found[pictures + '_Eye_Left.png'][0], found[pictures + '_Eye_Right.png'][0]],
         'markers': found['Notification.png'],
     }
 
@@ -323,8 +328,8 @@ def one_tool(binary, tool):
 
 def main():
     binary = sys.argv[1]
-    made = [heal(binary, p, s) for p in (1, 2, 3, 4) for s in (1, 2, 4)]
-    made += [all_twelve(binary, p) for p in (1, 2, 3, 4)]
+    made = [heal(binary, p, s) for p in PATIENTS for s in (1, 2, 4)]
+    made += [all_twelve(binary, p) for p in PATIENTS]
     made += [one_tool(binary, t) for t in list(SKIN_TOOLS) + list(INSTRUMENTS)]
     for stem, text in made:
         with open(os.path.join(HERE, stem + '.replay'), 'w') as f:

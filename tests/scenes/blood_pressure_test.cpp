@@ -9,6 +9,10 @@
 
 using namespace fw;
 
+struct Blood_Pressure::TestAccess {
+    static void setNeedle(Blood_Pressure& b, float degrees) { b.Blood_Pressure_Meterline->setRotation(degrees); }
+};
+
 namespace {
 // Whatever the check is pushed over: a layer with a ticking timer and a child,
 // so the test can see that it sleeps while covered and wakes up untouched.
@@ -68,7 +72,7 @@ TEST_F(BloodPressureTest, BuildsTheCheckAndTellsTheHost) {
     EXPECT_NE(spriteWithPicture("Blood_Pressure_Char3_Hand.png"), nullptr);
     EXPECT_NE(spriteWithPicture("Good_Job_Char3.png"), nullptr);
     EXPECT_EQ(view->needleSprite()->getAnchorPoint(), Vec2(0.83f, 0.73f));
-    EXPECT_NE(dynamic_cast<MenuPanel*>(view->pumpMenu()), nullptr);
+    EXPECT_NE(dynamic_cast<const MenuPanel*>(view->pumpMenu()), nullptr);
     EXPECT_EQ(view->liveReadingLabel()->getString(), "0");
     EXPECT_FALSE(view->goodJobBackground()->isVisible());
     EXPECT_EQ(hostCalls("mainScreenFalse"), 1);
@@ -135,7 +139,7 @@ TEST_F(BloodPressureTest, HoldingThePumpLiftsOnceOnly) {
 
 TEST_F(BloodPressureTest, PressesStopMovingTheNeedleAtTheTop) {
     view = open();
-    view->needleSprite()->setRotation(359.f);
+    Blood_Pressure::TestAccess::setNeedle(*view, 359.f);
     pressAndHold();  // below the top: one more lift, past it
     EXPECT_NEAR(needle(), 409.f, 1e-3f);
     pressAndHold();
@@ -151,7 +155,7 @@ TEST_F(BloodPressureTest, AReleaseLetsOnlyAHighNeedleSink) {
                          Case{359.5f, true}, Case{360.f, false}, Case{400.f, false}}) {
         SCOPED_TRACE(c.angle);
         view = open();
-        view->needleSprite()->setRotation(c.angle);
+        Blood_Pressure::TestAccess::setNeedle(*view, c.angle);
         const float drop = nextDrop();
         tap({400, 900});  // a finger lifted anywhere, not on the pump
         seconds(2.1);
@@ -161,7 +165,7 @@ TEST_F(BloodPressureTest, AReleaseLetsOnlyAHighNeedleSink) {
 
 TEST_F(BloodPressureTest, ReleasingThePumpQuicklyCutsTheRiseShortAndSinksFromThere) {
     view = open();
-    view->needleSprite()->setRotation(150.f);
+    Blood_Pressure::TestAccess::setNeedle(*view, 150.f);
     const Vec2 pump = centre(view->pumpItem());
     down(pump);
     frames(4);
@@ -233,7 +237,7 @@ TEST_F(BloodPressureTest, OnePressEndsTheCheckTwoToThreeSecondsLaterOnce) {
         EXPECT_EQ(events.back().file, "GoodJob.mp3");
         EXPECT_EQ(played("BloodPressure.mp3"), 1);
 
-        ParticleSystem* confetti = view->celebration();
+        const ParticleSystem* confetti = view->celebration();
         ASSERT_NE(confetti, nullptr);
         EXPECT_EQ(confetti->sourceFile(), "Stomuch_Level_Complete.plist");
         EXPECT_TRUE(near(confetti->getPosition(), {384, 544}));

@@ -6,6 +6,7 @@
 #include "common/SceneCommon.h"
 #include "common/SceneRegistry.h"
 #include "dentist_fixture.h"
+#include "fw/particle_system.h"
 #include "fw/random.h"
 #include "shell/Level_Selection.h"
 
@@ -40,13 +41,12 @@ ExpectedMouth expectedFor(std::uint64_t seed) {
 class DentistChairTest : public DentistFixture {
 protected:
     // Every mark of the kind is either where the row puts it or off screen.
-    template <std::size_t N>
-    void expectMarks(const std::array<Sprite*, N>& marks, int count, const MarkLayout& row, const char* kind) {
+    void expectMarks(Part marks, int count, const MarkLayout& row, const char* kind) {
         for (int i = 1; i <= count; ++i) {
             Vec2 want = kOffScreen;
             for (const MarkPlacement& m : row)
                 if (m.mark == i) want = m.at;
-            EXPECT_EQ(marks[i]->getPosition(), want) << kind << " " << i;
+            EXPECT_EQ(part(marks, i)->getPosition(), want) << kind << " " << i;
         }
     }
 };
@@ -59,29 +59,29 @@ TEST_F(DentistChairTest, EverySeededMouthIsMadeOfTheTablesRowsDrawnFromTheRandom
         open(1 + seed % 4, seed);
         const ExpectedMouth m = expectedFor(seed);
         for (int i = 1; i <= 9; ++i) {
-            EXPECT_EQ(view->whiteUpper[i]->getOpacity(), m.cleanUpper.count(i) ? 255 : 0);
-            EXPECT_EQ(view->whiteLower[i]->getOpacity(), m.cleanLower.count(i) ? 255 : 0);
-            EXPECT_EQ(view->grayUpper[i]->getOpacity(), m.decayedUpper.count(i) ? 255 : 0);
-            EXPECT_EQ(view->grayLower[i]->getOpacity(), m.decayedLower.count(i) ? 255 : 0);
+            EXPECT_EQ(part(Part::WhiteUpper, i)->getOpacity(), m.cleanUpper.count(i) ? 255 : 0);
+            EXPECT_EQ(part(Part::WhiteLower, i)->getOpacity(), m.cleanLower.count(i) ? 255 : 0);
+            EXPECT_EQ(part(Part::GrayUpper, i)->getOpacity(), m.decayedUpper.count(i) ? 255 : 0);
+            EXPECT_EQ(part(Part::GrayLower, i)->getOpacity(), m.decayedLower.count(i) ? 255 : 0);
         }
-        ASSERT_EQ(view->greenLayout(), m.green);
-        ASSERT_EQ(view->yellowLayout(), m.yellow);
-        ASSERT_EQ(view->blackLayout(), m.black);
-        ASSERT_EQ(view->brokenLayout(), m.broken);
-        expectMarks(view->greenMarks, 5, kGreenLayouts[m.green], "green");
-        expectMarks(view->yellowMarks, 4, kYellowLayouts[m.yellow], "yellow");
-        expectMarks(view->blackMarks, 6, kBlackLayouts[m.black], "black");
+        ASSERT_EQ(state().greenLayout, m.green);
+        ASSERT_EQ(state().yellowLayout, m.yellow);
+        ASSERT_EQ(state().blackLayout, m.black);
+        ASSERT_EQ(state().brokenLayout, m.broken);
+        expectMarks(Part::GreenMark, 5, kGreenLayouts[m.green], "green");
+        expectMarks(Part::YellowMark, 4, kYellowLayouts[m.yellow], "yellow");
+        expectMarks(Part::BlackMark, 6, kBlackLayouts[m.black], "black");
 
         const BrokenToothLayout& b = kBrokenLayouts[m.broken];
-        EXPECT_EQ(view->brokenTooth, b.brokenTooth);
+        EXPECT_EQ(state().brokenTooth, b.brokenTooth);
         for (int k = 1; k <= 6; ++k) {
-            EXPECT_EQ(view->brokenOutline[k]->getPosition(), b.outline[k]);
-            EXPECT_EQ(view->brokenOutline[k]->isVisible(), k == 1);
+            EXPECT_EQ(part(Part::BrokenOutline, k)->getPosition(), b.outline[k]);
+            EXPECT_EQ(part(Part::BrokenOutline, k)->isVisible(), k == 1);
         }
         const int t = b.tooth;
-        Sprite* brown = b.upper ? view->brownUpper[t] : view->brownLower[t];
-        Sprite* dark = b.upper ? view->grayUpper[t] : view->grayLower[t];
-        Sprite* white = b.upper ? view->whiteUpper[t] : view->whiteLower[t];
+        const Sprite* brown = b.upper ? part(Part::BrownUpper, t) : part(Part::BrownLower, t);
+        const Sprite* dark = b.upper ? part(Part::GrayUpper, t) : part(Part::GrayLower, t);
+        const Sprite* white = b.upper ? part(Part::WhiteUpper, t) : part(Part::WhiteLower, t);
         EXPECT_EQ(brown->getTextureFile(), "Broken_Brown_Teeth" + std::to_string(t) + ".png");
         EXPECT_EQ(white->getTextureFile(), "Broken_White_Teeth" + std::to_string(t) + ".png");
         EXPECT_EQ(dark->getTextureFile(), "Broken_Gray_Teeth" + std::to_string(t) + ".png");
@@ -94,8 +94,8 @@ TEST_F(DentistChairTest, EverySeededMouthIsMadeOfTheTablesRowsDrawnFromTheRandom
         for (int g = 1; g <= 6; ++g) {
             const bool placed = g == 1 || g == 5 || g == 6;
             const Vec2 want = placed ? (m.germAt[g].first ? kUpperTeeth : kLowerTeeth)[m.germAt[g].second] : kOffScreen;
-            EXPECT_EQ(view->germs[g]->getPosition(), want) << "germ " << g;
-            EXPECT_EQ(view->germs[g]->numberOfRunningActions(), placed ? 1u : 0u);
+            EXPECT_EQ(part(Part::Germ, g)->getPosition(), want) << "germ " << g;
+            EXPECT_EQ(part(Part::Germ, g)->numberOfRunningActions(), placed ? 1u : 0u);
         }
         greens.insert(m.green);
         yellows.insert(m.yellow);
@@ -111,33 +111,33 @@ TEST_F(DentistChairTest, EverySeededMouthIsMadeOfTheTablesRowsDrawnFromTheRandom
 TEST_F(DentistChairTest, TeethToolsAndTargetsSitWhereTheTrayAndMouthPutThem) {
     open(2, 5);
     for (int i = 1; i <= 9; ++i) {
-        for (auto* s : {view->brownUpper[i], view->whiteUpper[i], view->grayUpper[i]}) {
+        for (auto* s : {part(Part::BrownUpper, i), part(Part::WhiteUpper, i), part(Part::GrayUpper, i)}) {
             EXPECT_EQ(s->getPosition(), kUpperTeeth[i]);
             EXPECT_EQ(s->getZOrder(), 10);
             EXPECT_FALSE(s->isFlipY());
         }
-        for (auto* s : {view->brownLower[i], view->whiteLower[i], view->grayLower[i]}) {
+        for (auto* s : {part(Part::BrownLower, i), part(Part::WhiteLower, i), part(Part::GrayLower, i)}) {
             EXPECT_EQ(s->getPosition(), kLowerTeeth[i]);
             EXPECT_TRUE(s->isFlipY());
         }
-        EXPECT_EQ(view->upperMarkers[i]->getPosition(), kUpperTeeth[i]);
-        EXPECT_FALSE(view->lowerMarkers[i]->isVisible());
+        EXPECT_EQ(part(Part::UpperMarker, i)->getPosition(), kUpperTeeth[i]);
+        EXPECT_FALSE(part(Part::LowerMarker, i)->isVisible());
     }
     for (int n = 1; n <= kToolCount; ++n) {
-        EXPECT_EQ(view->toolIcon[n]->getTextureFile(), kDentistTools[n].icon);
-        EXPECT_EQ(view->toolIcon[n]->getPosition(), kDentistTools[n].iconAt);
-        EXPECT_FALSE(view->toolDragged[n]->isVisible());
-        EXPECT_EQ(view->toolDragged[n]->getZOrder(), 25);
+        EXPECT_EQ(part(Part::ToolIcon, n)->getTextureFile(), Dentist_View::kTools[n].icon);
+        EXPECT_EQ(part(Part::ToolIcon, n)->getPosition(), Dentist_View::kTools[n].iconAt);
+        EXPECT_FALSE(part(Part::ToolDragged, n)->isVisible());
+        EXPECT_EQ(part(Part::ToolDragged, n)->getZOrder(), 25);
     }
-    EXPECT_EQ(view->toolIcon[kWaterShower]->getRotation(), 25.f);
-    EXPECT_EQ(view->toolDragged[kGermsRemover]->getRotation(), -45.f);
-    EXPECT_EQ(view->cutterTip->getScaleX(), 1.05f);
-    EXPECT_NEAR(view->cutterTip->getScaleY(), 0.1f, 1e-6);
+    EXPECT_EQ(part(Part::ToolIcon, kWaterShower)->getRotation(), 25.f);
+    EXPECT_EQ(part(Part::ToolDragged, kGermsRemover)->getRotation(), -45.f);
+    EXPECT_EQ(part(Part::ToolTip, kToothCutter)->getScaleX(), 1.05f);
+    EXPECT_NEAR(part(Part::ToolTip, kToothCutter)->getScaleY(), 0.1f, 1e-6);
     // The cutter runs its two frames from the start.
-    EXPECT_EQ(view->toolDragged[kToothCutter]->numberOfRunningActions(), 1u);
-    EXPECT_EQ(view->waterSpray->getTotalParticles(), 2000);
-    EXPECT_EQ(view->xrayLens->getBlendFunc(), kBlendInvert);
-    EXPECT_EQ(view->levelButton->getTag(), Dentist_View::kLevelButtonTag);
+    EXPECT_EQ(part(Part::ToolDragged, kToothCutter)->numberOfRunningActions(), 1u);
+    EXPECT_EQ(nodeOfClass<ParticleSystem>()->getTotalParticles(), 2000);
+    EXPECT_EQ(part(Part::XrayLens)->getBlendFunc(), kBlendInvert);
+    EXPECT_EQ(levelButton()->getTag(), Dentist_View::kLevelButtonTag);
 }
 
 TEST_F(DentistChairTest, EachPatientWearsItsOwnFace) {
@@ -158,21 +158,21 @@ TEST_F(DentistChairTest, EachPatientWearsItsOwnFace) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.patient);
         open(r.patient);
-        ASSERT_NE(view->body, nullptr);
-        EXPECT_EQ(view->body->getTextureFile(), r.body);
-        EXPECT_EQ(view->eyes.blinkSprite->getTextureFile(), r.lashes);
-        EXPECT_EQ(view->eyes.eyeballLeft->getTextureFile(), r.eyeball);
-        EXPECT_EQ(view->eyes.eyeballRight->getTextureFile(), r.eyeball);
-        EXPECT_EQ(view->eyes.eyeballLeft->getPosition(), r.eyeballLeft);
-        EXPECT_EQ(view->eyes.redPatchLeft->getTextureFile(), "Eye_Red_Part.png");
-        EXPECT_EQ(view->hair != nullptr, r.hair);
+        ASSERT_NE(part(Part::Body), nullptr);
+        EXPECT_EQ(part(Part::Body)->getTextureFile(), r.body);
+        EXPECT_EQ(part(Part::BlinkSprite)->getTextureFile(), r.lashes);
+        EXPECT_EQ(part(Part::EyeballLeft)->getTextureFile(), r.eyeball);
+        EXPECT_EQ(part(Part::EyeballRight)->getTextureFile(), r.eyeball);
+        EXPECT_EQ(part(Part::EyeballLeft)->getPosition(), r.eyeballLeft);
+        EXPECT_EQ(part(Part::RedPatchLeft)->getTextureFile(), "Eye_Red_Part.png");
+        EXPECT_EQ(part(Part::Hair) != nullptr, r.hair);
         EXPECT_EQ(spriteWithPicture("C2_HAIR.png") != nullptr, r.hair);
         // Blinks every 3 s: the first blink frame shows just after.
         seconds(3.0);
         frames(2);
-        EXPECT_EQ(view->eyes.blinkSprite->getTextureFile(), dentistPatient(r.patient)->blinkFrames[0]);
+        EXPECT_EQ(part(Part::BlinkSprite)->getTextureFile(), dentistPatient(r.patient)->blinkFrames[0]);
         seconds(0.4);
-        EXPECT_EQ(view->eyes.blinkSprite->getTextureFile(), r.lashes);
+        EXPECT_EQ(part(Part::BlinkSprite)->getTextureFile(), r.lashes);
     }
     EXPECT_TRUE(std::find(hostMethods().begin(), hostMethods().end(), "sendScreen") != hostMethods().end());
 }
@@ -180,25 +180,25 @@ TEST_F(DentistChairTest, EachPatientWearsItsOwnFace) {
 TEST_F(DentistChairTest, CryingHidesTheEyesAndLoopsTheCryingFrames) {
     open(2);
     view->Character_Eye_Animation_2();
-    EXPECT_FALSE(view->eyes.eyeballLeft->isVisible());
-    EXPECT_FALSE(view->eyes.redPatchRight->isVisible());
-    EXPECT_FALSE(view->eyes.openEye->isVisible());
+    EXPECT_FALSE(part(Part::EyeballLeft)->isVisible());
+    EXPECT_FALSE(part(Part::RedPatchRight)->isVisible());
+    EXPECT_FALSE(part(Part::OpenEye)->isVisible());
     std::set<std::string> shown;
     for (int i = 0; i < 20; ++i) {
         frames(1);
-        shown.insert(view->eyes.blinkSprite->getTextureFile());
+        shown.insert(part(Part::BlinkSprite)->getTextureFile());
     }
     EXPECT_EQ(shown, (std::set<std::string>{"Character2_cry_eye1_ipad.png", "Character2_cry_eye2_ipad.png"}));
 }
 
-TEST_F(DentistChairTest, ThePatientOutsideOneToFourGetsAChairWithoutAFace) {
-    for (int patient : {0, 5, -3}) {
+TEST_F(DentistChairTest, ANumberThatIsNoPatientGetsAChairWithoutAFace) {
+    for (int patient : {0, kPatientCount + 1, -3}) {
         open(patient, 2);
         EXPECT_TRUE(logContains("no patient " + std::to_string(patient)));
-        EXPECT_EQ(view->body, nullptr);
-        EXPECT_EQ(view->eyes.blinkSprite, nullptr);
+        EXPECT_EQ(part(Part::Body), nullptr);
+        EXPECT_EQ(part(Part::BlinkSprite), nullptr);
         EXPECT_EQ(spriteWithPicture("Eye_Red_Part.png"), nullptr);
-        EXPECT_NE(view->whiteUpper[9], nullptr);  // the mouth and tools are all there
+        EXPECT_NE(part(Part::WhiteUpper, 9), nullptr);  // the mouth and tools are all there
         // Every patient step does nothing: blinking, crying, drops, following eyes.
         seconds(3.5);
         view->Character_Eye_Animation_2();
@@ -219,12 +219,12 @@ TEST_F(DentistChairTest, TiltPansTheBackgroundAndSnapsAtBothEnds) {
     };
     open(1);
     for (const Case& c : cases) {
-        view->background->setPosition(c.x, 0);
+        Access::place(view, Part::Background, 0, {c.x, 0});
         view->didAccelerate({c.ax, 0, 0, 0});
-        EXPECT_FLOAT_EQ(view->background->getPositionX(), c.want) << c.x << " " << c.ax;
+        EXPECT_FLOAT_EQ(part(Part::Background)->getPositionX(), c.want) << c.x << " " << c.ax;
     }
     // The picture covers the window everywhere in its range.
-    const float width = view->background->boundingBox().size.width;
+    const float width = part(Part::Background)->boundingBox().size.width;
     EXPECT_GE(width - 1138.f, 768.f);
 }
 
@@ -234,8 +234,8 @@ TEST_F(DentistChairTest, TheTongueTwitchesEveryFiveSecondsAndLoopsItsNineFrames)
     float lowest = 1e9f;
     for (int i = 0; i < 5 * 60 + 20; ++i) {
         frames(1);
-        frames9.insert(view->tongueLoop->getTextureFile());
-        lowest = std::min(lowest, view->tongue->getPositionY());
+        frames9.insert(part(Part::TongueLoop)->getTextureFile());
+        lowest = std::min(lowest, part(Part::Tongue)->getPositionY());
     }
     EXPECT_EQ(frames9.size(), 9u);
     EXPECT_LT(lowest, 431.f);
@@ -250,7 +250,7 @@ TEST_F(DentistChairTest, LevelSelectionAndTheExaminationRoomOpenTheChair) {
     settle();
     ASSERT_EQ(runningLayerClass(), "Dentist_View");
     view = static_cast<Dentist_View*>(running()->getChildren()[0].get());
-    EXPECT_NE(view->hair, nullptr);
+    EXPECT_NE(part(Part::Hair), nullptr);
 
     show(SceneRegistry::shared().make("Char2_Play_Area"));
     settle();

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "shell/Banner.h"
+#include "common/Banner.h"
 #include "studio/Design.h"
 #include "fw/image.h"
 #include "game_fixture.h"
@@ -22,13 +22,13 @@ protected:
     }
     // The canvas pixel under a window point (rows run top to bottom).
     Color4B canvasAt(Vec2 p) {
-        const Image& img = studio->canvasTexture()->image();
+        const Image& img = canvasTexture()->image();
         const int x = static_cast<int>(p.x), y = img.height - 1 - static_cast<int>(p.y);
         const std::uint8_t* px = img.row(y) + x * 4;
         return {px[0], px[1], px[2], px[3]};
     }
     int paintedPixels() {
-        const Image& img = studio->canvasTexture()->image();
+        const Image& img = canvasTexture()->image();
         int n = 0;
         for (std::size_t i = 3; i < img.pixels.size(); i += 4) n += img.pixels[i] != 0;
         return n;
@@ -65,14 +65,37 @@ protected:
     }
     // Drops clip art A item k where it lies on its strip and lets it glide in.
     Sprite* dropClipArt(int k = 1) {
-        tapItem(studio->tabItem(3));
-        const Vec2 at = centre(studio->clipArtAItem(k));
+        tapItem(tabItem(3));
+        const Vec2 at = centre(clipArtAItem(k));
         tap(at);
-        Sprite* s = studio->sticker(studio->stickerCount() - 1);
+        Sprite* s = sticker(studio->state().Sticker_Count - 1);
         EXPECT_TRUE(near(s->getPosition(), at));
         seconds(0.6);
         return s;
     }
+
+    // The studio's parts, found in its scene graph as a dump shows them.
+    Sprite* backgroundSprite() {
+        Sprite* saved = spriteWithPicture("Image_Save.png");
+        return saved ? saved : spriteWithPicture("Background_Drawing.png");
+    }
+    RenderTexture* canvasTexture() { return nodeOfClass<RenderTexture>(); }
+    // The brush waits behind everything, the studio's only child below z 0.
+    Sprite* brushSprite() {
+        return static_cast<Sprite*>(nodeWhere([this](Node* n) { return n->getParent() == studio && n->getZOrder() == -1; }));
+    }
+    Sprite* lowerPanel() { return spriteWithPicture("panel_down.png"); }
+    ZylImage* backButton() { return nodeOfClass<ZylImage>(); }
+    MenuItemImage* taggedItem(int tag) { return static_cast<MenuItemImage*>(nodeWithTag(tag)); }
+    MenuItemImage* tabItem(int t) { return taggedItem(Design::kTabTagBase + t); }
+    Node* tabMenu() { return tabItem(1)->getParent(); }
+    MenuItemImage* colourPickItem(int k) { return taggedItem(Design::kColourTagBase + k); }
+    // The tinted bodies fire nothing and carry no tag: the k-th of their strip.
+    Node* colourBodyItem(int k) { return Paint1_Button_Panel_Menu->getStrip()->getChildren()[k - 1].get(); }
+    MenuItemImage* brushItem(int k) { return taggedItem(Design::kBrushTagBase + k); }
+    MenuItemImage* clipArtAItem(int k) { return taggedItem(Design::kClipArtATagBase + k); }
+    MenuItemImage* clipArtBItem(int k) { return taggedItem(Design::kClipArtBTagBase + k); }
+    Sprite* sticker(int i) { return static_cast<Sprite*>(nodeWithTag(Design::kFirstStickerTag + i)); }
 
     Design* studio = nullptr;
 };
@@ -97,21 +120,21 @@ Design::RGB rainbowAfter(long long k) {
 TEST_F(DesignTest, OpensOnTheColoursTabOverTheSavedPictureReadAfresh) {
     open();
     EXPECT_EQ(hostCalls("showInterstitialAd"), 1);
-    EXPECT_EQ(studio->backgroundSprite()->getTextureFile(), "Background_Drawing.png");
+    EXPECT_EQ(backgroundSprite()->getTextureFile(), "Background_Drawing.png");
     EXPECT_TRUE(logContains("no saved picture"));
     EXPECT_EQ(shownStrips(), (std::vector<ZylScroll*>{Paint1_Button_Panel_Menu, Paint2_Button_Panel_Menu}));
     EXPECT_EQ(hostCalls("mainScreenFalse"), 1);
     EXPECT_EQ(hostCalls("sendScreen"), 1);
-    EXPECT_EQ(studio->canvasTexture()->boundingBox(), Rect(0, 0, 768, 1024));
+    EXPECT_EQ(canvasTexture()->boundingBox(), Rect(0, 0, 768, 1024));
     EXPECT_EQ(paintedPixels(), 0);
-    EXPECT_EQ(studio->brushSprite()->getZOrder(), -1);
-    EXPECT_EQ(studio->backButton()->getZOrder(), 10);
+    EXPECT_EQ(brushSprite()->getZOrder(), -1);
+    EXPECT_EQ(backButton()->getZOrder(), 10);
 
     // A second visit shows whatever was written last, not a cached copy.
     for (Color4B c : {Color4B{200, 10, 10, 255}, Color4B{10, 10, 200, 255}}) {
         writeSnapshot(c);
         open();
-        Sprite* bg = studio->backgroundSprite();
+        Sprite* bg = backgroundSprite();
         EXPECT_EQ(bg->getTextureFile(), "Image_Save.png");
         EXPECT_EQ(bg->getScaleY(), 1.2f);
         EXPECT_EQ(bg->getTexture()->image().pixels[0], c.r);
@@ -122,7 +145,7 @@ TEST_F(DesignTest, OpensOnTheColoursTabOverTheSavedPictureReadAfresh) {
     std::filesystem::resize_file(dataDir_ / "Image_Save.png", 40);
     clearLogRecord();
     open();
-    EXPECT_EQ(studio->backgroundSprite()->getTextureFile(), "Background_Drawing.png");
+    EXPECT_EQ(backgroundSprite()->getTextureFile(), "Background_Drawing.png");
     EXPECT_TRUE(logContains("cannot be read"));
 }
 
@@ -143,7 +166,7 @@ TEST_F(DesignTest, TabsOpenOneStripAtItsStartAndTheWipeTabKeepsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tab);
         const std::size_t before = soundsPlayed().size();
-        tapItem(studio->tabItem(c.tab));
+        tapItem(tabItem(c.tab));
         EXPECT_EQ(shownStrips(), c.shown);
         EXPECT_EQ(soundsPlayed().size(), before + 1);
         EXPECT_EQ(soundsPlayed().back(), "S_Scissor.m4a");
@@ -156,16 +179,16 @@ TEST_F(DesignTest, TabsOpenOneStripAtItsStartAndTheWipeTabKeepsIt) {
     move({500, 190});
     EXPECT_LT(brushes->getStrip()->getPositionX(), brushes->startPosition().x);
     up({500, 190});
-    tapItem(studio->tabItem(3));
-    tapItem(studio->tabItem(2));
+    tapItem(tabItem(3));
+    tapItem(tabItem(2));
     frames(2);
     EXPECT_EQ(brushes->getStrip()->getPosition(), brushes->startPosition());
 
     // Back on the colours, the outlines are still asked before the bodies under them.
-    tapItem(studio->tabItem(1));
+    tapItem(tabItem(1));
     frames(2);
-    tapItem(studio->colourPickItem(7));
-    EXPECT_EQ(studio->selectedColour(), Design::kColourTable[7]);
+    tapItem(colourPickItem(7));
+    EXPECT_EQ(studio->state().Selected_Color, Design::kColourTable[7]);
 }
 
 TEST_F(DesignTest, APencilPaintsItsColourTheEraserRevealsAndTheWipeTabClears) {
@@ -177,31 +200,31 @@ TEST_F(DesignTest, APencilPaintsItsColourTheEraserRevealsAndTheWipeTabClears) {
 
     // Pencil 5 (a blue) is tapped where the outline lies over the body; the
     // outline's item fires and both hop.
-    MenuItemImage* pick = studio->colourPickItem(5);
+    MenuItemImage* pick = colourPickItem(5);
     const float restY = pick->getPositionY();
     tapItem(pick);
     EXPECT_GT(pick->getPositionY(), restY);
-    EXPECT_GT(studio->colourBodyItem(5)->getPositionY(), restY);
+    EXPECT_GT(colourBodyItem(5)->getPositionY(), restY);
     seconds(0.2);
     EXPECT_EQ(pick->getPositionY(), restY);
-    EXPECT_EQ(studio->selectedColour(), Design::kColourTable[5]);
+    EXPECT_EQ(studio->state().Selected_Color, Design::kColourTable[5]);
     stroke({200, 400}, {500, 400});
     EXPECT_TRUE(isColour(canvasAt({350, 400}), Design::kColourTable[5]));
 
     // The eraser clears where it passes and nowhere else.
-    tapItem(studio->colourPickItem(1));
-    EXPECT_EQ(studio->brushSprite()->getBlendFunc(), kBlendErase);
+    tapItem(colourPickItem(1));
+    EXPECT_EQ(brushSprite()->getBlendFunc(), kBlendErase);
     stroke(a, b);
     EXPECT_EQ(canvasAt(mid).a, 0);
     EXPECT_TRUE(isColour(canvasAt({350, 400}), Design::kColourTable[5]));
 
     // Another pencil paints again.
-    tapItem(studio->colourPickItem(3));
+    tapItem(colourPickItem(3));
     stroke(a, b);
     EXPECT_TRUE(isColour(canvasAt(mid), Design::kColourTable[3]));
 
     const Sprite* s = dropClipArt();
-    tapItem(studio->tabItem(5));
+    tapItem(tabItem(5));
     EXPECT_EQ(paintedPixels(), 0);
     EXPECT_EQ(s->getPosition(), Design::kStickerWiped);
     EXPECT_EQ(shownStrips(), std::vector<ZylScroll*>{Buttons_Button_Panel_Menu});
@@ -209,13 +232,13 @@ TEST_F(DesignTest, APencilPaintsItsColourTheEraserRevealsAndTheWipeTabClears) {
 
 TEST_F(DesignTest, ChoosingADifferentBrushEndsTheEraserButTheSameOneDoesNot) {
     open();
-    Sprite* brush = studio->brushSprite();
+    Sprite* brush = brushSprite();
     const Size size = brush->getContentSize();
-    tapItem(studio->colourPickItem(1));
-    tapItem(studio->tabItem(2));
-    tapItem(studio->brushItem(1));
+    tapItem(colourPickItem(1));
+    tapItem(tabItem(2));
+    tapItem(brushItem(1));
     EXPECT_EQ(brush->getBlendFunc(), kBlendErase);
-    tapItem(studio->brushItem(2));
+    tapItem(brushItem(2));
     EXPECT_EQ(brush->getTextureFile(), "Main_Brush_2.png");
     EXPECT_EQ(brush->getContentSize(), size);
     EXPECT_EQ(brush->getBlendFunc(), kBlendNormal);
@@ -232,27 +255,27 @@ TEST_F(DesignTest, ATapPaintsOneStampAndTheRainbowRunsOnlyAlongStrokes) {
     tap({300, 600});
     EXPECT_EQ(paintedPixels(), oneStamp);  // the same spot again: nothing more
 
-    tapItem(studio->colourPickItem(2));
-    ASSERT_TRUE(studio->multicolour());
+    tapItem(colourPickItem(2));
+    ASSERT_TRUE(studio->state().Multi_Color);
     tap({600, 700});
-    EXPECT_EQ(studio->rainbowColour(), (Design::RGB{255, 0, 0}));
+    EXPECT_EQ(studio->state().Rainbow_Color, (Design::RGB{255, 0, 0}));
     EXPECT_EQ(paintedPixels(), 2 * oneStamp);
 
     // 600 + 600 + 330 points in three moves: 1530 + 3 stamps, one rainbow step
     // each, so once round the rainbow and three steps on.
     down({100, 500});
     move({700, 500});
-    EXPECT_EQ(studio->rainbowPhase(), 3);
-    EXPECT_EQ(studio->rainbowColour(), (Design::RGB{0, 91, 255}));
+    EXPECT_EQ(studio->state().Rainbow_Phase, 3);
+    EXPECT_EQ(studio->state().Rainbow_Color, (Design::RGB{0, 91, 255}));
     move({100, 500});
     move({430, 500});
     up({430, 500});
-    EXPECT_EQ(studio->rainbowPhase(), 1);
-    EXPECT_EQ(studio->rainbowColour(), (Design::RGB{255, 0, 3}));
+    EXPECT_EQ(studio->state().Rainbow_Phase, 1);
+    EXPECT_EQ(studio->state().Rainbow_Color, (Design::RGB{255, 0, 3}));
     // The next stroke carries on from there: 10 points, 11 stamps.
     stroke({100, 300 + 100}, {110, 400});
-    EXPECT_EQ(studio->rainbowColour(), (Design::RGB{255, 0, 14}));
-    EXPECT_EQ(studio->brushSprite()->getColor(), (Color3B{255, 0, 14}));
+    EXPECT_EQ(studio->state().Rainbow_Color, (Design::RGB{255, 0, 14}));
+    EXPECT_EQ(brushSprite()->getColor(), (Color3B{255, 0, 14}));
 }
 
 TEST_F(DesignTest, EveryRainbowPhaseEndsOnItsCorner) {
@@ -260,8 +283,8 @@ TEST_F(DesignTest, EveryRainbowPhaseEndsOnItsCorner) {
     const Design::RGB corners[6] = {{255, 0, 255}, {0, 0, 255}, {0, 255, 255}, {0, 255, 0}, {255, 255, 0}, {255, 0, 0}};
     for (int phase = 0; phase < 6; ++phase) {
         for (int i = 0; i < 255; ++i) studio->Change_Color_Scheduler();
-        EXPECT_EQ(studio->rainbowColour(), corners[phase]) << "phase " << phase + 1;
-        EXPECT_EQ(studio->rainbowPhase(), phase == 5 ? 1 : phase + 2);
+        EXPECT_EQ(studio->state().Rainbow_Color, corners[phase]) << "phase " << phase + 1;
+        EXPECT_EQ(studio->state().Rainbow_Phase, phase == 5 ? 1 : phase + 2);
     }
 }
 
@@ -275,7 +298,7 @@ TEST_F(DesignTest, AStickerLandsAtTheTapGlidesInAndIsDraggedAboveThePanel) {
 
     // Dragged right it faces right; left, it turns back.
     down({370, 450});
-    EXPECT_EQ(studio->selectedSticker(), 999999);
+    EXPECT_EQ(studio->state().Selected_Sticker, 999999);
     move({420, 500});
     EXPECT_EQ(first->getPosition(), Vec2(420, 500));
     EXPECT_TRUE(first->isFlipX());
@@ -286,21 +309,21 @@ TEST_F(DesignTest, AStickerLandsAtTheTapGlidesInAndIsDraggedAboveThePanel) {
     EXPECT_EQ(first->getPosition(), Vec2(400, 520));
     EXPECT_TRUE(first->isFlipX());
     up({450, 300});
-    EXPECT_EQ(studio->selectedSticker(), 0);
+    EXPECT_EQ(studio->state().Selected_Sticker, 0);
     EXPECT_EQ(paintedPixels(), 0);
 
     // Clip art B, from its own strip; the first sticker stays where it was.
-    tapItem(studio->tabItem(4));
-    tap(centre(studio->clipArtBItem(2)));
-    Sprite* second = studio->sticker(1);
+    tapItem(tabItem(4));
+    tap(centre(clipArtBItem(2)));
+    Sprite* second = sticker(1);
     EXPECT_EQ(second->getTag(), 1000000);
     EXPECT_EQ(second->getTextureFile(), "Category2_Clip_Art_2.png");
     EXPECT_EQ(first->getPosition(), Vec2(400, 520));
 
     // Wiped away, even the one a finger is holding, and the next one numbers on.
     down({400, 520}, 1);
-    ASSERT_EQ(studio->selectedSticker(), 999999);
-    tap(centre(studio->tabItem(5)), 2);
+    ASSERT_EQ(studio->state().Selected_Sticker, 999999);
+    tap(centre(tabItem(5)), 2);
     frames(1);
     EXPECT_EQ(second->getPosition(), Design::kStickerWiped);  // mid-glide too
     move({420, 540}, 1);
@@ -308,21 +331,21 @@ TEST_F(DesignTest, AStickerLandsAtTheTapGlidesInAndIsDraggedAboveThePanel) {
     EXPECT_EQ(first->getPosition(), Design::kStickerWiped);
     seconds(0.6);
     EXPECT_EQ(second->getPosition(), Design::kStickerWiped);
-    tapItem(studio->clipArtBItem(1));
-    EXPECT_EQ(studio->sticker(2)->getTag(), 1000001);
-    EXPECT_EQ(studio->stickerCount(), 3);
+    tapItem(clipArtBItem(1));
+    EXPECT_EQ(sticker(2)->getTag(), 1000001);
+    EXPECT_EQ(studio->state().Sticker_Count, 3);
 }
 
 TEST_F(DesignTest, AStickerCaughtWhileItGlidesInStaysWithTheFinger) {
     open();
-    tapItem(studio->tabItem(3));
-    tap(centre(studio->clipArtAItem(1)));
+    tapItem(tabItem(3));
+    tap(centre(clipArtAItem(1)));
     seconds(0.25);
-    Sprite* s = studio->sticker(0);
+    Sprite* s = sticker(0);
     const Vec2 caught = s->getPosition();
     ASSERT_FALSE(near(caught, {370, 450}));
     down(caught);
-    ASSERT_EQ(studio->selectedSticker(), 999999);
+    ASSERT_EQ(studio->state().Selected_Sticker, 999999);
     move(caught + Vec2(30, 200));
     seconds(0.5);
     EXPECT_TRUE(near(s->getPosition(), caught + Vec2(30, 200)));
@@ -336,11 +359,11 @@ TEST_F(DesignTest, TwoFingersPinchAStickerWithinItsLimits) {
 
     down({360, 450}, 1);
     down({380, 450}, 2);
-    EXPECT_EQ(studio->selectedSticker(), 999999);
+    EXPECT_EQ(studio->state().Selected_Sticker, 999999);
     EXPECT_EQ(paintedPixels(), 0);
     // Fingers 20 apart go 30 apart, symmetric about the sticker: 1.5 times, in place.
     both(TouchPhase::Moved, {355, 450}, {385, 450});
-    EXPECT_EQ(studio->gestureMode(), 2);
+    EXPECT_EQ(studio->state().Gesture_Mode, 2);
     EXPECT_FLOAT_EQ(s->getScale(), 1.5f);
     EXPECT_TRUE(near(s->getPosition(), at));
     // Far apart: never more than three times.
@@ -353,8 +376,8 @@ TEST_F(DesignTest, TwoFingersPinchAStickerWithinItsLimits) {
 
     // One finger lifts: the selection goes and the other finger paints.
     up({375, 450}, 2);
-    EXPECT_EQ(studio->selectedSticker(), 0);
-    EXPECT_EQ(studio->gestureMode(), 1);
+    EXPECT_EQ(studio->state().Selected_Sticker, 0);
+    EXPECT_EQ(studio->state().Gesture_Mode, 1);
     move({365, 650}, 1);
     up({365, 650}, 1);
     EXPECT_EQ(canvasAt({365, 600}).a, 255);
@@ -364,10 +387,10 @@ TEST_F(DesignTest, TwoFingersPinchAStickerWithinItsLimits) {
 TEST_F(DesignTest, TwoFingersDownTogetherNeverPaintADot) {
     open();
     both(TouchPhase::Began, {300, 600}, {500, 600});
-    EXPECT_EQ(studio->gestureMode(), 2);
+    EXPECT_EQ(studio->state().Gesture_Mode, 2);
     EXPECT_EQ(paintedPixels(), 0);
     both(TouchPhase::Ended, {300, 600}, {500, 600});
-    EXPECT_EQ(studio->gestureMode(), 1);
+    EXPECT_EQ(studio->state().Gesture_Mode, 1);
 }
 
 TEST_F(DesignTest, TheBackPictureAndTheBackKeyGoToLevelSelectionAtOnce) {
@@ -385,7 +408,7 @@ TEST_F(DesignTest, TheBackPictureAndTheBackKeyGoToLevelSelectionAtOnce) {
         } else {
             // A sticker dragged under the back picture does not keep the touch.
             Sprite* s = dropClipArt();
-            const Vec2 back = studio->backButton()->getPosition();
+            const Vec2 back = backButton()->getPosition();
             stroke(s->getPosition(), back);
             ASSERT_TRUE(s->boundingBox().containsPoint(back));
             director().audio().clearEvents();
@@ -401,7 +424,7 @@ TEST_F(DesignTest, TheBackPictureAndTheBackKeyGoToLevelSelectionAtOnce) {
 
 TEST_F(DesignTest, ItemsWithUnknownTagsOnlyClickAndSaySo) {
     open();
-    Sprite* brush = studio->brushSprite();
+    Sprite* brush = brushSprite();
     auto* stray = MenuItemImage::create("", "");
     for (int tag : {0, 999, 1013, 2000, 2025, 3011, 4000, 100, 106}) {
         stray->setTag(tag);
@@ -415,7 +438,7 @@ TEST_F(DesignTest, ItemsWithUnknownTagsOnlyClickAndSaySo) {
     EXPECT_EQ(brush->getColor(), (Color3B{255, 0, 0}));
     EXPECT_EQ(brush->getTextureFile(), "Main_Brush_1.png");
     EXPECT_EQ(brush->getBlendFunc(), kBlendNormal);
-    EXPECT_EQ(studio->stickerCount(), 0);
+    EXPECT_EQ(studio->state().Sticker_Count, 0);
     EXPECT_EQ(shownStrips(), (std::vector<ZylScroll*>{Paint1_Button_Panel_Menu, Paint2_Button_Panel_Menu}));
     EXPECT_EQ(soundsPlayed().size(), 9u * 5u + 1u);
     for (const char* line : {"no colour pencil 25", "no brush 13", "no clip art 11", "no clip art 0", "unknown tab 6",
@@ -436,13 +459,13 @@ TEST_F(DesignTest, MissingPicturesLeaveAStudioThatPaintsNothingAndPlacesNoSticke
     studio->Brush_Menu_Touch(stray);
     // A touch where an empty sticker would lie selects nothing, and the empty brush paints nothing.
     down({370, 450});
-    EXPECT_EQ(studio->selectedSticker(), 0);
+    EXPECT_EQ(studio->state().Selected_Sticker, 0);
     up({370, 450});
     stroke({100, 600}, {300, 600});
     stray->setTag(105);
     studio->Scrolling_Menu_Touch(stray);
     frames(2);
-    EXPECT_EQ(studio->stickerCount(), 0);
+    EXPECT_EQ(studio->state().Sticker_Count, 0);
     EXPECT_EQ(paintedPixels(), 0);
     EXPECT_TRUE(logContains("Category1_Clip_Art_1.png is missing"));
     EXPECT_TRUE(logContains("Category2_Clip_Art_2.png is missing"));
@@ -465,7 +488,7 @@ TEST_F(DesignTest, UnderABannerThePaintTheStripsAndTheStickersFollowTheFinger) {
 
     // The squeezed strip drags from the lower edge of its pencils as drawn.
     ZylScroll* picks = Paint2_Button_Panel_Menu;
-    const Rect box = studio->colourPickItem(5)->boundingBox();
+    const Rect box = colourPickItem(5)->boundingBox();
     const float low = picks->getStrip()->convertToWorldSpace({box.midX(), box.minY()}).y + 5;
     ASSERT_LT(low, picks->startPosition().y - picks->getItemHeight() / 2);
     down({600, low});
@@ -476,23 +499,23 @@ TEST_F(DesignTest, UnderABannerThePaintTheStripsAndTheStickersFollowTheFinger) {
     seconds(0.3);
 
     // A sticker appears where the tap on the strip ended, as drawn.
-    tapItem(studio->tabItem(3));
-    const Vec2 at = centre(studio->clipArtAItem(2));
+    tapItem(tabItem(3));
+    const Vec2 at = centre(clipArtAItem(2));
     tap(at);
-    Sprite* sticker = studio->sticker(0);
-    EXPECT_TRUE(near(studio->convertToWorldSpace(sticker->getPosition()), at));
+    Sprite* placed = sticker(0);
+    EXPECT_TRUE(near(studio->convertToWorldSpace(placed->getPosition()), at));
 }
 
 TEST_F(DesignTest, AtTwiceTheDesignSizeTheLayoutAndTheLimitsScale) {
     director().setDesignResolution({1536, 2048});
     open();
-    EXPECT_EQ(studio->canvasTexture()->boundingBox(), Rect(0, 0, 1536, 2048));
-    EXPECT_EQ(studio->backButton()->getPosition(), Vec2(1360, 1500));
-    EXPECT_EQ(studio->backButton()->getScaleY(), 1.6f);
-    EXPECT_EQ(studio->lowerPanel()->getPosition(), Vec2(768, 378));
-    EXPECT_FLOAT_EQ(studio->lowerPanel()->getScaleX(), 2.4f);
-    EXPECT_FLOAT_EQ(studio->lowerPanel()->getScaleY(), 2.3f);
-    EXPECT_EQ(studio->tabMenu()->getPosition(), Vec2(768, 130));
+    EXPECT_EQ(canvasTexture()->boundingBox(), Rect(0, 0, 1536, 2048));
+    EXPECT_EQ(backButton()->getPosition(), Vec2(1360, 1500));
+    EXPECT_EQ(backButton()->getScaleY(), 1.6f);
+    EXPECT_EQ(lowerPanel()->getPosition(), Vec2(768, 378));
+    EXPECT_FLOAT_EQ(lowerPanel()->getScaleX(), 2.4f);
+    EXPECT_FLOAT_EQ(lowerPanel()->getScaleY(), 2.3f);
+    EXPECT_EQ(tabMenu()->getPosition(), Vec2(768, 130));
     EXPECT_EQ(Paint2_Button_Panel_Menu->getStrip()->getPositionY(), 380.f);
 
     Sprite* s = dropClipArt();
@@ -528,7 +551,7 @@ TEST_F(DesignTest, StrokesPaintOnlyWhatTheCanvasShowsWhereverTheFingerGoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         open();
-        tapItem(studio->colourPickItem(2));
+        tapItem(colourPickItem(2));
         running()->setScaleY(c.squeeze);
         const Vec2 p = studio->convertToNodeSpace(c.from), q = studio->convertToNodeSpace(c.to);
         // n + 1 stamps for a stroke of length d, n its whole part; the rainbow only minds them modulo 1530.
@@ -538,7 +561,7 @@ TEST_F(DesignTest, StrokesPaintOnlyWhatTheCanvasShowsWhereverTheFingerGoes) {
         move(c.to);
         up(c.to);
         // The rainbow moves on as if every stamp had been drawn.
-        EXPECT_EQ(studio->rainbowColour(), rainbowAfter(stamps));
+        EXPECT_EQ(studio->state().Rainbow_Color, rainbowAfter(stamps));
         for (Vec2 at : c.painted) EXPECT_NE(canvasAt(at).a, 0) << at.x << "," << at.y;
         if (c.painted.empty()) {
             EXPECT_EQ(paintedPixels(), dot);
@@ -561,6 +584,6 @@ TEST_F(DesignTest, TouchesAtPointsThatAreNotFiniteAreNotPainted) {
 TEST_F(DesignTest, ASavedPictureThatIsNotAFileGivesTheDefaultBackgroundAtOnce) {
     ASSERT_EQ(::mkfifo((dataDir_ / "Image_Save.png").c_str(), 0644), 0);
     open();
-    EXPECT_EQ(studio->backgroundSprite()->getTextureFile(), "Background_Drawing.png");
+    EXPECT_EQ(backgroundSprite()->getTextureFile(), "Background_Drawing.png");
     EXPECT_TRUE(logContains("not a regular file"));
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 
 #include "exam_fixture.h"
@@ -8,56 +9,61 @@ using namespace fw;
 namespace {
 class ExamInstrumentsTest : public ExamFixture {
 protected:
-    Vec2 marker(int m) const { return room->markers[m]->getPosition(); }
+    Vec2 marker(int m) const { return parts.markers[m]->getPosition(); }
     bool navigationShown() const {
-        return near(room->levelMenu->getPosition(), {90, 800}) && near(room->nextRoomMenu->getPosition(), {90, 700});
+        return near(parts.levelMenu->getPosition(), {90, 800}) && near(parts.nextRoomMenu->getPosition(), {90, 700});
     }
 };
 }  // namespace
 
 TEST_F(ExamInstrumentsTest, TheStethoscopeCountsSixNumbersOnTheChestOnly) {
     open(1);
-    press(Tray::Stethoscope);
+    press(Tool::Stethoscope);
     seconds(0.6);
-    EXPECT_TRUE(near(room->heartMonitor->getPosition(), {620, 285}));
-    EXPECT_EQ(room->heart->numberOfRunningActions(), 1u);  // the kept beat
+    EXPECT_TRUE(near(parts.heartMonitor->getPosition(), {620, 285}));
+    EXPECT_EQ(parts.heart->numberOfRunningActions(), 1u);  // the kept beat
     dragTo({300, 700}, 1);                                 // too high: nothing follows
-    EXPECT_TRUE(parked(room->stethoscope));
-    EXPECT_FALSE(parked(room->toolPanels[Tray::Stethoscope]));
+    EXPECT_TRUE(parked(parts.stethoscope));
+    EXPECT_FALSE(parked(parts.toolPanels[Tool::Stethoscope]));
+    dragTo({150, 535}, 1);  // the chest's top is out of reach too
+    EXPECT_TRUE(parked(parts.stethoscope));
+    dragTo({150, 534}, 1);
+    EXPECT_TRUE(near(parts.stethoscope->getPosition(), {150, 534}));
+    EXPECT_TRUE(parked(parts.toolPanels[Tool::Stethoscope]));
     dragTo({marker(kMarkHeartbeat).x + 20, marker(kMarkHeartbeat).y + 10}, 3);
-    EXPECT_FALSE(room->markers[kMarkHeartbeat]->isVisible());
-    EXPECT_EQ(room->Heartbeat_Count, 1);
+    EXPECT_FALSE(parts.markers[kMarkHeartbeat]->isVisible());
+    EXPECT_NE(parts.heartRateLabel->getString(), "00");  // the first number, at the contact
     bool looping = false;
     for (const auto& e : director().audio().events()) looping |= e.file == "HeartBeat.mp3" && e.loop;
     EXPECT_TRUE(looping);
     std::set<std::string> shown;
     for (int s = 0; s < 6; ++s) {
-        shown.insert(room->heartRateLabel->getString());
+        shown.insert(parts.heartRateLabel->getString());
         move(finger);
-        EXPECT_TRUE(near(room->stethoscope->getPosition(), {440, 525}));  // pinned on the chest
+        EXPECT_TRUE(near(parts.stethoscope->getPosition(), {440, 525}));  // pinned on the chest
         seconds(1);
     }
     for (const auto& t : shown) EXPECT_TRUE(t >= "70" && t <= "74") << t;
     EXPECT_TRUE(ticked(kNoteHeartbeat));
-    EXPECT_NE(room->heartRateParticles.get(), nullptr);
+    EXPECT_NE(particlesFrom("Heart_Beat_Check_Particals.plist"), nullptr);
     lift();
     seconds(0.6);
-    EXPECT_TRUE(near(room->heartMonitor->getPosition(), {1000, 285}));
-    EXPECT_TRUE(parked(room->stethoscope));
+    EXPECT_TRUE(near(parts.heartMonitor->getPosition(), {1000, 285}));
+    EXPECT_TRUE(parked(parts.stethoscope));
 }
 
 TEST_F(ExamInstrumentsTest, LiftingTheStethoscopeEarlyLeavesTheMarkUnticked) {
     open(3);
-    press(Tray::Stethoscope);
+    press(Tool::Stethoscope);
     dragTo({marker(kMarkHeartbeat).x + 20, marker(kMarkHeartbeat).y + 10});
     seconds(3.5);
     lift();
-    EXPECT_EQ(room->Heartbeat_Count, 0);
+    EXPECT_FALSE(room->isScheduled(&Play_Area::Display_Hearbeat_Count));
     seconds(5);
     EXPECT_FALSE(ticked(kNoteHeartbeat));
     EXPECT_FALSE(room->isScheduled(&Play_Area::Display_Hearbeat_Count));
     // Going to the background mid-count and leaving: no count runs on into the next scene.
-    press(Tray::Stethoscope);
+    press(Tool::Stethoscope);
     dragTo({marker(kMarkHeartbeat).x + 20, marker(kMarkHeartbeat).y + 10});
     app_.applicationDidEnterBackground();
     seconds(1);
@@ -72,14 +78,14 @@ TEST_F(ExamInstrumentsTest, LiftingTheStethoscopeEarlyLeavesTheMarkUnticked) {
 TEST_F(ExamInstrumentsTest, TheCuffOpensTheBloodPressureCheckOnceAndTheRoomComesBack) {
     open(2);
     fw::Scene* roomScene = running();
-    press(Tray::Blood_Pressure);
-    EXPECT_TRUE(room->markers[kMarkBloodPressure]->isVisible());
+    press(Tool::Blood_Pressure);
+    EXPECT_TRUE(parts.markers[kMarkBloodPressure]->isVisible());
     dragTo(marker(kMarkBloodPressure));
     move(finger);  // a further move changes nothing: the room's touches are off
     frames(2);
     EXPECT_EQ(runningLayerClass(), "Blood_Pressure");
     EXPECT_TRUE(ticked(kNoteBloodPressure));
-    EXPECT_TRUE(parked(room->cuff));
+    EXPECT_TRUE(parked(parts.cuff));
     EXPECT_FALSE(room->isTouchEnabled());
     EXPECT_FALSE(navigationShown());
     lift();
@@ -89,7 +95,7 @@ TEST_F(ExamInstrumentsTest, TheCuffOpensTheBloodPressureCheckOnceAndTheRoomComes
     seconds(1.05);
     EXPECT_EQ(running(), roomScene);
     EXPECT_TRUE(room->isTouchEnabled());
-    for (MenuPanel* p : room->toolPanels) EXPECT_TRUE(p->isTouchEnabled());
+    for (const MenuPanel* p : parts.toolPanels) EXPECT_TRUE(p->isTouchEnabled());
     EXPECT_FALSE(navigationShown());  // until a touch ends in the room
     tap({400, 950});
     EXPECT_TRUE(navigationShown());
@@ -100,34 +106,38 @@ TEST_F(ExamInstrumentsTest, ThePaddlesShockOnlyWithBothMarkersCovered) {
         SCOPED_TRACE(patient);
         open(patient);
         const Vec2 a = marker(kMarkShock1), b = marker(kMarkShock2);
-        press(Tray::Shock);
+        press(Tool::Shock);
         dragTo({200, 600}, 1);  // the left strip: nothing follows
-        EXPECT_TRUE(parked(room->shockPaddles));
+        EXPECT_TRUE(parked(parts.shockPaddles));
+        dragTo({230, 900}, 1);  // its edge included
+        EXPECT_TRUE(parked(parts.shockPaddles));
+        dragTo({231, 900}, 1);
+        EXPECT_TRUE(near(parts.shockPaddles->getPosition(), {231, 900}));
         dragTo({b.x + 60, a.y + 70}, 1);  // over the second marker only
         EXPECT_FALSE(ticked(kNoteShock));
-        EXPECT_TRUE(room->markers[kMarkShock1]->isVisible());
+        EXPECT_TRUE(parts.markers[kMarkShock1]->isVisible());
         dragTo({(a.x + b.x) / 2 - 80, a.y + 70}, 2);
         EXPECT_TRUE(ticked(kNoteShock));
-        EXPECT_FALSE(room->markers[kMarkShock1]->isVisible());
-        EXPECT_EQ(room->face->getTextureFile(), "Monster" + std::to_string(patient) + "_Sad.png");
+        EXPECT_FALSE(parts.markers[kMarkShock1]->isVisible());
+        EXPECT_EQ(parts.face->getTextureFile(), "Monster" + std::to_string(patient) + "_Sad.png");
         EXPECT_EQ(soundsPlayed().back(), "Electro_Shock.mp3");
         frames(3);
-        EXPECT_GT(room->body->getScaleY(), 1.05f);  // the jolt
+        EXPECT_GT(parts.body->getScaleY(), 1.05f);  // the jolt
         seconds(0.3);
-        EXPECT_NEAR(room->body->getScaleY(), 1.f, 0.001f);
+        EXPECT_NEAR(parts.body->getScaleY(), 1.f, 0.001f);
         dragTo({500, 600}, 1);
-        EXPECT_TRUE(near(room->shockPaddles->getPosition(), {395, 510}));
+        EXPECT_TRUE(near(parts.shockPaddles->getPosition(), {395, 510}));
         lift();
-        EXPECT_TRUE(parked(room->shockPaddles));
-        EXPECT_EQ(room->blinkOverlay->numberOfRunningActions(), 1u);  // blinking again
+        EXPECT_TRUE(parked(parts.shockPaddles));
+        EXPECT_EQ(parts.blinkOverlay->numberOfRunningActions(), 1u);  // blinking again
 
         // Lifted mid-jolt: nothing stays stretched.
-        press(Tray::Shock);
+        press(Tool::Shock);
         dragTo({(a.x + b.x) / 2 - 80, a.y + 70}, 2);
         frames(3);
         lift();
         seconds(0.3);
-        for (Sprite* part : {room->face, room->blinkOverlay, room->body}) {
+        for (const Sprite* part : {parts.face, parts.blinkOverlay, parts.body}) {
             EXPECT_NEAR(part->getScaleX(), 1.f, 0.001f);
             EXPECT_NEAR(part->getScaleY(), 1.f, 0.001f);
         }
@@ -139,42 +149,43 @@ TEST_F(ExamInstrumentsTest, TheDripRunsOnlyIfTheTouchEndsOnItsMarker) {
         SCOPED_TRACE(patient);
         open(patient);
         const PatientData& d = patientData(patient);
-        EXPECT_TRUE(near(room->dripTube->getPosition(), d.dripTubeWaiting));
-        use(Tray::Drip, {marker(kMarkDrip).x + 150, marker(kMarkDrip).y});
+        EXPECT_TRUE(near(parts.dripTube->getPosition(), d.dripTubeWaiting));
+        use(Tool::Drip, {marker(kMarkDrip).x + 150, marker(kMarkDrip).y});
         seconds(0.6);
-        EXPECT_TRUE(parked(room->dripNeedle));  // not on the marker: the drip leaves
-        EXPECT_TRUE(near(room->dripTube->getPosition(), d.dripTubeWaiting));
-        EXPECT_TRUE(near(room->dripBandaid->getPosition(), {675, 285}));  // waiting on the plate
+        EXPECT_TRUE(parked(parts.dripNeedle));  // not on the marker: the drip leaves
+        EXPECT_TRUE(near(parts.dripTube->getPosition(), d.dripTubeWaiting));
+        EXPECT_TRUE(near(parts.dripBandaid->getPosition(), {675, 285}));  // waiting on the plate
         // The drip band-aid cannot go on before the needle is in.
         touchAt({675, 285});
         dragTo(d.dripInPlace);
-        EXPECT_TRUE(near(room->dripBandaid->getPosition(), {675, 285}));
+        EXPECT_TRUE(near(parts.dripBandaid->getPosition(), {675, 285}));
         lift();
 
         const int ouches = played("Ouch.mp3");
-        press(Tray::Drip);
+        press(Tool::Drip);
         dragTo({marker(kMarkDrip).x + 100, marker(kMarkDrip).y});
         dragTo(marker(kMarkDrip), 2);
         EXPECT_TRUE(ticked(kNoteDrip));
-        EXPECT_TRUE(near(room->dripNeedle->getPosition(), d.dripInPlace));
+        EXPECT_TRUE(near(parts.dripNeedle->getPosition(), d.dripInPlace));
         EXPECT_EQ(played("Ouch.mp3"), ouches + 1);
         lift();
         seconds(0.6);
-        EXPECT_TRUE(near(room->dripTube->getPosition(), d.dripTubeIn));
-        EXPECT_TRUE(near(room->dripBottle->getPosition(), {65, 555}));
+        EXPECT_TRUE(near(parts.dripTube->getPosition(), d.dripTubeIn));
+        EXPECT_TRUE(near(parts.dripBottle->getPosition(), {65, 555}));
 
         touchAt({675, 285});
         dragTo(d.dripInPlace);
         EXPECT_EQ(soundsPlayed().back(), "Thank_You.mp3");
-        EXPECT_TRUE(near(room->dripBandaid->getPosition(), d.dripInPlace));
-        EXPECT_FALSE(room->Bottle_Bandaid_Grabbed);
+        EXPECT_TRUE(near(parts.dripBandaid->getPosition(), d.dripInPlace));
+        dragTo({400, 700}, 2);  // placed, it is let go: the finger no longer carries it
+        EXPECT_TRUE(near(parts.dripBandaid->getPosition(), d.dripInPlace));
         lift();
         frames(2);
-        EXPECT_EQ(room->face->getTextureFile(), "Monster" + std::to_string(patient) + "_Normal.png");
+        EXPECT_EQ(parts.face->getTextureFile(), "Monster" + std::to_string(patient) + "_Normal.png");
         touchAt({400, 900});  // later touches leave it on the needle
         dragTo({450, 950});
         lift();
-        EXPECT_TRUE(near(room->dripBandaid->getPosition(), d.dripInPlace));
+        EXPECT_TRUE(near(parts.dripBandaid->getPosition(), d.dripInPlace));
     }
 }
 
@@ -184,29 +195,43 @@ TEST_F(ExamInstrumentsTest, TheThermometerReadsAnEvenFeverThatStaysTwoSeconds) {
         const int patient = static_cast<int>(seed % 4) + 1;
         SCOPED_TRACE(patient);
         open(patient, seed);
-        press(Tray::Thermometer);
+        press(Tool::Thermometer);
         dragTo(marker(kMarkFever));
-        const std::string t = room->temperatureLabel->getString();
+        const std::string t = parts.temperatureLabel->getString();
         readings.insert(t);
         EXPECT_TRUE(t == "100" || t == "102" || t == "104" || t == "106") << t;
         EXPECT_TRUE(ticked(kNoteFever));
-        EXPECT_TRUE(near(room->handThermometer->getPosition(), patientData(patient).thermometerRest));
+        EXPECT_TRUE(near(parts.handThermometer->getPosition(), patientData(patient).thermometerRest));
         dragTo({300, 300}, 2);  // pinned for the rest of the touch
-        EXPECT_TRUE(near(room->handThermometer->getPosition(), patientData(patient).thermometerRest));
+        EXPECT_TRUE(near(parts.handThermometer->getPosition(), patientData(patient).thermometerRest));
+        ParticleSystem* sparkle = particlesFrom("Blood_Pressure_Check.plist");
+        ASSERT_NE(sparkle, nullptr);
+        EXPECT_TRUE(near(sparkle->getPosition(), {660, 585}));
+        EXPECT_EQ(sparkle->getZOrder(), 100);
+        EXPECT_EQ(sparkle->getScaleX(), 0.f);
         lift();
-        seconds(1.8);
-        EXPECT_NEAR(room->thermometerRedLine->getPercentage(), std::stof(t) / 2, 0.01f);
+        // The red line overshoots by 5, falls 5 below, then settles on the reading.
+        float peak = 0, trough = 200;
+        for (int f = 0; f < 108; ++f) {
+            frames(1);
+            const float now = parts.thermometerRedLine->getPercentage();
+            if (f < 66) peak = std::max(peak, now);
+            else trough = std::min(trough, now);
+        }
+        EXPECT_NEAR(peak, std::stof(t) / 2 + 5, 0.01f);
+        EXPECT_NEAR(trough, std::stof(t) / 2 - 5, 0.5f);
+        EXPECT_NEAR(parts.thermometerRedLine->getPercentage(), std::stof(t) / 2, 0.01f);
         // Read at once after the press: the red line still finished its slide in.
-        EXPECT_TRUE(near(room->thermometerRedLine->getPosition(), {655, 585}));
-        EXPECT_EQ(room->feverMask->getOpacity(), 0);
-        EXPECT_TRUE(near(room->noteMenu->getPosition(), {1000, 685}));  // out of the reading's way
+        EXPECT_TRUE(near(parts.thermometerRedLine->getPosition(), {655, 585}));
+        EXPECT_EQ(parts.feverMask->getOpacity(), 0);
+        EXPECT_TRUE(near(parts.noteMenu->getPosition(), {1000, 685}));  // out of the reading's way
         tap({400, 950});                                                // under two seconds: the reading stays
         seconds(0.6);
-        EXPECT_TRUE(near(room->wallThermometer->getPosition(), {655, 595}));
+        EXPECT_TRUE(near(parts.wallThermometer->getPosition(), {655, 595}));
         tap({400, 950});
         seconds(0.6);
-        EXPECT_TRUE(near(room->wallThermometer->getPosition(), {1000, 595}));
-        EXPECT_TRUE(near(room->noteMenu->getPosition(), {685, 685}));
+        EXPECT_TRUE(near(parts.wallThermometer->getPosition(), {1000, 595}));
+        EXPECT_TRUE(near(parts.noteMenu->getPosition(), {685, 685}));
     }
     EXPECT_GT(readings.size(), 1u);
 }
@@ -217,37 +242,37 @@ TEST_F(ExamInstrumentsTest, TheSyringeOpensItsPickerMidDragAndClosingGivesTheInj
             SCOPED_TRACE(::testing::Message() << "patient " << patient << (choose ? " choosing" : " closing"));
             open(patient);
             const float x = patientData(patient).injectionFinishX;
-            press(Tray::Injection);
+            press(Tool::Injection);
             dragTo({300, 300}, 2);
-            EXPECT_TRUE(near(room->syringe->getPosition(), {300, 300}));
-            EXPECT_TRUE(near(room->syringePlunger->getPosition(), {300, 265}));
+            EXPECT_TRUE(near(parts.syringe->getPosition(), {300, 300}));
+            EXPECT_TRUE(near(parts.syringePlunger->getPosition(), {300, 265}));
             dragTo(marker(kMarkInjection), 4);
             move(finger);
-            EXPECT_TRUE(room->injectionPicker.backgroundPanel->getPosition() != kOffScreen);
+            EXPECT_TRUE(parts.injectionPicker.backgroundPanel->getPosition() != kOffScreen);
             EXPECT_FALSE(room->isTouchEnabled());
-            EXPECT_TRUE(near(room->injectionPicker.thumbPanels[6]->getPosition(), {240, 500}));
+            EXPECT_TRUE(near(parts.injectionPicker.thumbPanels[6]->getPosition(), {240, 500}));
             lift();  // the room never hears this
             seconds(0.25);
             if (choose) {
-                tap(room->injectionPicker.thumbPanels[6]->getPosition());
-                EXPECT_EQ(room->syringeColour->getColor(), (Color3B{240, 55, 176}));
-                EXPECT_EQ(room->syringePlunger->getColor(), (Color3B{240, 55, 176}));
-                EXPECT_EQ(room->injectionSticker->getTextureFile(), "Injection_Imoji7.png");
+                tap(parts.injectionPicker.thumbPanels[6]->getPosition());
+                EXPECT_EQ(parts.syringeColour->getColor(), (Color3B{240, 55, 176}));
+                EXPECT_EQ(parts.syringePlunger->getColor(), (Color3B{240, 55, 176}));
+                EXPECT_EQ(parts.injectionSticker->getTextureFile(), "Injection_Imoji7.png");
                 EXPECT_EQ(soundsPlayed().back(), "Ouch.mp3");
             } else {
                 tap({724, 516});
-                EXPECT_EQ(room->syringeColour->getColor(), (Color3B{255, 255, 255}));
+                EXPECT_EQ(parts.syringeColour->getColor(), (Color3B{255, 255, 255}));
             }
             EXPECT_TRUE(ticked(kNoteInjection));
-            EXPECT_EQ(room->syringe->getTextureFile(), "Injection_Serine_Dot.png");
-            EXPECT_TRUE(near(room->syringe->getPosition(), {x, 435}));
-            EXPECT_TRUE(near(room->syringePlunger->getPosition(), {x, 400}));
+            EXPECT_EQ(parts.syringe->getTextureFile(), "Injection_Serine_Dot.png");
+            EXPECT_TRUE(near(parts.syringe->getPosition(), {x, 435}));
+            EXPECT_TRUE(near(parts.syringePlunger->getPosition(), {x, 400}));
             EXPECT_FALSE(navigationShown());
             seconds(1.0);
-            EXPECT_NEAR(room->syringePlunger->getPositionY(), 425, 1.f);  // the push
+            EXPECT_NEAR(parts.syringePlunger->getPositionY(), 425, 1.f);  // the push
             seconds(1.2);
-            EXPECT_TRUE(parked(room->syringe));
-            EXPECT_TRUE(parked(room->syringePlunger));
+            EXPECT_TRUE(parked(parts.syringe));
+            EXPECT_TRUE(parked(parts.syringePlunger));
             EXPECT_TRUE(room->isTouchEnabled());
             tap({400, 950});
             EXPECT_TRUE(navigationShown());
@@ -260,43 +285,46 @@ TEST_F(ExamInstrumentsTest, ThreeDosesOfMedicineThenAHappyFace) {
     const Vec2 mouth = marker(kMarkMedicine);
     for (int dose = 0; dose < 3; ++dose) {
         SCOPED_TRACE(dose);
-        press(Tray::Medicine);
-        EXPECT_EQ(room->markers[kMarkMedicine]->isVisible(), dose == 0);  // only the first press shows it
-        EXPECT_FALSE(parked(room->toolPanels[Tray::Medicine]));
+        press(Tool::Medicine);
+        EXPECT_EQ(parts.markers[kMarkMedicine]->isVisible(), dose == 0);  // only the first press shows it
+        EXPECT_FALSE(parked(parts.toolPanels[Tool::Medicine]));
         dragTo(mouth);
-        EXPECT_TRUE(room->Medicine_Given[dose]);
-        EXPECT_TRUE(near(room->medicineDoses[dose]->getPosition(), mouth));
+        EXPECT_EQ(played("Medicine.mp3"), dose + 1);
+        EXPECT_TRUE(near(parts.medicineDoses[dose]->getPosition(), mouth));
         lift();
-        seconds(1.6);
-        EXPECT_EQ(room->medicineDoses[dose]->getOpacity(), 0);  // shrunk and faded on the mouth
-        EXPECT_TRUE(near(room->medicineDoses[dose]->getPosition(), mouth));
+        seconds(0.5);
+        EXPECT_NEAR(parts.medicineDoses[dose]->getScaleX(), 0.5f, 0.01f);  // shrunk to half
+        seconds(1.1);
+        EXPECT_EQ(parts.medicineDoses[dose]->getOpacity(), 0);  // and faded on the mouth
+        EXPECT_TRUE(near(parts.medicineDoses[dose]->getPosition(), mouth));
     }
     EXPECT_TRUE(ticked(kNoteMedicine));
     EXPECT_EQ(played("Medicine.mp3"), 3);
     seconds(0.2);
-    EXPECT_EQ(room->face->getTextureFile(), "Monster4_Happy.png");
+    EXPECT_EQ(parts.face->getTextureFile(), "Monster4_Happy.png");
     seconds(3.5);
-    EXPECT_EQ(room->face->getTextureFile(), "Monster4_Normal.png");
-    use(Tray::Medicine, mouth);  // after three doses only the face changes
+    EXPECT_EQ(parts.face->getTextureFile(), "Monster4_Normal.png");
+    use(Tool::Medicine, mouth);  // after three doses only the face changes
     frames(1);
-    EXPECT_EQ(room->face->getTextureFile(), "Monster4_Sad.png");
+    EXPECT_EQ(parts.face->getTextureFile(), "Monster4_Sad.png");
     EXPECT_EQ(played("Medicine.mp3"), 3);
-    for (Sprite* d : room->medicineDoses) EXPECT_TRUE(near(d->getPosition(), mouth));
+    for (const Sprite* d : parts.medicineDoses) EXPECT_TRUE(near(d->getPosition(), mouth));
 }
 
 TEST_F(ExamInstrumentsTest, ADoseLetGoOffTheMouthIsPutAwayAndOfferedAgain) {
     open(1);
-    use(Tray::Medicine, {200, 800});
-    EXPECT_TRUE(parked(room->medicineDoses[0]));
-    EXPECT_FALSE(room->Medicine_Given[0]);
-    use(Tray::Medicine, marker(kMarkMedicine));
-    EXPECT_TRUE(room->Medicine_Given[0]);
-    EXPECT_EQ(room->Medicine_Stage, 1);
+    use(Tool::Medicine, {200, 800});
+    EXPECT_TRUE(parked(parts.medicineDoses[0]));
+    EXPECT_EQ(played("Medicine.mp3"), 0);
+    use(Tool::Medicine, marker(kMarkMedicine));  // the first dose is offered again
+    EXPECT_EQ(played("Medicine.mp3"), 1);
+    EXPECT_TRUE(near(parts.medicineDoses[0]->getPosition(), marker(kMarkMedicine)));
+    EXPECT_TRUE(parked(parts.medicineDoses[1]));
 }
 
 TEST_F(ExamInstrumentsTest, TheBackKeyInTheBloodPressureCheckLeavesItOnce) {
     open(1);
-    press(Tray::Blood_Pressure);
+    press(Tool::Blood_Pressure);
     dragTo(marker(kMarkBloodPressure));
     frames(2);
     ASSERT_EQ(runningLayerClass(), "Blood_Pressure");

@@ -3,14 +3,9 @@
 #include <set>
 #include <tuple>
 
-#include "exam/Char1_Play_Area.h"
-#include "exam/Char2_Play_Area.h"
-#include "exam/Char3_Play_Area.h"
-#include "exam/Char4_Play_Area.h"
 #include "common/Globals.h"
 #include "shell/Level_Selection.h"
 #include "shell/MenuPanel.h"
-#include "common/SceneRegistry.h"
 #include "fw/particle_system.h"
 #include "exam_fixture.h"
 
@@ -25,12 +20,11 @@ protected:
         for (std::size_t i = from; i < ev.size(); ++i) out.push_back(ev[i].what + ":" + ev[i].file);
         return out;
     }
-    std::string faceImage() const { return room->face->getTextureFile(); }
-    Sprite* bandaidOn(Node* target, int tag) {
-        Sprite* b = Sprite::create("Bandaid_Color1.png");
-        b->setPosition(target->getPosition());
-        room->addChild(b, 30, tag);
-        return b;
+    std::string faceImage() const { return parts.face->getTextureFile(); }
+    // Runs frame by frame until the healing tick has changed `s`'s opacity, at most a second and a half.
+    void untilOpacityChanges(const Sprite* s) {
+        const int before = s->getOpacity();
+        for (int f = 0; f < 90 && s->getOpacity() == before; ++f) frames(1);
     }
 };
 
@@ -69,24 +63,28 @@ TEST_F(ExamRoomTest, EachPatientIsBuiltFromItsTable) {
         ASSERT_NE(room, nullptr);
         EXPECT_EQ(room->className(), "Char" + std::to_string(c.patient) + "_Play_Area");
         const std::string n = std::to_string(c.patient);
-        EXPECT_EQ(room->body->getTextureFile(), c.body);
-        EXPECT_TRUE(near(room->body->getPosition(), c.bodyAt));
+        EXPECT_EQ(parts.body->getTextureFile(), c.body);
+        EXPECT_TRUE(near(parts.body->getPosition(), c.bodyAt));
         EXPECT_EQ(faceImage(), "Monster" + n + "_Sad.png");
-        EXPECT_TRUE(near(room->face->getPosition(), c.faceAt));
-        EXPECT_TRUE(near(room->blinkOverlay->getPosition(), c.faceAt));
-        EXPECT_EQ(room->leftEye->getTextureFile(), "Monster" + n + "_Eye_Left.png");
-        EXPECT_EQ(room->rightEye->getTextureFile(), "Monster" + n + "_Eye_Right.png");
-        EXPECT_TRUE(near(room->leftEye->getPosition(), c.leftEye));
-        EXPECT_TRUE(near(room->rightEye->getPosition(), c.rightEye));
-        EXPECT_TRUE(near(room->leftEye->getAnchorPoint(), c.anchor));
-        EXPECT_TRUE(near(room->rightEye->getAnchorPoint(), c.anchor));
-        EXPECT_EQ(room->leftEye->getZOrder(), 2);
+        EXPECT_TRUE(near(parts.face->getPosition(), c.faceAt));
+        EXPECT_TRUE(near(parts.blinkOverlay->getPosition(), c.faceAt));
+        EXPECT_EQ(parts.leftEye->getTextureFile(), "Monster" + n + "_Eye_Left.png");
+        EXPECT_EQ(parts.rightEye->getTextureFile(), "Monster" + n + "_Eye_Right.png");
+        EXPECT_TRUE(near(parts.leftEye->getPosition(), c.leftEye));
+        EXPECT_TRUE(near(parts.rightEye->getPosition(), c.rightEye));
+        EXPECT_TRUE(near(parts.leftEye->getAnchorPoint(), c.anchor));
+        EXPECT_TRUE(near(parts.rightEye->getAnchorPoint(), c.anchor));
+        EXPECT_EQ(parts.leftEye->getZOrder(), 2);
 
-        std::vector<std::string> frames;
-        for (const auto& f : room->blinkAnimation->frames()) frames.push_back(f.file);
-        EXPECT_EQ(frames, c.blink);  // every frame file exists, or the animation would have dropped it
-        EXPECT_EQ(room->blinkOverlay->numberOfRunningActions(), 1u);
-        EXPECT_EQ(room->feverMask->getTextureFile(), "Fever_Facemask_Monster" + n + ".png");
+        std::vector<std::string> blink;  // as the overlay shows it, one picture after another
+        for (int f = 0; f < 48; ++f) {
+            const std::string shown = parts.blinkOverlay->getTextureFile();
+            if (blink.empty() || blink.back() != shown) blink.push_back(shown);
+            frames(1);
+        }
+        EXPECT_EQ(blink, c.blink);  // every frame file exists, or the animation would have dropped it
+        EXPECT_EQ(parts.blinkOverlay->numberOfRunningActions(), 1u);
+        EXPECT_EQ(parts.feverMask->getTextureFile(), "Fever_Facemask_Monster" + n + ".png");
 
         std::vector<std::string> screens;
         for (const auto& call : hostCallRecord())
@@ -95,21 +93,21 @@ TEST_F(ExamRoomTest, EachPatientIsBuiltFromItsTable) {
         EXPECT_EQ(hostCalls("mainScreenFalse"), 1);
 
         const Vec2 viewer = c.patient == 2 ? Vec2{670, 610} : Vec2{670, 210};
-        EXPECT_TRUE(near(room->xrayViewer->getPosition(), viewer));
+        EXPECT_TRUE(near(parts.xrayViewer->getPosition(), viewer));
 
         if (c.inert) {
             seconds(0.6);
-            ASSERT_NE(room->inertTopMenus[0], nullptr);
-            EXPECT_TRUE(near(room->inertTopMenus[0]->getPosition(), {100, 850}));
-            EXPECT_TRUE(near(room->inertTopMenus[2]->getPosition(), {100, 845}));
-            for (Menu* m : room->inertTopMenus) EXPECT_FALSE(m->isTouchEnabled());
+            ASSERT_NE(parts.inertTopMenus[0], nullptr);
+            EXPECT_TRUE(near(parts.inertTopMenus[0]->getPosition(), {100, 850}));
+            EXPECT_TRUE(near(parts.inertTopMenus[2]->getPosition(), {100, 845}));
+            for (const Menu* m : parts.inertTopMenus) EXPECT_FALSE(m->isTouchEnabled());
             EXPECT_NE(itemWithPicture("Menu_Soundon.png"), nullptr);
             const auto before = soundsPlayed().size();
             tap({100, 850});
             EXPECT_EQ(soundsPlayed().size(), before);
             EXPECT_EQ(runningLayerClass(), "Char" + n + "_Play_Area");
         } else {
-            EXPECT_EQ(room->inertTopMenus[0], nullptr);
+            EXPECT_EQ(parts.inertTopMenus[0], nullptr);
             EXPECT_EQ(itemWithPicture("Menu_Home.png"), nullptr);
         }
     }
@@ -120,44 +118,47 @@ TEST_F(ExamRoomTest, PagingDimsTheEndsAndSwapsTheTray) {
     auto slotsShown = [&] {
         std::vector<int> shown;
         for (int i = 0; i < Play_Area::kToolCount; ++i)
-            if (room->toolPanels[i]->getPosition() != kOffScreen) shown.push_back(i);
+            if (parts.toolPanels[i]->getPosition() != kOffScreen) shown.push_back(i);
         return shown;
     };
     EXPECT_EQ(slotsShown(), (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(room->previousPageItem->getOpacity(), 50);
-    EXPECT_EQ(room->nextPageItem->getOpacity(), 255);
+    EXPECT_EQ(parts.previousPageItem->getOpacity(), 50);
+    EXPECT_EQ(parts.nextPageItem->getOpacity(), 255);
     tap({40, 240});  // dimmed: takes no touch
-    EXPECT_EQ(room->Tray_Page, 1);
-    EXPECT_TRUE(near(room->plate->getPosition(), {1000, 285}));
+    EXPECT_EQ(room->trayPage(), 1);
+    EXPECT_TRUE(near(parts.plate->getPosition(), {1000, 285}));
 
-    room->Tool_Flags[Tool::Drip] = true;
-    room->markers[kMarkFever]->setVisible(true);
-    tap({140, 240});
-    EXPECT_EQ(room->Tray_Page, 2);
-    EXPECT_FALSE(room->Tool_Flags[Tool::Drip]);
-    EXPECT_FALSE(room->markers[kMarkFever]->isVisible());
+    // A drip in one hand, the next page with the other: the page change disarms it.
+    press(Tool::Drip);
+    EXPECT_TRUE(room->isArmed(Tool::Drip));
+    EXPECT_TRUE(parts.markers[kMarkDrip]->isVisible());
+    tap({140, 240}, 2);
+    EXPECT_EQ(room->trayPage(), 2);
+    EXPECT_FALSE(room->isArmed(Tool::Drip));
+    EXPECT_FALSE(parts.markers[kMarkDrip]->isVisible());
     EXPECT_EQ(slotsShown(), (std::vector<int>{4, 5, 6, 7}));
-    EXPECT_TRUE(near(room->toolPanels[5]->getPosition(), {285, 90}));
-    EXPECT_EQ(room->plate->getPosition(), kOffScreen);
-    EXPECT_TRUE(near(room->xrayViewer->getPosition(), {670, 210}));
-    EXPECT_TRUE(near(room->xrayLens->getPosition(), {660, 315}));
-    EXPECT_EQ(room->previousPageItem->getOpacity(), 255);
-    EXPECT_EQ(room->nextPageItem->getOpacity(), 255);
-    EXPECT_TRUE(room->previousPagePanel->isEnabled());
+    EXPECT_TRUE(near(parts.toolPanels[5]->getPosition(), {285, 90}));
+    EXPECT_EQ(parts.plate->getPosition(), kOffScreen);
+    EXPECT_TRUE(near(parts.xrayViewer->getPosition(), {670, 210}));
+    EXPECT_TRUE(near(parts.xrayLens->getPosition(), {660, 315}));
+    EXPECT_EQ(parts.previousPageItem->getOpacity(), 255);
+    EXPECT_EQ(parts.nextPageItem->getOpacity(), 255);
+    EXPECT_TRUE(parts.previousPagePanel->isEnabled());
+    lift();
 
     tap({140, 240});
-    EXPECT_EQ(room->Tray_Page, 3);
+    EXPECT_EQ(room->trayPage(), 3);
     EXPECT_EQ(slotsShown(), (std::vector<int>{8, 9, 10, 11}));
-    EXPECT_EQ(room->nextPageItem->getOpacity(), 50);
-    EXPECT_FALSE(room->nextPagePanel->isEnabled());
+    EXPECT_EQ(parts.nextPageItem->getOpacity(), 50);
+    EXPECT_FALSE(parts.nextPagePanel->isEnabled());
     tap({140, 240});
-    EXPECT_EQ(room->Tray_Page, 3);
+    EXPECT_EQ(room->trayPage(), 3);
 
     room->NextAction();  // called past the end, it only clears and sounds
-    EXPECT_EQ(room->Tray_Page, 3);
+    EXPECT_EQ(room->trayPage(), 3);
     tap({40, 240});
-    EXPECT_EQ(room->Tray_Page, 2);
-    EXPECT_EQ(played("BtnpressSound.mp3"), 4);
+    EXPECT_EQ(room->trayPage(), 2);
+    EXPECT_EQ(played("BtnpressSound.mp3"), 5);  // the drip's button, then four page turns
 }
 
 TEST_F(ExamRoomTest, DisabledToolButtonsTakeNoTouch) {
@@ -165,13 +166,13 @@ TEST_F(ExamRoomTest, DisabledToolButtonsTakeNoTouch) {
     tap({90, 93});
     EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"BtnpressSound.mp3"});
     room->Enable_Disable_Button(false);
-    for (MenuPanel* p : room->toolPanels) EXPECT_FALSE(p->isEnabled());
-    EXPECT_FALSE(room->noteMenu->isEnabled());
+    for (const MenuPanel* p : parts.toolPanels) EXPECT_FALSE(p->isEnabled());
+    EXPECT_FALSE(parts.noteMenu->isEnabled());
     tap({90, 93});
     EXPECT_EQ(soundsPlayed().size(), 1u);
     room->Enable_Disable_Button(true);
-    for (MenuPanel* p : room->toolPanels) EXPECT_TRUE(p->isEnabled());
-    EXPECT_TRUE(room->noteMenu->isEnabled());
+    for (const MenuPanel* p : parts.toolPanels) EXPECT_TRUE(p->isEnabled());
+    EXPECT_TRUE(parts.noteMenu->isEnabled());
 }
 
 TEST_F(ExamRoomTest, LayoutsPlaceAilmentsAtTheTablePoints) {
@@ -183,17 +184,16 @@ TEST_F(ExamRoomTest, LayoutsPlaceAilmentsAtTheTablePoints) {
             SCOPED_TRACE(::testing::Message() << "patient " << patient << " layout " << room->layout());
             const InjuryLayout& l = patientData(patient).layouts[room->layout()];
             for (int i = 0; i < 2; ++i) {
-                EXPECT_TRUE(near(room->fractures[i]->getPosition(), l.fractures[i]));
-                EXPECT_EQ(room->Fracture_Side[i], l.fractureSides[i]);
-                EXPECT_EQ(room->markers[kMarkPlaster1 + i]->getPosition(), room->fractures[i]->getPosition());
+                EXPECT_TRUE(near(parts.fractures[i]->getPosition(), l.fractures[i]));
+                EXPECT_EQ(parts.markers[kMarkPlaster1 + i]->getPosition(), parts.fractures[i]->getPosition());
             }
-            for (int i = 0; i < 6; ++i) EXPECT_TRUE(near(room->wounds[i]->getPosition(), l.wounds[i]));
-            for (int i = 0; i < 8; ++i) EXPECT_TRUE(near(room->splinters[i]->getPosition(), l.splinters[i]));
+            for (int i = 0; i < 6; ++i) EXPECT_TRUE(near(parts.wounds[i]->getPosition(), l.wounds[i]));
+            for (int i = 0; i < 8; ++i) EXPECT_TRUE(near(parts.splinters[i]->getPosition(), l.splinters[i]));
             for (int i = 0; i < 8; ++i)
-                EXPECT_TRUE(near(room->eyeSpots[i]->getPosition(), patientData(patient).eyeSpots[i]));
-            EXPECT_EQ(room->fractures[1]->getRotation(), 60.f);
+                EXPECT_TRUE(near(parts.eyeSpots[i]->getPosition(), patientData(patient).eyeSpots[i]));
+            EXPECT_EQ(parts.fractures[1]->getRotation(), 60.f);
             seconds(2);  // placed once: nothing moves them later
-            EXPECT_TRUE(near(room->wounds[0]->getPosition(), l.wounds[0]));
+            EXPECT_TRUE(near(parts.wounds[0]->getPosition(), l.wounds[0]));
         }
         EXPECT_EQ(seen.size(), 3u) << "patient " << patient;
     }
@@ -207,115 +207,131 @@ TEST_F(ExamRoomTest, LayoutsPlaceAilmentsAtTheTablePoints) {
 TEST_F(ExamRoomTest, MarkersAreHiddenPulsingTargets) {
     open(4);
     for (int i = 0; i < kMarkerCount; ++i) {
-        EXPECT_FALSE(room->markers[i]->isVisible());
-        EXPECT_EQ(room->markers[i]->numberOfRunningActions(), 1u);
+        EXPECT_FALSE(parts.markers[i]->isVisible());
+        EXPECT_EQ(parts.markers[i]->numberOfRunningActions(), 1u);
     }
-    EXPECT_TRUE(near(room->markers[kMarkMedicine]->getPosition(), {384, 655}));
-    EXPECT_TRUE(near(room->markers[kMarkHeartbeat]->getPosition(), {438, 519}));
+    EXPECT_TRUE(near(parts.markers[kMarkMedicine]->getPosition(), {384, 655}));
+    EXPECT_TRUE(near(parts.markers[kMarkHeartbeat]->getPosition(), {438, 519}));
     float smallest = 10, largest = 0;
     for (int f = 0; f < 30; ++f) {
         frames(1);
-        smallest = std::min(smallest, room->markers[0]->getScaleX());
-        largest = std::max(largest, room->markers[0]->getScaleX());
+        smallest = std::min(smallest, parts.markers[0]->getScaleX());
+        largest = std::max(largest, parts.markers[0]->getScaleX());
     }
     EXPECT_NEAR(smallest, 0.7f, 0.01f);
     EXPECT_NEAR(largest, 1.f, 0.01f);
-    for (Sprite* m : room->markers) m->setVisible(true);
-    room->Tool_Flags.fill(true);
+    Play_Area::TestAccess::armEverything(*room);
     room->Reset_Flag();
-    for (Sprite* m : room->markers) EXPECT_FALSE(m->isVisible());
-    for (bool f : room->Tool_Flags) EXPECT_FALSE(f);
+    for (const Sprite* m : parts.markers) EXPECT_FALSE(m->isVisible());
+    EXPECT_FALSE(anyToolArmed());
 }
 
 TEST_F(ExamRoomTest, OneBandaidFadesItsWoundAndPulsesOnTheEighthTick) {
     open(1);
-    Sprite* bandaid = bandaidOn(room->wounds[0], Play_Area::kBandaidFirstTag);
-    seconds(3);  // the tick does not run until a tool starts it
-    EXPECT_EQ(room->Wound_Counter[0], 0);
-    EXPECT_EQ(room->wounds[0]->getOpacity(), 255);
+    const Vec2 wound = parts.wounds[0]->getPosition();
+    use(Tool::Bandaid, wound);
+    seconds(3);  // the picker is open: the tick does not run until it closes
+    EXPECT_EQ(parts.wounds[0]->getOpacity(), 255);
+    EXPECT_FALSE(room->isScheduled(&Play_Area::Injury_Remover_Counter));
+    tap(kPickerClose);
     const std::vector<int> expected = {150, 125, 100, 75, 50, 25, 0};
     for (int tick = 0; tick < 7; ++tick) {
-        room->Injury_Remover_Counter();
-        EXPECT_EQ(room->wounds[0]->getOpacity(), expected[tick]) << "tick " << tick + 1;
+        untilOpacityChanges(parts.wounds[0]);
+        EXPECT_EQ(parts.wounds[0]->getOpacity(), expected[tick]) << "tick " << tick + 1;
     }
-    EXPECT_EQ(bandaid->numberOfRunningActions(), 0u);
-    room->Injury_Remover_Counter();
-    EXPECT_EQ(room->Wound_Counter[0], 8);
-    EXPECT_EQ(room->wounds[0]->getOpacity(), 0);
-    EXPECT_EQ(bandaid->numberOfRunningActions(), 1u);
+    EXPECT_EQ(bandaid()->numberOfRunningActions(), 0u);
+    for (int f = 0; f < 90 && bandaid()->numberOfRunningActions() == 0; ++f) frames(1);  // tick 8
+    EXPECT_EQ(parts.wounds[0]->getOpacity(), 0);
+    EXPECT_EQ(bandaid()->numberOfRunningActions(), 1u);
     seconds(0.3);
-    EXPECT_NEAR(bandaid->getScaleX(), 1.f, 0.02f);
+    EXPECT_NEAR(bandaid()->getScaleX(), 1.f, 0.02f);
     seconds(0.3);
-    EXPECT_NEAR(bandaid->getScaleX(), 1.3f, 0.02f);
+    EXPECT_NEAR(bandaid()->getScaleX(), 1.3f, 0.02f);
 
-    bandaid->setPosition(kOffScreen);  // lifted: the fading stops where it is
-    room->Injury_Remover_Counter();
-    EXPECT_EQ(room->Wound_Counter[0], 8);
+    // Taken off its healed wound, it is no longer counted: nothing starts its pulse again.
+    tap(wound);
+    seconds(1.1);
+    EXPECT_TRUE(parked(bandaid()));
+    EXPECT_TRUE(room->isScheduled(&Play_Area::Injury_Remover_Counter));
+    seconds(2);
+    EXPECT_EQ(bandaid()->numberOfRunningActions(), 0u);
 }
 
 TEST_F(ExamRoomTest, BandaidsCountOncePerWoundTheyCover) {
-    open(1);
-    room->wounds[1]->setPosition(room->wounds[0]->getPosition());
-    bandaidOn(room->wounds[0], Play_Area::kBandaidFirstTag);
-    bandaidOn(room->wounds[0], Play_Area::kBandaidFirstTag + 1);
-    room->Bandaid_Next_Tag = room->Bandaid_Current_Tag = Play_Area::kBandaidFirstTag + 1;
-    room->Injury_Remover_Counter();
-    EXPECT_EQ(room->Wound_Counter[0], 2);  // two band-aids on one wound
-    EXPECT_EQ(room->Wound_Counter[1], 2);  // and each covers both wounds
-    EXPECT_EQ(room->wounds[0]->getOpacity(), 125);
+    // Patient 1's layout 0 puts wounds 2 and 4 side by side: one band-aid covers both.
+    openWithLayout(1, 0);
+    const Vec2 pair = {(parts.wounds[1]->getPositionX() + parts.wounds[3]->getPositionX()) / 2,
+                       (parts.wounds[1]->getPositionY() + parts.wounds[3]->getPositionY()) / 2};
+    layBandaid(pair);
+    layBandaid(pair);
+    untilOpacityChanges(parts.wounds[1]);
+    EXPECT_EQ(parts.wounds[1]->getOpacity(), 125);  // two band-aids on one wound: two ticks' worth
+    EXPECT_EQ(parts.wounds[3]->getOpacity(), 125);  // and each covers both wounds
+    EXPECT_EQ(parts.wounds[0]->getOpacity(), 255);
     EXPECT_FALSE(ticked(kNoteHealedWounds));
-    for (int tag : {Play_Area::kBandaidFirstTag, Play_Area::kBandaidFirstTag + 1})
-        room->getChildByTag(tag)->setPosition(kOffScreen);
-    for (Sprite* w : room->wounds) w->setOpacity(0);
-    room->Injury_Remover_Counter();
+    for (int w : {0, 2, 4, 5}) layBandaid(parts.wounds[w]->getPosition());
+    seconds(9);
+    for (const Sprite* w : parts.wounds) EXPECT_EQ(w->getOpacity(), 0);
     EXPECT_TRUE(ticked(kNoteHealedWounds));
 }
 
 TEST_F(ExamRoomTest, CastsFadeFracturesOverTenTicks) {
-    open(2);
-    room->armCast->setPosition(room->fractures[0]->getPosition());
+    open(2, 2);
+    auto castOn = [&](int fracture) {
+        use(Tool::Plaster, parts.fractures[fracture]->getPosition());
+        seconds(0.25);
+        tap(parts.plasterPicker.thumbPanels[0]->getPosition());
+        frames(1);
+    };
+    castOn(0);
     const std::vector<int> expected = {225, 200, 175, 150, 125, 100, 75, 50, 25, 0};
     for (int tick = 0; tick < 10; ++tick) {
-        room->Injury_Remover_Counter();
-        EXPECT_EQ(room->fractures[0]->getOpacity(), expected[tick]) << "tick " << tick + 1;
+        untilOpacityChanges(parts.fractures[0]);
+        EXPECT_EQ(parts.fractures[0]->getOpacity(), expected[tick]) << "tick " << tick + 1;
     }
-    EXPECT_EQ(room->armCast->numberOfRunningActions(), 1u);
-    EXPECT_EQ(room->armCastSticker->numberOfRunningActions(), 1u);
-    EXPECT_EQ(room->fractures[1]->getOpacity(), 255);  // the leg cast is still parked
+    EXPECT_EQ(parts.armCast->numberOfRunningActions(), 1u);
+    EXPECT_EQ(parts.armCastSticker->numberOfRunningActions(), 1u);
+    EXPECT_EQ(parts.fractures[1]->getOpacity(), 255);  // the leg cast is still parked
     EXPECT_FALSE(ticked(kNoteFractures));
-    room->fractures[0]->setOpacity(7);
-    room->Injury_Remover_Counter();  // tick 11 and after change nothing
-    EXPECT_EQ(room->fractures[0]->getOpacity(), 7);
-    EXPECT_EQ(room->Cast_Counter[0], 11);
+    float widest = 0;  // the healed cast's pulse
+    for (int f = 0; f < 150; ++f) {  // ticks 11 and 12 change nothing
+        frames(1);
+        widest = std::max(widest, parts.armCast->getScaleX());
+    }
+    EXPECT_NEAR(widest, 1.1f, 0.01f);
+    EXPECT_EQ(parts.fractures[0]->getOpacity(), 0);
 
-    room->fractures[0]->setOpacity(0);
-    room->legCast->setPosition(room->fractures[1]->getPosition());
-    room->Cast_Counter[1] = 9;
-    room->Injury_Remover_Counter();
-    EXPECT_EQ(room->fractures[1]->getOpacity(), 0);
+    castOn(1);
+    seconds(10.6);
+    EXPECT_EQ(parts.fractures[1]->getOpacity(), 0);
     EXPECT_TRUE(ticked(kNoteFractures));
 }
 
 TEST_F(ExamRoomTest, EyeSpotsAndSplintersTickTheirMarks) {
     open(3);
-    for (Sprite* s : room->eyeSpots) s->setOpacity(50);
-    room->eyeSpots[5]->setOpacity(51);
-    room->Injury_Remover_Counter();
+    use(Tool::Tweezers, {700, 950});  // its button starts the healing tick
+    for (int i = 0; i < 8; ++i) Play_Area::TestAccess::setEyeSpotOpacity(*room, i, i == 5 ? 51 : 50);
+    seconds(1.1);
     EXPECT_FALSE(ticked(kNoteEyes));
-    EXPECT_EQ(room->eyeSpots[0]->getOpacity(), 50);
-    room->eyeSpots[5]->setOpacity(20);
-    room->Injury_Remover_Counter();
+    EXPECT_EQ(parts.eyeSpots[0]->getOpacity(), 50);
+    Play_Area::TestAccess::setEyeSpotOpacity(*room, 5, 20);
+    seconds(1);
     EXPECT_TRUE(ticked(kNoteEyes));
-    for (Sprite* s : room->eyeSpots) EXPECT_EQ(s->getOpacity(), 0);
+    for (const Sprite* s : parts.eyeSpots) EXPECT_EQ(s->getOpacity(), 0);
 
-    room->Splinter_Removed.fill(true);
-    room->Splinter_Removed[7] = false;
-    room->Injury_Remover_Counter();
+    auto pull = [&](int i) {
+        const Vec2 s = parts.splinters[i]->getPosition();
+        press(Tool::Tweezers);
+        dragTo({s.x, s.y + 200}, 1);
+        lift();
+    };
+    for (int i = 0; i < 7; ++i) pull(i);
+    seconds(1.1);
     EXPECT_FALSE(ticked(kNoteSplinters));
-    room->Splinter_Removed[7] = true;
-    room->Injury_Remover_Counter();
+    pull(7);
+    seconds(1.1);
     EXPECT_TRUE(ticked(kNoteSplinters));
-    room->Injury_Remover_Counter();  // a second tick leaves it ticked
+    seconds(1);  // a second tick leaves it ticked
     EXPECT_TRUE(ticked(kNoteSplinters));
     for (int m : {kNoteHeartbeat, kNoteFractures, kNoteHealedWounds, kNoteMedicine}) EXPECT_FALSE(ticked(m));
 }
@@ -329,59 +345,58 @@ TEST_F(ExamRoomTest, ExpressionsShowTheirImageAndReturnToNormal) {
         {[](Play_Area& r) { r.RemoveSplinters_Expression(); }, "Monster2_Remove_Splinters.png"},
         {[](Play_Area& r) { r.Sad_Expression(); }, "Monster2_Sad.png"},
     };
-    EXPECT_FALSE(room->Face_Is_Normal);
     for (const auto& [fn, image] : moods) {
         fn(*room);
         frames(2);
         EXPECT_EQ(faceImage(), image);
-        EXPECT_FALSE(room->Face_Is_Normal);
-        EXPECT_EQ(room->face->numberOfRunningActions(), 1u);
+        EXPECT_EQ(parts.face->numberOfRunningActions(), 1u);
+        room->Animation_Control();  // not the normal face: back to it
+        frames(2);
+        EXPECT_EQ(faceImage(), "Monster2_Normal.png");
     }
-    room->Animation_Control();
-    frames(2);
-    EXPECT_EQ(faceImage(), "Monster2_Normal.png");
-    EXPECT_TRUE(room->Face_Is_Normal);
-    Action* kept = room->expressionForever.get();
+    Action* kept = parts.face->getActionByTag(-1);
     room->Animation_Control();  // already normal: left alone
-    EXPECT_EQ(room->expressionForever.get(), kept);
+    EXPECT_EQ(parts.face->getActionByTag(-1), kept);
     seconds(3);
     EXPECT_EQ(faceImage(), "Monster2_Normal.png");
 }
 
 TEST_F(ExamRoomTest, OpeningTheNoteRemovesTheHintArrowForGood) {
     open(1);
-    EXPECT_TRUE(near(room->hintArrow->getPosition(), {700, 500}, 0.5f));
+    EXPECT_TRUE(near(parts.hintArrow->getPosition(), {700, 500}, 0.5f));
     seconds(1);
-    EXPECT_TRUE(near(room->hintArrow->getPosition(), {700, 510}, 0.5f));
-    EXPECT_EQ(room->noteSheet->getScaleX(), 0.f);
-    EXPECT_EQ(room->noteSheet->getTextureFile(), "Patient_Desies_Note.png");
-    room->tickMark(kNoteDrip);
+    EXPECT_TRUE(near(parts.hintArrow->getPosition(), {700, 510}, 0.5f));
+    EXPECT_EQ(parts.noteSheet->getScaleX(), 0.f);
+    EXPECT_EQ(parts.noteSheet->getTextureFile(), "Patient_Desies_Note.png");
+    use(Tool::Drip, parts.markers[kMarkDrip]->getPosition());
+    director().audio().clearEvents();
 
     tap({685, 685});
     EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"BtnpressSound.mp3"});
     seconds(0.6);
-    EXPECT_FALSE(room->hintArrow->isVisible());
-    EXPECT_EQ(room->hintArrow->getPosition(), kOffScreen);
-    EXPECT_FLOAT_EQ(room->noteSheet->getScaleX(), 1.f);
-    EXPECT_FLOAT_EQ(room->noteCloseItem->getScaleX(), 1.f);
-    for (Sprite* m : room->noteMarks) EXPECT_FLOAT_EQ(m->getScaleY(), 1.f);
-    EXPECT_TRUE(near(room->noteMarks[kNoteDrip]->getPosition(), {325, 130}));
-    EXPECT_TRUE(near(room->noteMarks[kNoteHealedWounds]->getPosition(), {580, 755}));
+    EXPECT_FALSE(parts.hintArrow->isVisible());
+    EXPECT_EQ(parts.hintArrow->getPosition(), kOffScreen);
+    EXPECT_FLOAT_EQ(parts.noteSheet->getScaleX(), 1.f);
+    EXPECT_FLOAT_EQ(parts.noteCloseItem->getScaleX(), 1.f);
+    for (const Sprite* m : parts.noteMarks) EXPECT_FLOAT_EQ(m->getScaleY(), 1.f);
+    EXPECT_TRUE(near(parts.noteMarks[kNoteDrip]->getPosition(), {325, 130}));
+    EXPECT_TRUE(near(parts.noteMarks[kNoteHealedWounds]->getPosition(), {580, 755}));
     EXPECT_TRUE(ticked(kNoteDrip));
 
     tap({720, 512});
     seconds(0.6);
-    EXPECT_EQ(room->noteSheet->getScaleX(), 0.f);
-    for (Sprite* m : room->noteMarks) EXPECT_EQ(m->getScaleX(), 0.f);
+    EXPECT_EQ(parts.noteSheet->getScaleX(), 0.f);
+    for (const Sprite* m : parts.noteMarks) EXPECT_EQ(m->getScaleX(), 0.f);
     room->Patient_Desies_Note_Action();
     seconds(2.5);
-    EXPECT_FALSE(room->hintArrow->isVisible());
-    EXPECT_EQ(room->hintArrow->getPosition(), kOffScreen);
+    EXPECT_FALSE(parts.hintArrow->isVisible());
+    EXPECT_EQ(parts.hintArrow->getPosition(), kOffScreen);
 }
 
 TEST_F(ExamRoomTest, ArmedSoundsPlayInFlagOrder) {
     open(1);
-    for (int f : {Sound::Plaster, Sound::Splinter_Crack, Sound::Splinter_Ouch, Sound::Heartbeat, Sound::Cleaning}) room->Sound_Flags[f] = true;
+    for (int f : {Sound::Plaster, Sound::Splinter_Crack, Sound::Splinter_Ouch, Sound::Heartbeat, Sound::Cleaning})
+        Play_Area::TestAccess::armSound(*room, f);
     const auto from = director().audio().events().size();
     room->Sound_Effect_Play_Action();
     const auto& ev = director().audio().events();
@@ -394,57 +409,63 @@ TEST_F(ExamRoomTest, ArmedSoundsPlayInFlagOrder) {
     EXPECT_EQ(played, (std::vector<std::string>{"HeartBeat.mp3", "Ouch.mp3", "Crack_Plate_Drop.mp3",
                                                 "Injury_Remover.mp3", "Plaster.mp3"}));
     EXPECT_EQ(loops, (std::vector<bool>{true, false, false, true, false}));
-    for (bool f : room->Sound_Flags) EXPECT_FALSE(f);
+    for (int f = 0; f < Sound::Count; ++f) EXPECT_FALSE(room->isSoundArmed(f));
     room->Sound_Effect_Play_Action();
     EXPECT_EQ(director().audio().events().size(), ev.size());
 }
 
 TEST_F(ExamRoomTest, HeartRateCountsSixNumbersThenCelebrates) {
     open(1);
-    room->schedule(&Play_Area::Display_Hearbeat_Count, 1.0f);
-    room->Display_Hearbeat_Count();
+    press(Tool::Stethoscope);
+    const Vec2 marker = parts.markers[kMarkHeartbeat]->getPosition();
+    dragTo({marker.x + 20, marker.y + 10});  // the first number comes at the contact
     for (int i = 0; i < 5; ++i) {
-        const int shown = std::stoi(room->heartRateLabel->getString());
+        const int shown = std::stoi(parts.heartRateLabel->getString());
         EXPECT_GE(shown, 70);
         EXPECT_LE(shown, 74);
         seconds(1);
     }
-    EXPECT_EQ(room->Heartbeat_Count, 6);
-    EXPECT_FALSE(ticked(kNoteHeartbeat));
+    EXPECT_FALSE(ticked(kNoteHeartbeat));  // six numbers shown
     seconds(1);
     EXPECT_TRUE(ticked(kNoteHeartbeat));
-    EXPECT_NE(room->heartRateParticles.get(), nullptr);
-    seconds(3);  // no more calls
-    EXPECT_EQ(room->Heartbeat_Count, 6);
+    ParticleSystem* cheer = particlesFrom("Heart_Beat_Check_Particals.plist");
+    ASSERT_NE(cheer, nullptr);
+    EXPECT_TRUE(near(cheer->getPosition(), {610, 310}));
+    EXPECT_EQ(cheer->getZOrder(), 100);
+    EXPECT_FALSE(room->isScheduled(&Play_Area::Display_Hearbeat_Count));  // no more calls
+    const std::string last = parts.heartRateLabel->getString();
+    seconds(3);
+    EXPECT_EQ(parts.heartRateLabel->getString(), last);
+    lift();
 }
 
 TEST_F(ExamRoomTest, BloodPressureCheckComesBackAtTheNextPoll) {
     open(1);
     fw::Scene* roomScene = running();
-    room->Tool_Flags[Tool::Xray_Grabbed] = true;
-    room->Enable_Disable_Button(false);
-    room->Blood_Pressure_View();
+    press(Tool::Blood_Pressure);  // its button disables the tray
+    dragTo(parts.markers[kMarkBloodPressure]->getPosition());
     frames(2);
     EXPECT_EQ(runningLayerClass(), "Blood_Pressure");
     EXPECT_TRUE(ticked(kNoteBloodPressure));
-    EXPECT_FALSE(room->Tool_Flags[Tool::Xray_Grabbed]);
-    EXPECT_TRUE(room->toolPanels[0]->isEnabled());
+    EXPECT_FALSE(anyToolArmed());
+    EXPECT_TRUE(parts.toolPanels[0]->isEnabled());
     EXPECT_FALSE(room->isTouchEnabled());
-    for (MenuPanel* p : room->toolPanels) EXPECT_FALSE(p->isTouchEnabled());
-    EXPECT_FALSE(room->noteMenu->isTouchEnabled());
+    for (const MenuPanel* p : parts.toolPanels) EXPECT_FALSE(p->isTouchEnabled());
+    EXPECT_FALSE(parts.noteMenu->isTouchEnabled());
     seconds(2);  // covered: nothing brings the touches back
     EXPECT_FALSE(room->isTouchEnabled());
 
+    lift();  // the check above hears it
     TouchCheck = 1;
     director().popScene();
     frames(1);
     EXPECT_EQ(running(), roomScene);
-    EXPECT_FALSE(room->toolPanels[3]->isTouchEnabled());  // not at once
+    EXPECT_FALSE(parts.toolPanels[3]->isTouchEnabled());  // not at once
     seconds(1.05);
     EXPECT_EQ(TouchCheck, 0);
     EXPECT_TRUE(room->isTouchEnabled());
-    EXPECT_TRUE(room->noteMenu->isTouchEnabled());
-    for (MenuPanel* p : room->toolPanels) EXPECT_TRUE(p->isTouchEnabled());
+    EXPECT_TRUE(parts.noteMenu->isTouchEnabled());
+    for (const MenuPanel* p : parts.toolPanels) EXPECT_TRUE(p->isTouchEnabled());
     const auto before = soundsPlayed().size();
     tap({90, 93});
     EXPECT_EQ(soundsPlayed().size(), before + 1);  // the stethoscope button answers again
@@ -452,32 +473,24 @@ TEST_F(ExamRoomTest, BloodPressureCheckComesBackAtTheNextPoll) {
 
 TEST_F(ExamRoomTest, LevelButtonStopsEffectsBeforeItsSound) {
     open(3);
-    EXPECT_EQ(room->levelItem->getTag(), Play_Area::kLevelButtonTag);
-    EXPECT_EQ(room->nextRoomItem->getTag(), Play_Area::kNextRoomButtonTag);
-    EXPECT_FLOAT_EQ(room->levelItem->getScaleY(), 0.8f);
+    EXPECT_EQ(parts.levelItem->getTag(), Play_Area::kLevelButtonTag);
+    EXPECT_EQ(parts.nextRoomItem->getTag(), Play_Area::kNextRoomButtonTag);
+    EXPECT_FLOAT_EQ(parts.levelItem->getScaleY(), 0.8f);
     const auto from = director().audio().events().size();
     tap({90, 800});
     EXPECT_EQ(audioSince(from), (std::vector<std::string>{"stop_all_effects:", "play_effect:other button.mp3"}));
-    EXPECT_FALSE(room->levelItem->isEnabled());
+    EXPECT_FALSE(parts.levelItem->isEnabled());
     settle();
     EXPECT_EQ(runningLayerClass(), "Level_Selection");
 }
 
-TEST_F(ExamRoomTest, NextRoomButtonGoesToTheChairWhenItExists) {
+TEST_F(ExamRoomTest, NextRoomButtonGoesToTheChair) {
     open(1);
-    const auto names = SceneRegistry::shared().names();
-    const bool chair = std::find(names.begin(), names.end(), "Dentist_View") != names.end();
     const auto from = director().audio().events().size();
     tap({90, 700});
     EXPECT_EQ(audioSince(from), (std::vector<std::string>{"stop_all_effects:", "play_effect:other button.mp3"}));
     settle();
-    if (chair) {
-        EXPECT_EQ(runningLayerClass(), "Dentist_View");
-    } else {
-        EXPECT_TRUE(logContains("Dentist_View"));
-        EXPECT_EQ(runningLayerClass(), "Char1_Play_Area");
-        EXPECT_TRUE(room->nextRoomItem->isEnabled());
-    }
+    EXPECT_EQ(runningLayerClass(), "Dentist_View");
 }
 
 TEST_F(ExamRoomTest, BackKeyGoesToLevelSelectionSilently) {
@@ -492,41 +505,41 @@ TEST_F(ExamRoomTest, BackKeyGoesToLevelSelectionSilently) {
 
 TEST_F(ExamRoomTest, SwipesChangeNothing) {
     open(1);
-    const Vec2 body = room->body->getPosition();
+    const Vec2 body = parts.body->getPosition();
     down({200, 500});
     move({500, 500});
     up({600, 500});
-    EXPECT_EQ(room->body->getPosition(), body);
-    EXPECT_EQ(room->Tray_Page, 1);
-    EXPECT_TRUE(near(room->Touch_Point, {600, 500}));
+    EXPECT_EQ(parts.body->getPosition(), body);
+    EXPECT_EQ(room->trayPage(), 1);
+    EXPECT_TRUE(near(room->touchPoint(), {600, 500}));
 }
 
 TEST_F(ExamRoomTest, BuildsInTheOrderThatDecidesWhatCoversWhat) {
     open(1);
-    auto index = [&](Node* n) {
+    auto index = [&](const Node* n) {
         const auto& kids = room->getChildren();
         for (std::size_t i = 0; i < kids.size(); ++i)
             if (kids[i].get() == n) return static_cast<int>(i);
         return -1;
     };
-    const std::vector<Node*> order = {
-        room->background,    room->body,          room->face,          room->leftEye,
-        room->rightEye,      room->blinkOverlay,  room->trayPanel,     room->nextPagePanel,
-        room->previousPagePanel, room->bandaidPicker.backgroundPanel, room->leftRotate, room->rightRotate,
-        room->injectionPicker.backgroundPanel, room->plasterPicker.backgroundPanel, room->toolPanels[0],
-        room->plate,         room->plateDropPoint, room->xrayViewer,   room->markers[0],
-        room->cuff,          room->tweezers,      room->wounds[0],     room->feverMask,
-        room->noteMenu,      room->noteCloseMenu, room->noteSheet,     room->noteMarks[0],
-        room->noteMarks[11], room->helpCard,      room->hintArrow,     room->levelMenu,
-        room->nextRoomMenu};
+    const std::vector<const Node*> order = {
+        parts.background,    parts.body,          parts.face,          parts.leftEye,
+        parts.rightEye,      parts.blinkOverlay,  parts.trayPanel,     parts.nextPagePanel,
+        parts.previousPagePanel, parts.bandaidPicker.backgroundPanel, parts.leftRotate, parts.rightRotate,
+        parts.injectionPicker.backgroundPanel, parts.plasterPicker.backgroundPanel, parts.toolPanels[0],
+        parts.plate,         parts.plateDropPoint, parts.xrayViewer,   parts.markers[0],
+        parts.cuff,          parts.tweezers,      parts.wounds[0],     parts.feverMask,
+        parts.noteMenu,      parts.noteCloseMenu, parts.noteSheet,     parts.noteMarks[0],
+        parts.noteMarks[11], parts.helpCard,      parts.hintArrow,     parts.levelMenu,
+        parts.nextRoomMenu};
     for (std::size_t i = 1; i < order.size(); ++i) {
         ASSERT_GE(index(order[i - 1]), 0) << i - 1;
         EXPECT_LT(index(order[i - 1]), index(order[i])) << "entry " << i;
     }
 
     // Pickers: parked, shrunk, tagged in creation order from their own counters.
-    const std::vector<std::tuple<Play_Area::Picker*, std::size_t, int>> pickers = {
-        {&room->bandaidPicker, 20, 1001}, {&room->injectionPicker, 15, 2001}, {&room->plasterPicker, 20, 3001}};
+    const std::vector<std::tuple<RoomParts::Picker*, std::size_t, int>> pickers = {
+        {&parts.bandaidPicker, 20, 1001}, {&parts.injectionPicker, 15, 2001}, {&parts.plasterPicker, 20, 3001}};
     for (const auto& [picker, count, firstTag] : pickers) {
         ASSERT_EQ(picker->thumbs.size(), count);
         for (std::size_t i = 0; i < count; ++i) {
@@ -537,14 +550,13 @@ TEST_F(ExamRoomTest, BuildsInTheOrderThatDecidesWhatCoversWhat) {
         }
         EXPECT_EQ(picker->close->getScaleX(), 0.f);
     }
-    EXPECT_EQ(room->Bandaid_Thumb_Tag, 1021);
-    EXPECT_EQ(room->Bandaid_Next_Tag, Play_Area::kBandaidFirstTag);
-    EXPECT_EQ(room->xrayLens->getBlendFunc(), kBlendInvert);
-    EXPECT_TRUE(near(room->xrayViewer->getAnchorPoint(), {0.4f, 0.f}));
-    EXPECT_TRUE(room->plate->isFlipX());
-    EXPECT_EQ(room->light->getPosition(), kOffScreen);
-    EXPECT_TRUE(near(room->stethoscope->getAnchorPoint(), {0.85f, 0.9f}));
-    EXPECT_EQ(room->armCast->getTextureFile(), "Monster1_Hand_Plaster.png");
+    EXPECT_EQ(room->getChildByTag(Play_Area::kBandaidFirstTag), nullptr);  // no band-aid yet
+    EXPECT_EQ(parts.xrayLens->getBlendFunc(), kBlendInvert);
+    EXPECT_TRUE(near(parts.xrayViewer->getAnchorPoint(), {0.4f, 0.f}));
+    EXPECT_TRUE(parts.plate->isFlipX());
+    EXPECT_EQ(parts.light->getPosition(), kOffScreen);
+    EXPECT_TRUE(near(parts.stethoscope->getAnchorPoint(), {0.85f, 0.9f}));
+    EXPECT_EQ(parts.armCast->getTextureFile(), "Monster1_Hand_Plaster.png");
 }
 
 TEST_F(ExamRoomTest, MissingPicturesLeaveARoomThatStillWorks) {
@@ -557,7 +569,7 @@ TEST_F(ExamRoomTest, MissingPicturesLeaveARoomThatStillWorks) {
     room->Happy_Expression();
     room->Patient_Desies_Note_Action();
     frames(2);
-    EXPECT_EQ(room->Tray_Page, 2);
+    EXPECT_EQ(room->trayPage(), 2);
     EXPECT_EQ(runningLayerClass(), "Char3_Play_Area");
     EXPECT_TRUE(logContains("image not found: \"Monster3_Sad.png\""));
 }
@@ -572,4 +584,57 @@ TEST_F(ExamRoomTest, LevelSelectionOpensThePickedPatientsRoom) {
         settle();
         EXPECT_EQ(runningLayerClass(), "Char" + std::to_string(patient) + "_Play_Area");
     }
+}
+
+TEST_F(ExamRoomTest, AFullNoteCelebratesOncePerVisitAndEveryToolGoesOnWorking) {
+    open(1);
+    const Vec2 over = {384, (760 + 375) / 2.f};  // between the face and the body's middle
+    auto stars = [&] { return particlesFrom("Patient_Well_Stars.plist"); };
+    auto pull = [&](int i) {
+        const Vec2 s = parts.splinters[i]->getPosition();
+        press(Tool::Tweezers);
+        dragTo({s.x, s.y + 200}, 1);
+        lift();
+    };
+    for (int m = 0; m < kNoteMarkCount; ++m)
+        if (m != kNoteSplinters) Play_Area::TestAccess::tick(*room, m);
+    for (int i = 0; i < 7; ++i) pull(i);
+    seconds(2);  // eleven marks: not yet
+    EXPECT_EQ(stars(), nullptr);
+    EXPECT_EQ(played("GoodJob.mp3"), 0);
+
+    // The healing tick that finds the last splinter out ticks the last mark;
+    // the reward waits for the finger on the screen to lift.
+    pull(7);
+    touchAt({700, 950});
+    seconds(1.5);
+    EXPECT_TRUE(ticked(kNoteSplinters));
+    EXPECT_EQ(played("GoodJob.mp3"), 0);
+    lift();
+    seconds(0.15);
+    ASSERT_NE(stars(), nullptr);
+    EXPECT_TRUE(near(stars()->getPosition(), over));
+    EXPECT_EQ(stars()->getZOrder(), 100);
+    frames(6);
+    EXPECT_GT(stars()->particleCount(), 10u);
+    EXPECT_EQ(faceImage(), "Monster1_Happy.png");
+    EXPECT_EQ(played("GoodJob.mp3"), 1);
+
+    seconds(3.5);  // the burst is over and the face goes back to normal as the Parts have it
+    EXPECT_EQ(stars(), nullptr);
+    seconds(2);
+    EXPECT_EQ(faceImage(), "Monster1_Normal.png");
+
+    // Once a visit, and every tool still works.
+    use(Tool::Thermometer, parts.markers[kMarkFever]->getPosition());
+    EXPECT_NE(parts.temperatureLabel->getString(), "00");
+    EXPECT_EQ(played("Fever.mp3"), 1);
+    use(Tool::Bandaid, {700, 950});
+    EXPECT_TRUE(pickerOpen(parts.bandaidPicker));
+    seconds(0.25);
+    tap(parts.bandaidPicker.thumbPanels[1]->getPosition());
+    EXPECT_EQ(bandaid()->getTextureFile(), "Bandaid_Color2.png");
+    seconds(3);
+    EXPECT_EQ(played("GoodJob.mp3"), 1);
+    EXPECT_EQ(stars(), nullptr);
 }

@@ -117,6 +117,30 @@ TEST_F(GestureTest, DoubleAndTripleTaps) {
     EXPECT_TRUE(gestures().empty());
 }
 
+// A tap is told once a quarter of a second has passed with no second tap; a
+// second tap inside it makes a double tap, one after it a tap of its own.
+TEST_F(GestureTest, TheDoubleTapIntervalIsAQuarterSecond) {
+    using G = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        int framesBetween;  // of 1/60 s, from the first tap's end
+        G toldBefore, expected;
+    };
+    const Case cases[] = {
+        {"second tap at 233 ms", 14, {}, {"double"}},
+        {"second tap at 267 ms", 16, {"tap"}, {"tap", "tap"}},
+    };
+    for (const Case& c : cases) {
+        layer->events.clear();
+        stroke({100, 100}, {100, 100}, 30, 0);
+        frames(c.framesBetween);
+        EXPECT_EQ(gestures(), c.toldBefore) << c.name;
+        stroke({100, 100}, {100, 100}, 30, 0);
+        seconds(0.3);
+        EXPECT_EQ(gestures(), c.expected) << c.name;
+    }
+}
+
 TEST_F(GestureTest, OnlyTheFirstTouchOfASetCounts) {
     // The first finger taps; the second sweeps down the screen. Reading the
     // second finger at either end turns the tap into a swipe.

@@ -5,10 +5,15 @@
 #include "shell/Level_Selection.h"
 #include "shell/Patient_Selection.h"
 #include "shell/SplashActivity.h"
+#include "fw/file_io.h"
 #include "fw/particle_system.h"
 #include "game_fixture.h"
 
 using namespace fw;
+
+struct HelloWorld::TestAccess {
+    static void placeDust(HelloWorld* h, int i, Vec2 at) { h->dust_[static_cast<std::size_t>(i)]->setPosition(at); }
+};
 
 namespace {
 class ShellTest : public GameFixture {
@@ -62,7 +67,7 @@ TEST_F(ShellTest, SplashBackKeyAsksTheHostAndStays) {
 TEST_F(ShellTest, DustGoesHomeOrIntoTheBin) {
     auto* home = open<HelloWorld>();
     seconds(1.0);  // dust grown, dustbin in place
-    Sprite* dust1 = home->dust(0);
+    const Sprite* dust1 = home->dust(0);
     const Vec2 start = centre(dust1);
     // Dropped anywhere else: back home at once.
     down(start);
@@ -90,7 +95,7 @@ TEST_F(ShellTest, DustGoesHomeOrIntoTheBin) {
 TEST_F(ShellTest, OverlappingDustDragsTheLowerNumberedPiece) {
     auto* home = open<HelloWorld>();
     seconds(1.0);
-    home->dust(1)->setPosition(home->dust(0)->getPosition());
+    HelloWorld::TestAccess::placeDust(home, 1, home->dust(0)->getPosition());
     down(home->dust(0)->getPosition());
     move({400, 600});
     EXPECT_TRUE(near(home->dust(0)->getPosition(), {400, 600}));
@@ -151,7 +156,10 @@ TEST_F(ShellTest, SoundOffStaysOffThroughBackgroundAndForeground) {
     auto* sound = static_cast<MenuItemImage*>(home->settingsMenu()->getChildByTag(HelloWorld::kSoundTag));
     sound->activate();  // disabled items do nothing
     EXPECT_EQ(sound_On_Off, 1);
-    sound->setEnabled(true);
+    // The open panel enables its items after a second.
+    static_cast<MenuItem*>(home->settingsMenu()->getChildByTag(HelloWorld::kSettingTag))->activate();
+    seconds(1.1);
+    ASSERT_TRUE(sound->isEnabled());
     sound->activate();
     EXPECT_EQ(sound_On_Off, 0);
     EXPECT_EQ(director().audio().getEffectsVolume(), 0.f);
@@ -167,7 +175,9 @@ TEST_F(ShellTest, ShareSavesThePictureAndBringsPlayBack) {
     static_cast<MenuItem*>(home->playMenu()->getChildren()[0].get())->activate();
     seconds(1.0);
     auto* share = static_cast<MenuItem*>(home->settingsMenu()->getChildByTag(HelloWorld::kShareTag));
-    share->setEnabled(true);
+    static_cast<MenuItem*>(home->settingsMenu()->getChildByTag(HelloWorld::kSettingTag))->activate();
+    seconds(1.1);
+    ASSERT_TRUE(share->isEnabled());
     share->activate();
     EXPECT_TRUE(std::filesystem::exists(dataDir_ / "Image_Save.png"));
     EXPECT_TRUE(logContains("Image Captured Successfully"));
@@ -204,7 +214,7 @@ TEST_F(ShellTest, PickingPatientsAndRooms) {
     // A number that is no patient names no room of its own: it is patient 1's.
     Patient_Selection_Global = 7;
     levels->InquiryViewAction();
-    EXPECT_TRUE(logContains("patient 7 is not one of the four"));
+    EXPECT_TRUE(logContains("patient 7 is not one of the"));
     EXPECT_TRUE(playedLast("Patient_Selection.mp3"));
     settle();
     EXPECT_EQ(runningLayerClass(), "Char1_Play_Area");
@@ -313,4 +323,35 @@ TEST_F(ShellTest, EveryPatientsRoomsOpenFromLevelSelection) {
             EXPECT_EQ(runningLayerClass(), to) << "patient " << patient;
         }
     }
+}
+
+// A host still bringing the rooms' files in (the web page) holds the room
+// back, however long and however often it is asked for, and opens the last
+// one asked for once they are there; the back key leaves the wait behind.
+TEST_F(ShellTest, ARoomWaitsForItsFilesToArrive) {
+    bool arriving = true;
+    fw::FileUtils::shared().setArrivalCheck([&] { return arriving; });
+    Patient_Selection_Global = 2;
+    auto* levels = open<Level_Selection>();
+    levels->StoumuchViewAction();
+    seconds(1);
+    levels->DentistViewAction();
+    seconds(1);
+    EXPECT_EQ(runningLayerClass(), "Level_Selection");
+    EXPECT_FALSE(playedLast("Patient_Selection.mp3"));
+    arriving = false;
+    frames(1);
+    EXPECT_TRUE(playedLast("Patient_Selection.mp3"));
+    settle();
+    EXPECT_EQ(runningLayerClass(), "Dentist_View");
+
+    arriving = true;
+    levels = open<Level_Selection>();
+    levels->InquiryViewAction();
+    director().dispatchBackKey();
+    settle();
+    arriving = false;
+    seconds(1);
+    EXPECT_EQ(runningLayerClass(), "Patient_Selection");
+    fw::FileUtils::shared().setArrivalCheck(nullptr);
 }

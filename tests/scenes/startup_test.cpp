@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "shell/Banner.h"
+#include "common/Banner.h"
 #include "shell/GoogleAnalytics.h"
 #include "shell/SplashActivity.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "fw/action.h"
 #include "fw/log.h"
 #include "game_fixture.h"

@@ -6,6 +6,10 @@
 
 using namespace fw;
 
+struct Stomuch_View::TestAccess {
+    static void place(Stomuch_View* v, int cavity, Vec2 at) { v->cavities[static_cast<std::size_t>(cavity)]->setPosition(at); }
+};
+
 namespace {
 class StomachTest : public GameFixture {
 protected:
@@ -50,7 +54,7 @@ TEST_F(StomachTest, ATapBeforeAnyMoveTestsTheFinderOffScreen) {
 
 TEST_F(StomachTest, TwoCavitiesUnderTheFinderAreBothFound) {
     view = open();
-    view->cavity(1)->setPosition(view->cavity(0)->getPosition());
+    Stomuch_View::TestAccess::place(view, 1, view->cavity(0)->getPosition());
     findAt(view->cavity(0)->getPosition());
     EXPECT_TRUE(view->found(0));
     EXPECT_TRUE(view->found(1));

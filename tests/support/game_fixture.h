@@ -9,19 +9,22 @@
 #include "AppDelegate.h"
 #include "common/Globals.h"
 #include "common/ScenePrefetch.h"
-#include "shell/HostBridge.h"
+#include "common/SceneRegistry.h"
+#include "common/HostBridge.h"
 #include "scene_fixture.h"
 
 class GameFixture : public fw::testing::SceneFixture {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
+        registerGameScenes();
         sound_On_Off = 1;
         Patient_Selection_Global = 1;
         ScalePixels = 100.0f;
         TouchCheck = 0;
         getposX = getposY = 0.0f;
         setHostBridge(nullptr);
+        setHostCallRecording(true);
         clearHostCallRecord();
         director().setApplication(&app_);
         // The build lists the scenes' pictures beside their folder, as the game binary finds them.
@@ -64,7 +67,7 @@ protected:
         for (const auto& c : hostCallRecord()) n += c.method == method;
         return n;
     }
-    static fw::Vec2 centre(fw::Node* n) {
+    static fw::Vec2 centre(const fw::Node* n) {
         const fw::Rect b = n->boundingBox();
         return n->getParent() ? n->getParent()->convertToWorldSpace({b.midX(), b.midY()}) : fw::Vec2{b.midX(), b.midY()};
     }

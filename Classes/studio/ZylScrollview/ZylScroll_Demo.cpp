@@ -4,13 +4,8 @@
 
 #include "common/Globals.h"
 #include "common/SceneCommon.h"
-#include "common/SceneRegistry.h"
 #include "studio/Design.h"
 #include "fw/log.h"
-
-namespace {
-const bool registered = (SceneRegistry::shared().add("ZylScroll_Demo", &ZylScroll_Demo::scene), true);
-}  // namespace
 
 fw::Scene* ZylScroll_Demo::scene() { return sceneWith<ZylScroll_Demo>(); }
 ZylScroll_Demo* ZylScroll_Demo::create() { return createLayer<ZylScroll_Demo>(); }
@@ -21,6 +16,7 @@ bool ZylScroll_Demo::init() {
     const int spacing = static_cast<int>(10 * ds.sx);
 
     auto* background = fw::Sprite::create("Background_Drawing.png");
+    background->setBleeds(true);
     background->setPosition(ds.at(384, 512));
     background->setScale(ds.sx, ds.sy * 1.2f);
     addChild(background);

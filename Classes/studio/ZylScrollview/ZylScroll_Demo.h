@@ -15,9 +15,10 @@ public:
     void Pencil_Menu_Touch(fw::Object* item);
     void Clip_Art_Menu_Touch(fw::Object* item);
 
-    ZylScroll* bodyStrip() const { return Pencil_Body_Strip; }
-    ZylScroll* pickStrip() const { return Pencil_Pick_Strip; }
-    ZylScroll* clipArtStrip() const { return Clip_Art_Strip; }
+    // Read-only, for tests.
+    const ZylScroll* bodyStrip() const { return Pencil_Body_Strip; }
+    const ZylScroll* pickStrip() const { return Pencil_Pick_Strip; }
+    const ZylScroll* clipArtStrip() const { return Clip_Art_Strip; }
 
 private:
     ZylScroll* Pencil_Body_Strip = nullptr;

@@ -7,8 +7,10 @@ from .core import (OUTLINE, LW, P, WHITE, hexc, lighten, darken, mix, shape, fil
                    p_circle, p_ellipse, p_rrect, p_rrect_c, p_poly, p_smooth, p_star, p_heart, p_drop, p_capsule,
                    set_col, with_clip, sparkle, shadow, highlight, rgrad, grad, fill_src, text, centre_on, seeded)
 from .registry import painter
-from .monsters import MON, draw_eyeball
+from . import patients
+from .monsters import MON, draw_eyeball, draw_crest
 from . import exam
+from .bleed import extent, phase
 
 # Tooth layout of the mouth (design points) and the picture size of each tooth.
 UPPER = [(273, 484), (291, 493), (316, 500), (348, 506), (385, 505), (421, 505), (454, 501), (478, 491), (497, 482)]
@@ -18,13 +20,16 @@ TOOTH_SIZE = {1: (26, 34), 2: (28, 38), 3: (34, 44), 4: (40, 52), 5: (42, 54), 6
 MOUTH = (383, 458)
 OPENING = (140, 80)  # radii of the mouth opening inside the lips
 
-# Close-up eye layout per patient (design points), from the scene's table.
-DENT = {
-    1: dict(eyes=((294, 640), (480, 645)), open_pt=(380, 641), red=((297, 650), (482, 655)), blink_pt=(381, 642), r=62),
-    2: dict(eyes=((306, 634), (473, 635)), open_pt=(386, 635), red=((305, 651), (474, 651)), blink_pt=(386, 636), r=58),
-    3: dict(eyes=((292, 632), (483, 632)), open_pt=(386, 635), red=((292, 635), (482, 635)), blink_pt=(386, 636), r=62),
-    4: dict(eyes=((298, 589), (473, 631)), open_pt=(385, 608), red=((297, 603), (475, 641)), blink_pt=(386, 608), r=58),
-}
+# Close-up eye layout per patient (design points): where the chair puts the
+# eyes is the patient table's; the eye's radius is the art's.
+EYE_RADIUS = {1: 62, 2: 58, 3: 62, 4: 58}
+DENT = {}
+for _p, _r in EYE_RADIUS.items():
+    _d = patients.dentist(_p)
+    DENT[_p] = dict(eyes=(patients.pt(_d['eyeballLeftAt']), patients.pt(_d['eyeballRightAt'])),
+                    open_pt=patients.pt(_d['openEyeAt']), red=(patients.pt(_d['redPatchLeftAt']),
+                                                               patients.pt(_d['redPatchRightAt'])),
+                    blink_pt=patients.pt(_d['blinkAt']), r=_r)
 
 # ---------------------------------------------------------------- heads
 
@@ -84,17 +89,15 @@ def paint_closeup(ctx, w, h, name, p):
 
 @painter('closeup_hair')
 def paint_closeup_hair(ctx, w, h, name, p=3):
-    # placed at (384, 485) and 768 x 970 big, so design points land as they are
-    col = MON[3]['accent']
-    tufts = [(230, 830, 60, 130, 30), (310, 860, 70, 160, 12), (390, 870, 72, 170, -4), (470, 860, 70, 155, -16),
-             (545, 825, 58, 125, -32), (120, 700, 46, 90, 60), (650, 700, 46, 90, -60)]
-    for x0, y0, r, hgt, rot in tufts:
-        a = math.radians(90 - rot)
-        tip = (x0 + math.cos(a) * hgt, y0 + math.sin(a) * hgt)
-        shape(ctx, lambda x0=x0, y0=y0, r=r, tip=tip: p_smooth(ctx, [(x0 - r, y0), tip, (x0 + r, y0), (x0, y0 - r * 0.5)],
-                                                               True, 0.7), col, hi=0.3)
-    shape(ctx, lambda: p_circle(ctx, 520, 880, 28), P['yellow'], hi=0.5)  # a little hair clip
-    fill(ctx, lambda: p_star(ctx, 520, 880, 18, 8, 5, 90), WHITE, 0.8)
+    # placed at (384, 485) and 768 x 970 big, so design points land as they
+    # are; the crest is the one patient 3 wears everywhere, scaled to the
+    # close-up's head and kept short enough to end inside the picture
+    cx, cy, rx, ry = HEAD[p]
+    s = rx / float(MON[p]['head'][2])
+    top = cy + ry
+    tallest = max(80 * math.sin(math.radians(90 - rot)) for rot in (22, 8, -6, -20))
+    sh = min(s, (h - 12 - (top - 24 * s)) / tallest)
+    draw_crest(ctx, cx, top, ry, s, MON[p]['accent'], sh)
 
 
 def _eye_local(p, side, w, h):
@@ -523,29 +526,79 @@ def paint_toothbrush(ctx, w, h, name, dragged=0):
             line(ctx, [(cx + 10, h - 48 + k * 9), (cx + 26, h - 48 + k * 9)], hexc('9ee0ff'), 2.5)
 
 
+def draw_germ_face(ctx, x, y, r, col=hexc('7ccf3a')):
+    """A little germ: a bumpy blob with a cross face, as the mouth's germs."""
+    bumps = [(x + math.cos(a) * r, y + math.sin(a) * r) for a in [k * math.pi / 4 for k in range(8)]]
+    for bx, by in bumps:
+        shape(ctx, lambda bx=bx, by=by: p_circle(ctx, bx, by, r * 0.32), col, lw=2.5, hi=0)
+    shape(ctx, lambda: p_circle(ctx, x, y, r), col, lw=3, hi=0.3)
+    for s in (-1, 1):
+        fill(ctx, lambda s=s: p_circle(ctx, x + s * r * 0.38, y + r * 0.15, r * 0.16), OUTLINE)
+    line(ctx, [(x - r * 0.35, y - r * 0.35), (x, y - r * 0.2), (x + r * 0.35, y - r * 0.35)], OUTLINE, 2.5, smooth=True)
+
+
+def draw_no_sign(ctx, x, y, r):
+    stroke(ctx, lambda: p_circle(ctx, x, y, r), P['red'], 5)
+    line(ctx, [(x - r * 0.7, y + r * 0.7), (x + r * 0.7, y - r * 0.7)], P['red'], 5)
+
+
 @painter('germ_remover')
 def paint_germ_remover(ctx, w, h, name):
-    # nozzle near the top left (the room's tip), grip at the bottom
-    _handle(ctx, w / 2.0 + 4, 6, h * 0.5, 26, P['purple'])
-    shape(ctx, lambda: p_rrect_c(ctx, w / 2.0, h * 0.62, 46, 70, 14), P['mint'], hi=0.4)
-    fill(ctx, lambda: p_circle(ctx, w / 2.0, h * 0.62, 12), WHITE, 0.8)
-    shape(ctx, lambda: p_poly(ctx, [(w / 2.0 - 12, h * 0.7), (w / 2.0 + 6, h * 0.7), (22, h - 10), (12, h - 14)]),
-          METAL_SHADE, lw=4, hi=0)
-    for k in range(3):
-        sparkle(ctx, 10 + k * 10, h - 26 - k * 9, 4, P['sky'])
+    """A germ spray: a trigger bottle whose label shows a germ struck out. The
+    room's tip is at the nozzle, top left; the hand holds the bottle."""
+    cx = w / 2.0 + 3
+    body = lambda: p_rrect_c(ctx, cx, 78, w - 14, 146, 18)
+    shape(ctx, body, P['sky'], hi=0.45)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, 84, w - 26, 52, 10), WHITE, lw=3.5, hi=0)
+    draw_germ_face(ctx, cx, 84, 11)
+    draw_no_sign(ctx, cx, 84, 20)
+    # neck, trigger head and nozzle
+    shape(ctx, lambda: p_rrect_c(ctx, cx, 158, 22, 14, 4), WHITE, lw=4, hi=0)
+    head = lambda: p_smooth(ctx, [(cx + 16, 166), (cx + 14, 190), (cx - 8, 194), (22, 194), (14, 186), (20, 176),
+                                  (cx - 6, 168)], True, 0.5)
+    shape(ctx, head, P['rose'], lw=4.5, hi=0.4)
+    shape(ctx, lambda: p_smooth(ctx, [(cx - 4, 170), (cx - 14, 150), (cx - 20, 146), (cx - 14, 166)], True, 0.6),
+          P['rose'], lw=3.5, hi=0)
+    shape(ctx, lambda: p_rrect_c(ctx, 12, 191, 12, 10, 3), WHITE, lw=3, hi=0)
+    for k, (dx, dy) in enumerate(((-2, 8), (6, 12), (12, 6))):
+        fill(ctx, lambda dx=dx, dy=dy: p_circle(ctx, 6 + dx, 196 + dy * 0.6, 2.2), P['sky'], 0.9)
 
 
 METAL_SHADE = hexc('d3dce6')
 
 
+def draw_bottle_brush(ctx, x, y0, y1, r, col):
+    """A round scrubbing brush: a fuzzy column of bristles on a wire, its
+    edge a row of bristle tips, thinner towards its end at y1."""
+    n = 16
+    pts_l, pts_r = [], []
+    for k in range(n + 1):
+        t = k / float(n)
+        y = y0 + (y1 - y0) * t
+        rr = r * (1.0 - 0.2 * t) * (1.0 if k % 2 == 0 else 0.8)
+        pts_l.append((x - rr, y))
+        pts_r.append((x + rr, y))
+    outline = pts_l + [(x, y1 + 4)] + list(reversed(pts_r))
+    shape(ctx, lambda: p_poly(ctx, outline), col, lw=3.5, hi=0.35)
+    for k in range(2, n, 2):
+        y = y0 + (y1 - y0) * k / float(n)
+        rr = r * (1.0 - 0.2 * k / float(n))
+        for sd in (-1, 1):
+            line(ctx, [(x + sd * rr * 0.2, y - 1), (x + sd * rr * 0.85, y + 1.5)], darken(col, 0.3), 1.8)
+    line(ctx, [(x, y0 - 6), (x, y1)], METAL_SHADE, 2.5)
+
+
 @painter('green_brush')
 def paint_green_brush(ctx, w, h, name, dragged=0):
+    """The green marks' scrubbing brush: a bristly round brush on a handle.
+    Dragged, the room's tip is 15 right of the finger and 180 above it, so
+    the brush's end is there."""
     cx = 15 if dragged else w / 2.0
-    _handle(ctx, cx + (12 if dragged else 0), 6, h - 60, 16, P['lime'])
-    line(ctx, [(cx + (12 if dragged else 0), h - 62), (cx, h - 44)], OUTLINE, 8)
-    shape(ctx, lambda: p_ellipse(ctx, cx, h - 26, 14, 22), hexc('7ccf3a'), lw=4, hi=0.3)
-    for k in range(6):
-        line(ctx, [(cx - 10, h - 40 + k * 6), (cx + 10, h - 40 + k * 6)], hexc('3f8a16'), 2)
+    hx = cx + (12 if dragged else 0)
+    _handle(ctx, hx, 6, h - 74, 16, P['lime'])
+    line(ctx, [(hx, h - 76), (cx, h - 62)], OUTLINE, 7)
+    line(ctx, [(hx, h - 76), (cx, h - 62)], METAL_SHADE, 3)
+    draw_bottle_brush(ctx, cx, h - 62, h - 14, 13 if dragged else 15, hexc('7ccf3a'))
 
 
 @painter('cutter')
@@ -564,12 +617,21 @@ def paint_cutter(ctx, w, h, name, closed=0):
 
 @painter('scaler')
 def paint_scaler(ctx, w, h, name):
+    """The yellow marks' scraper: a little metal shovel on a handle, a crumb
+    of yellow on its blade. Turned 45 degrees in the hand, the room's tip is
+    near the blade's top left (10, 190)."""
     cx = w / 2.0
-    _handle(ctx, cx, 6, h - 70, 20, P['orange'])
+    _handle(ctx, cx, 6, h - 80, 20, P['orange'])
     for k in range(4):
         line(ctx, [(cx - 8, 30 + k * 16), (cx + 8, 34 + k * 16)], darken(P['orange'], 0.25), 2.5)
-    line(ctx, [(cx, h - 72), (cx, h - 30), (cx - 10, h - 16), (cx - 20, h - 22)], OUTLINE, 8)
-    line(ctx, [(cx, h - 72), (cx, h - 30), (cx - 10, h - 16), (cx - 20, h - 22)], METAL_SHADE, 4)
+    line(ctx, [(cx, h - 82), (cx - 6, h - 50)], OUTLINE, 9)
+    line(ctx, [(cx, h - 82), (cx - 6, h - 50)], METAL_SHADE, 4)
+    # a flat shovel blade with a straight front edge, up and to the left
+    blade = lambda: p_poly(ctx, [(cx - 2, h - 50), (cx + 10, h - 30), (18, h - 4), (4, h - 22), (cx - 16, h - 56)])
+    shape(ctx, blade, METAL_SHADE, lw=4, hi=0.5)
+    line(ctx, [(cx - 10, h - 50), (12, h - 16)], darken(METAL_SHADE, 0.25), 2.5)
+    shape(ctx, lambda: p_smooth(ctx, [(10, h - 12), (18, h - 8), (22, h - 16), (16, h - 22), (9, h - 19)], True, 0.8),
+          P['yellow'], lw=3, hi=0.3)
 
 
 @painter('drill')
@@ -587,24 +649,41 @@ def paint_drill(ctx, w, h, name):
 
 @painter('joiner')
 def paint_joiner(ctx, w, h, name):
+    """The tooth joiner as a tube of tooth glue: a squeeze tube with a tooth on
+    its label and a white drop at the nozzle, where the room's tip is (top
+    centre); the hand holds the crimped end."""
     cx = w / 2.0
-    _handle(ctx, cx, 6, h - 60, 24, P['teal'])
-    shape(ctx, lambda: p_poly(ctx, [(cx - 12, h - 62), (cx + 12, h - 62), (cx + 5, h - 18), (cx - 5, h - 18)]),
-          METAL_SHADE, lw=4, hi=0)
-    fill_src(ctx, lambda: p_circle(ctx, cx, h - 12, 12), rgrad(cx, h - 12, 0, 12, [(0, WHITE), (0.4, hexc('6cf0ff')),
-                                                                               (1, hexc('6cf0ff'), 0)]))
-    fill(ctx, lambda: p_rrect_c(ctx, cx, h * 0.35, 10, 40, 4), WHITE, 0.7)
+    tube_body = lambda: p_smooth(ctx, [(cx - 20, 14), (cx - 24, 110), (cx - 22, h - 58), (cx - 10, h - 44),
+                                       (cx + 10, h - 44), (cx + 22, h - 58), (cx + 24, 110), (cx + 20, 14)],
+                                 True, 0.5)
+    shape(ctx, tube_body, WHITE, hi=0.45)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, 12, 46, 16, 4), P['teal'], lw=4, hi=0.3)
+    for k in range(4):
+        line(ctx, [(cx - 18 + k * 12, 6), (cx - 18 + k * 12, 18)], darken(P['teal'], 0.3), 2)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, 104, 42, 66, 10), P['teal'], lw=3.5, hi=0.3)
+    draw_tooth_icon(ctx, cx, 104, 26, 34)
+    shape(ctx, lambda: p_poly(ctx, [(cx - 9, h - 46), (cx + 9, h - 46), (cx + 3, h - 20), (cx - 3, h - 20)]),
+          P['teal'], lw=3.5, hi=0)
+    shape(ctx, lambda: p_drop(ctx, cx, h - 16, 5), WHITE, lw=3, hi=0.6)
 
 
 @painter('drop_bottle')
 def paint_drop_bottle(ctx, w, h, name, open=0):
+    """Eye drops: a little blue bottle with an eye and a drop on its label and
+    its dropper (the one the hand takes, red bulb up) standing in its neck;
+    open, the dropper is out."""
     cx = w / 2.0
-    shape(ctx, lambda: p_rrect_c(ctx, cx, 38, w - 14, 64, 16), P['red'], hi=0.45)
-    fill(ctx, lambda: p_heart(ctx, cx, 38, 13), WHITE)
-    shape(ctx, lambda: p_rrect_c(ctx, cx, 76, 28, 16, 5), WHITE, lw=4, hi=0)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, 40, w - 12, 70, 18), P['sky'], hi=0.45)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, 40, w - 24, 44, 10), WHITE, lw=3.5, hi=0)
+    eye = lambda: p_smooth(ctx, [(cx - 17, 44), (cx, 54), (cx + 17, 44), (cx, 34)], True, 0.8)
+    shape(ctx, eye, WHITE, lw=3, hi=0)
+    fill(ctx, lambda: p_circle(ctx, cx, 44, 6.5), P['blue'])
+    fill(ctx, lambda: p_circle(ctx, cx, 44, 3), OUTLINE)
+    shape(ctx, lambda: p_drop(ctx, cx + 14, 26, 4), P['blue'], lw=2.5, hi=0.5)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, 80, 26, 12, 4), WHITE, lw=4, hi=0)
     if not open:
-        shape(ctx, lambda: p_rrect_c(ctx, cx, 86, 10, 26, 4), lighten(P['glass'], 0.3), lw=3.5, hi=0)
-        shape(ctx, lambda: p_ellipse(ctx, cx, h - 12, 14, 11), P['red'], lw=4, hi=0.4)
+        shape(ctx, lambda: p_rrect_c(ctx, cx, 92, 9, 20, 3), lighten(P['glass'], 0.3), lw=3.5, hi=0)
+        shape(ctx, lambda: p_ellipse(ctx, cx, h - 12, 13, 10), P['red'], lw=4, hi=0.45)
 
 
 @painter('pipette')
@@ -785,14 +864,15 @@ def paint_waterdrop(ctx, w, h, name):
 
 
 @painter('dent_background')
-def paint_dent_background(ctx, w, h, name):
+def paint_dent_background(ctx, w, h, name, bounds=None):
     # a long clinic wall that pans with the tilt of the device
+    x0, y0, x1, y1 = extent(bounds, w, h)
     ctx.set_source(grad(ctx, 0, h, 0, 0, [(0, hexc('d8f1ff')), (1, hexc('bfe6ff'))]))
     ctx.paint()
-    for x in range(0, w, 96):
-        line(ctx, [(x, 0), (x, h)], hexc('cdeaff'), 3)
-    fill(ctx, lambda: p_rrect(ctx, 0, 0, w, 300, 0), hexc('9fd6a5'))
-    line(ctx, [(0, 300), (w, 300)], OUTLINE, 5)
+    for x in range(phase(x0, 96), int(x1), 96):
+        line(ctx, [(x, y0), (x, y1)], hexc('cdeaff'), 3)
+    fill(ctx, lambda: p_rrect(ctx, x0, y0, x1 - x0, 300 - y0, 0), hexc('9fd6a5'))
+    line(ctx, [(x0, 300), (x1, 300)], OUTLINE, 5)
     for k in range(5):
         x = 150 + k * 380
         shape(ctx, lambda x=x: p_rrect_c(ctx, x, 760, 200, 250, 20), hexc('ffffff'), hi=0, shade=0.3)

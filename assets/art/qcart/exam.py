@@ -5,7 +5,7 @@ import math
 from .core import (OUTLINE, LW, P, WHITE, hexc, rgb255, lighten, darken, mix, shape, fill, stroke, line, tube,
                    p_circle, p_ellipse, p_rrect, p_rrect_c, p_poly, p_smooth, p_star, p_heart, p_drop,
                    p_capsule, set_col, with_clip, sparkle, shadow, highlight, rgrad, grad, fill_src, text,
-                   rotated, seeded, draw_fitted, union_shape, shade_source)
+                   rotated, seeded, draw_fitted, union_shape, shade_source, centre_on)
 from .registry import painter
 from . import monsters
 
@@ -68,14 +68,22 @@ def draw_gauge(ctx, x, y, r):
 
 
 def t_cuff(ctx):
-    tube(ctx, [(64, 84), (50, 66), (34, 62)], hexc('3b3b4f'), 6)
-    tube(ctx, [(108, 84), (120, 64), (136, 58)], hexc('3b3b4f'), 6)
-    shape(ctx, lambda: p_rrect_c(ctx, 86, 108, 136, 58, 24), P['blue'], hi=0.4)
-    shape(ctx, lambda: p_rrect_c(ctx, 108, 108, 36, 58, 8), darken(P['blue'], 0.2), lw=4, hi=0)
-    fill(ctx, lambda: p_rrect_c(ctx, 56, 108, 30, 30, 7), WHITE, 0.9)
-    shape(ctx, lambda: p_heart(ctx, 56, 108, 10), P['red'], lw=3, hi=0.4)
-    draw_gauge(ctx, 140, 46, 26)
-    draw_bulb(ctx, 34, 34, 22)
+    """A blood pressure cuff as a child sees it: wrapped round an arm, a dial
+    with its needle and the red ball you squeeze, tubes joining them."""
+    arm = hexc('ffcf9e')
+    tube(ctx, [(64, 70), (58, 46), (40, 40)], hexc('3b3b4f'), 6)
+    tube(ctx, [(96, 70), (108, 52), (124, 50)], hexc('3b3b4f'), 6)
+    shape(ctx, lambda: p_capsule(ctx, 18, 104, 128, 112, 20), arm, hi=0.3)
+    for k, a in enumerate((-40, 0, 40)):
+        ra = math.radians(a)
+        shape(ctx, lambda ra=ra: p_circle(ctx, 148 + math.cos(ra) * 16, 114 + math.sin(ra) * 16, 8), arm, lw=4, hi=0)
+    shape(ctx, lambda: p_circle(ctx, 146, 114, 17), arm, lw=4.5, hi=0.3)
+    shape(ctx, lambda: p_rrect_c(ctx, 80, 108, 70, 62, 16), P['blue'], hi=0.4)
+    shape(ctx, lambda: p_rrect_c(ctx, 102, 108, 18, 62, 6), darken(P['blue'], 0.2), lw=4, hi=0)
+    fill(ctx, lambda: p_rrect_c(ctx, 68, 108, 30, 30, 7), WHITE, 0.9)
+    shape(ctx, lambda: p_heart(ctx, 68, 108, 10), P['red'], lw=3, hi=0.4)
+    draw_gauge(ctx, 138, 44, 27)
+    draw_bulb(ctx, 30, 34, 21)
 
 
 PADDLE = hexc('ff6b4a')
@@ -443,8 +451,20 @@ def paint_glucose_bottle(ctx, w, h, name, frame):
     line(ctx, [(cx, 18), (cx, 2)], hexc('e8f4ff'), 4)
 
 
+# Patient 4's drip tube, in design points while the drip runs: the room puts
+# the picture's centre at (120, 262), the bottle's outlet ends at (65, 467)
+# and the needle, at (216, 314), takes the tube at its left end (191, 316).
+DRIP_TUBE_4 = dict(at=(120, 262), path=[(65, 468), (64, 400), (80, 346), (124, 318), (164, 313), (192, 316)])
+
+
 @painter('glucose_pipe')
-def paint_glucose_pipe(ctx, w, h, name):
+def paint_glucose_pipe(ctx, w, h, name, p=1):
+    if p == 4:
+        # high on the body, so the tube runs from the bag straight down and
+        # across under the arm to the needle
+        centre_on(ctx, w, h, *DRIP_TUBE_4['at'])
+        tube(ctx, DRIP_TUBE_4['path'], hexc('eaf6ff'), 8)
+        return
     # from the bottle's outlet (upper left) down in a loop and up to the needle
     tube(ctx, [(75, h - 2), (78, 60), (112, 18), (160, 36), (193, 92)], hexc('eaf6ff'), 8)
 
@@ -484,18 +504,64 @@ def paint_fever_stand(ctx, w, h, name):
     shape(ctx, lambda: p_circle(ctx, w / 2, h - 16, 9), METAL, lw=3.5, hi=0)
 
 
+# Where the room shows the wall thermometer's parts (design points): the
+# picture's centre, the red line's top end (a 240-point bar turned a quarter
+# clockwise about (655, 585), so it grows from y 705 downwards) and the
+# reading's label.
+WALL_THERMOMETER = (655, 595)
+RED_LINE_TOP = 705
+READING_AT = (700, 725)
+
+
+def _flame(ctx, x, y, s):
+    outer = lambda: p_smooth(ctx, [(x, y + 22 * s), (x + 11 * s, y + 4 * s), (x + 9 * s, y - 10 * s), (x, y - 14 * s),
+                                   (x - 9 * s, y - 10 * s), (x - 11 * s, y + 4 * s)], True, 0.6)
+    shape(ctx, outer, P['orange'], lw=3.5, hi=0)
+    fill(ctx, lambda: p_smooth(ctx, [(x, y + 8 * s), (x + 5 * s, y - 4 * s), (x, y - 10 * s), (x - 5 * s, y - 4 * s)],
+                               True, 0.6), P['yellow'])
+
+
+def _snowflake(ctx, x, y, r):
+    for k in range(3):
+        a = math.radians(90 + k * 60)
+        dx, dy = math.cos(a) * r, math.sin(a) * r
+        line(ctx, [(x - dx, y - dy), (x + dx, y + dy)], WHITE, 3)
+
+
 @painter('wall_thermometer')
 def paint_wall_thermometer(ctx, w, h, name):
-    # The room grows the red line from the top end down (a bar turned a
-    # quarter clockwise), so this thermometer hangs with its bulb at the top.
-    cx = w / 2.0
-    body = lambda: p_rrect_c(ctx, cx, h / 2 - 10, 30, h - 60, 15)
-    shape(ctx, body, WHITE, hi=0.4)
-    for k in range(11):
-        y = h - 60 - k * 22
-        line(ctx, [(cx + 15, y), (cx + (26 if k % 2 == 0 else 21), y)], OUTLINE, 3)
-    shape(ctx, lambda: p_circle(ctx, cx, h - 30, 26), P['red'], hi=0.5)
-    fill(ctx, lambda: p_rrect_c(ctx, cx, h - 60, 12, 26, 6), P['red'])
+    """A fever gauge hanging on the stand's nail. The room grows the red line from
+    the top down, so the column pours out of a cool blue cap at the top and
+    runs down a scale that warms from blue to a hot red end, a flame where a
+    fever reading stops; the reading shows on a white tag beside the cap."""
+    centre_on(ctx, w, h, *WALL_THERMOMETER)
+    cx = WALL_THERMOMETER[0]
+    top, bottom = RED_LINE_TOP, RED_LINE_TOP - 240
+    # hung by a cord from the stand's nail, which the stand draws at (690, 754)
+    for x in (cx - 20, cx + 20):
+        line(ctx, [(x, top + 30), (690, 752)], OUTLINE, 3.5)
+    card = lambda: p_rrect_c(ctx, cx, (top + 34 + bottom - 14) / 2.0, 58, top + 34 - (bottom - 14), 22)
+    shape(ctx, card, WHITE, hi=0.2)
+    # the scale's warmth: blue at the cap, red from where a fever reading lands
+    band = lambda: p_rrect_c(ctx, cx - 18, (top + bottom) / 2.0, 8, top - bottom - 10, 4)
+    fill_src(ctx, band, grad(ctx, 0, top, 0, bottom, [(0, P['sky']), (0.3, P['yellow']), (0.45, P['orange']),
+                                                    (0.55, P['red']), (1, P['red'])]))
+    for k in range(12):
+        y = top - 12 - k * 19
+        t = k / 11.0
+        col = mix(P['blue'], P['red'], min(1.0, t * 1.8))
+        line(ctx, [(cx + 11, y), (cx + 16 + (3 if k % 2 == 0 else 0) + k * 0.6, y)], col, 3.5)
+    # the glass the red line runs down, ending in a round red tip
+    glass = lambda: p_rrect_c(ctx, cx, (top + bottom) / 2.0 + 2, 20, top - bottom + 4, 10)
+    shape(ctx, glass, hexc('eef6ff'), lw=3.5, hi=0.5)
+    shape(ctx, lambda: p_circle(ctx, cx, bottom + 4, 11), P['red'], lw=3.5, hi=0.5)
+    _flame(ctx, cx + 17, bottom + 100, 0.9)
+    # the cool cap the column leaves from: its lower edge lies under the line's top end
+    shape(ctx, lambda: p_circle(ctx, cx, top + 16, 15), P['blue'], lw=4, hi=0.45)
+    _snowflake(ctx, cx, top + 16, 8)
+    # the reading's tag, clear of the cap
+    rx, ry = READING_AT
+    shape(ctx, lambda: p_rrect_c(ctx, rx + 2, ry, 52, 38, 12), WHITE, lw=4, hi=0)
 
 
 @painter('redline')
@@ -750,12 +816,14 @@ def paint_xray_viewer(ctx, w, h, name):
 
 @painter('xray_lens')
 def paint_xray_lens(ctx, w, h, name):
-    """The lens: opaque everywhere, since the room draws it with the inverting
-    blend. A light round window shows the body inverted; the dark rim around it
-    stays dark under the blend and frames it."""
-    ctx.set_source_rgb(*OUTLINE)
-    ctx.paint()
+    """The lens, drawn with the inverting blend: its opaque texels invert what
+    they cover and its clear ones leave it be. A light round window shows the
+    body inverted; the dark rim stays dark under the blend and frames it; the
+    corners are clear, so the lens is round on screen."""
     r = min(w, h) / 2.0
+    ctx.arc(w / 2.0, h / 2.0, r - 1, 0, 2 * math.pi)
+    ctx.set_source_rgb(*OUTLINE)
+    ctx.fill()
     ctx.arc(w / 2.0, h / 2.0, r - 7, 0, 2 * math.pi)
     ctx.set_source_rgb(0.86, 0.95, 1.0)
     ctx.fill()
@@ -1094,9 +1162,15 @@ DIAL_START = 218.0  # where the needle points at rotation 0 (degrees, counter-cl
 def paint_bp_meter(ctx, w, h, name):
     # The needle's pivot is at (190, 400), 110 points above this picture's
     # centre, so the dial is centred there; the reading window sits below it.
+    # The gauge stands on a pole whose foot takes the pump's hose, which comes
+    # in at (188, 116) (the tube picture's left end).
     cx, cy = w / 2.0, h / 2.0 + 110
     R = 134
-    shape(ctx, lambda: p_rrect_c(ctx, cx, 70, 90, 100, 20), hexc('8fa0bd'), hi=0.3)
+    foot = 116 - (290 - h / 2.0)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, (foot + cy) / 2.0, 26, cy - foot, 10), hexc('8fa0bd'), hi=0.3)
+    shape(ctx, lambda: p_rrect_c(ctx, cx, foot - 6, 110, 34, 14), hexc('5a6480'), hi=0.35)
+    for s_ in (-1, 1):
+        shape(ctx, lambda s_=s_: p_circle(ctx, cx + s_ * 40, foot - 26, 12), P['dark'], lw=4, hi=0.4)
     shape(ctx, lambda: p_circle(ctx, cx, cy, R + 10), hexc('5a6480'), hi=0.35)
     shape(ctx, lambda: p_circle(ctx, cx, cy, R - 4), WHITE, lw=4, hi=0, shade=0.2)
     zones = ((0, 120, P['green']), (120, 240, P['yellow']), (240, 360, P['red']))

@@ -14,27 +14,28 @@ from .core import (OUTLINE, LW, P, WHITE, hexc, lighten, darken, mix, centre_on,
                    p_drop, p_star, p_heart, set_col, shadow, highlight, sparkle, with_clip, fill_src,
                    rgrad, grad)
 from .registry import painter
+from . import patients
 
-# Per-patient data.  Points are the exam room's layout points; the eye centre
-# follows from the eye sprite's size and anchor (centre = pivot + (0.5 - a) * s).
+# Per-patient art.  Where the game puts the body, the face and the eyes (and
+# whose body shape a patient has) is the patient table's, merged in below; the
+# eye centre follows from the eye sprite's size and anchor (centre = pivot +
+# (0.5 - a) * s). While a finger moves the room puts each eye's pivot on its
+# `follow` point and turns it, so the eyeball's centre circles that point.
 MON = {
     1: dict(skin=hexc('7ed957'), belly=hexc('d6f5b0'), iris=hexc('5a3fc0'), accent=hexc('fff1b8'),
-            body=1, body_pt=(384, 375), face_pt=(384, 760), face_size=(420, 380),
-            head=(384, 752, 192, 158), eyes=((320, 785), (445, 790)), anchor=0.3, eye=70,
-            mouth=(384, 632), mw=92),
+            face_size=(420, 380), head=(384, 752, 192, 158), eye=70, mouth=(384, 632), mw=92),
     2: dict(skin=hexc('b07ef0'), belly=hexc('ead9ff'), iris=hexc('2f9e6e'), accent=hexc('ffb3d9'),
-            body=2, body_pt=(384, 380), face_pt=(384, 750), face_size=(420, 480),
-            head=(384, 726, 168, 166), eyes=((317, 735), (428, 735)), anchor=0.3, eye=56,
-            mouth=(384, 634), mw=80),
+            face_size=(420, 480), head=(384, 726, 168, 166), eye=56, mouth=(384, 634), mw=80),
     3: dict(skin=hexc('ffa040'), belly=hexc('ffe1b8'), iris=hexc('1f7fd6'), accent=hexc('e8432e'),
-            body=1, body_pt=(384, 375), face_pt=(384, 760), face_size=(420, 380),
-            head=(384, 740, 186, 158), eyes=((315, 723), (430, 723)), anchor=0.3, eye=56,
-            mouth=(384, 640), mw=84),
+            face_size=(420, 380), head=(384, 740, 186, 158), eye=56, mouth=(384, 640), mw=84),
     4: dict(skin=hexc('5aa9f5'), belly=hexc('cfe8ff'), iris=hexc('e0602a'), accent=hexc('ffe45c'),
-            body=4, body_pt=(395, 355), face_pt=(384, 760), face_size=(460, 400),
-            head=(384, 762, 212, 146), eyes=((320, 750), (455, 750)), anchor=0.1, eye=50,
-            mouth=(384, 660), mw=96),
+            face_size=(460, 400), head=(384, 762, 212, 146), eye=50, mouth=(384, 660), mw=96),
 }
+for _p, _m in MON.items():
+    _x = patients.exam(_p)
+    _m.update(body=_x['bodyNumber'], body_pt=patients.pt(_x['body']), face_pt=patients.pt(_x['face']),
+              eyes=(patients.pt(_x['leftEye']), patients.pt(_x['rightEye'])), anchor=_x['eyeAnchor'][0],
+              follow=tuple(patients.pt(f) for f in _x['eyeFollow']))
 
 BODY_SIZE = {1: (620, 500), 2: (620, 540), 3: (620, 500), 4: (620, 500)}
 
@@ -48,6 +49,35 @@ def eye_centre(p, side):
 
 def eye_radius(p):
     return MON[p]['eye'] * 0.42
+
+
+def eye_outline(p):
+    return max(3.5, eye_radius(p) * 0.16)
+
+
+def lid_reach(p, side):
+    """(x, y, radius) of the disc the turning eyeball can cover: any turn about
+    the follow point, the eye at rest, its outline and a point to spare."""
+    m = MON[p]
+    fx, fy = m['follow'][side]
+    swing = math.hypot(1, 1) * (0.5 - m['anchor']) * m['eye']
+    return fx, fy, swing + eye_radius(p) + eye_outline(p) / 2.0 + 1.5
+
+
+def clear_of_lids(p, pts, margin, step):
+    """How far to move the points by `step` (a y offset per try) so that none
+    lies within `margin` of a closed lid's cover: the lids hide what is under
+    them while the patient blinks."""
+    def hit(dy):
+        for side in (0, 1):
+            fx, fy, r = lid_reach(p, side)
+            if any(math.hypot(x - fx, y + dy - fy) < r + margin for x, y in pts):
+                return True
+        return False
+    dy = 0.0
+    while hit(dy):
+        dy += step
+    return dy
 
 
 # ---------------------------------------------------------------- bodies
@@ -158,18 +188,25 @@ def _ears(ctx, p):
         fill(ctx, lambda ex=ex, ey=ey: p_ellipse(ctx, ex + s * 2, ey + 6, 18, 60, -s * 12), m['accent'], 0.95)
 
 
-def _hair(ctx, p):
-    cx, cy, rx, ry = MON[p]['head']
-    col = MON[p]['accent']
+def draw_crest(ctx, cx, top, ry, s, col, sh=None):
+    """Patient 3's crest of spiky tufts on a head whose top is at (cx, top);
+    s scales it across, sh (default s) the tufts' height. The examination
+    room's head is s = 1; the dentist's close-up draws the same crest larger."""
+    sh = s if sh is None else sh
     tufts = [(-70, 0.92, 26, 62, 22), (-30, 0.98, 30, 74, 8), (14, 1.0, 30, 80, -6), (56, 0.94, 26, 64, -20)]
     for dx, k, r, hgt, rot in tufts:
-        x0, y0 = cx + dx, cy + ry * k - 24
+        x0, y0 = cx + dx * s, top - ry * (1 - k) - 24 * s
 
-        def path(x0=x0, y0=y0, r=r, hgt=hgt, rot=rot):
+        def path(x0=x0, y0=y0, r=r * s, hgt=hgt * sh, rot=rot):
             a = math.radians(90 - rot)
             tip = (x0 + math.cos(a) * hgt, y0 + math.sin(a) * hgt)
             p_smooth(ctx, [(x0 - r, y0), tip, (x0 + r, y0), (x0, y0 - r * 0.6)], True, 0.7)
         shape(ctx, path, col, hi=0.3)
+
+
+def _hair(ctx, p):
+    cx, cy, rx, ry = MON[p]['head']
+    draw_crest(ctx, cx, cy + ry, ry, 1.0, MON[p]['accent'])
 
 
 def _antenna(ctx, p):
@@ -270,6 +307,14 @@ def _nose(ctx, p):
     shape(ctx, lambda: p_ellipse(ctx, mx + 2, ny, 15, 10), darken(m['skin'], 0.18), lw=4, hi=0.5)
 
 
+def _along(pts, n=6):
+    """Points along the polyline, for clearance tests of a smooth stroke."""
+    out = []
+    for (x0, y0), (x1, y1) in zip(pts, pts[1:]):
+        out += [(x0 + (x1 - x0) * k / float(n), y0 + (y1 - y0) * k / float(n)) for k in range(n + 1)]
+    return out
+
+
 def _brows(ctx, p, kind):
     r = eye_radius(p)
     for side in (0, 1):
@@ -293,7 +338,9 @@ def _brows(ctx, p, kind):
                 inner, mid, outer = (ex - s * half, y + 14), (ex, y + 8), (ex + s * half, y - 2)
             else:
                 inner, mid, outer = (ex - s * half, y - 4), (ex, y + 0), (ex + s * half, y + 10)
-        line(ctx, [inner, mid, outer], OUTLINE, 7.5, smooth=True)
+        pts = [inner, mid, outer]
+        dy = clear_of_lids(p, _along(pts), 4.5, 1.0)
+        line(ctx, [(x, y + dy) for x, y in pts], OUTLINE, 7.5, smooth=True)
 
 
 def _mouth_open(ctx, x, y, w, h, top_curve=6, tongue=True, teeth=True):
@@ -313,8 +360,11 @@ def _mouth_open(ctx, x, y, w, h, top_curve=6, tongue=True, teeth=True):
     stroke(ctx, path, OUTLINE, 6)
 
 
-def _tear(ctx, x, y, s=1.0):
-    shape(ctx, lambda: p_drop(ctx, x, y, 8 * s), P['sky'], lw=3.5, hi=0.6)
+def _tear(ctx, p, x, y, s=1.0):
+    # a drop's point reaches about 2.2 radii above its centre
+    r = 8 * s
+    y += clear_of_lids(p, [(x + dx, y + dy) for dx in (-r, 0, r) for dy in (-r, 0, r * 2.2)], 2.5, -1.0)
+    shape(ctx, lambda: p_drop(ctx, x, y, r), P['sky'], lw=3.5, hi=0.6)
 
 
 def _sweat(ctx, x, y):
@@ -339,8 +389,8 @@ def draw_expression(ctx, p, expr):
         _brows(ctx, p, 'sad')
         line(ctx, [(mx - mw / 2, my - 12), (mx - mw / 4, my + 4), (mx, my + 8), (mx + mw / 4, my + 4),
                    (mx + mw / 2, my - 12)], OUTLINE, 7, smooth=True)
-        _tear(ctx, lx - r * 0.3, ly - r - 22)
-        _tear(ctx, rx_ + r * 0.4, ry_ - r - 30, 0.8)
+        _tear(ctx, p, lx - r * 0.3, ly - r - 22)
+        _tear(ctx, p, rx_ + r * 0.4, ry_ - r - 30, 0.8)
     elif expr == 'happy':
         _cheeks(ctx, p, 0.65, big=True)
         _brows(ctx, p, 'happy')
@@ -415,11 +465,19 @@ def paint_eye(ctx, w, h, name, p, side):
 
 
 def draw_lids(ctx, p, frame):
-    """Blink overlay frames: 0 lashes only (eyes open), 1 half shut, 2 shut,
-    3 squeezed shut (patient 3's long blink)."""
+    """Blink overlay frames: 0 lashes only (eyes open), 1 nearly shut, 2 shut,
+    3 squeezed shut (patient 3's long blink).
+
+    A blink can come while a finger moves and the eyeballs have turned away
+    from their rest place, so a shut frame first lays the head's own skin,
+    drawn exactly as the face draws it, over the whole disc each eyeball can
+    reach; the closed lid is drawn on that at the eye's rest place."""
     m = MON[p]
     lid = darken(m['skin'], 0.06)
     r = eye_radius(p) + 1.5
+    if frame:
+        covers = lambda: [p_circle(ctx, *lid_reach(p, side)) for side in (0, 1)]
+        with_clip(ctx, covers, lambda: draw_head(ctx, p))
     for side in (0, 1):
         x, y = eye_centre(p, side)
         s = -1 if side == 0 else 1
@@ -429,27 +487,25 @@ def draw_lids(ctx, p, frame):
                 line(ctx, [(x + math.cos(aa) * r, y + math.sin(aa) * r),
                            (x + math.cos(aa) * (r + 9), y + math.sin(aa) * (r + 9))], OUTLINE, 4)
             continue
+        shape(ctx, lambda x=x, y=y: p_circle(ctx, x, y, r), lid, lw=4.5, hi=0)
         if frame == 1:
-            def path(x=x, y=y):
-                ctx.new_sub_path()
-                ctx.arc(x, y, r, 0, math.pi)
-                ctx.curve_to(x - r, y - r * 0.15, x + r, y - r * 0.15, x + r, y)
-                ctx.close_path()
-            shape(ctx, path, lid, lw=4.5, hi=0)
-            line(ctx, [(x - r, y), (x, y - r * 0.12), (x + r, y)], OUTLINE, 5, smooth=True)
+            # the lid not quite down: a crease above a gently curved lash line
+            line(ctx, [(x - r * 0.7, y + r * 0.45), (x, y + r * 0.58), (x + r * 0.7, y + r * 0.45)],
+                 darken(lid, 0.18), 3.5, smooth=True)
+            line(ctx, [(x - r * 0.9, y - r * 0.05), (x, y - r * 0.25), (x + r * 0.9, y - r * 0.05)], OUTLINE, 5,
+                 smooth=True)
+        elif frame == 2:
+            line(ctx, [(x - r * 0.85, y), (x, y - r * 0.4), (x + r * 0.85, y)], OUTLINE, 5, smooth=True)
         else:
-            shape(ctx, lambda x=x, y=y: p_circle(ctx, x, y, r), lid, lw=4.5, hi=0)
-            if frame == 2:
-                line(ctx, [(x - r * 0.85, y), (x, y - r * 0.4), (x + r * 0.85, y)], OUTLINE, 5, smooth=True)
-            else:
-                line(ctx, [(x - r * 0.8, y + r * 0.25), (x - r * 0.1, y - r * 0.1), (x + r * 0.8, y + r * 0.3)],
-                     OUTLINE, 5, smooth=True)
-                line(ctx, [(x - r * 0.8, y - r * 0.35), (x - r * 0.1, y - r * 0.1), (x + r * 0.8, y - r * 0.4)],
-                     OUTLINE, 5, smooth=True)
+            line(ctx, [(x - r * 0.8, y + r * 0.25), (x - r * 0.1, y - r * 0.1), (x + r * 0.8, y + r * 0.3)],
+                 OUTLINE, 5, smooth=True)
+            line(ctx, [(x - r * 0.8, y - r * 0.35), (x - r * 0.1, y - r * 0.1), (x + r * 0.8, y - r * 0.4)],
+                 OUTLINE, 5, smooth=True)
+        low = -0.3 if frame == 1 else -0.45
         for a in (-110, -90, -70):
             aa = math.radians(a)
-            line(ctx, [(x + math.cos(aa) * r * 0.6, y + math.sin(aa) * r * 0.45 - 2),
-                       (x + math.cos(aa) * r * 0.8, y + math.sin(aa) * r * 0.45 - 8)], OUTLINE, 3.5)
+            line(ctx, [(x + math.cos(aa) * r * 0.6, y + r * low + math.sin(aa) * r * 0.1 - 2),
+                       (x + math.cos(aa) * r * 0.8, y + r * low + math.sin(aa) * r * 0.1 - 8)], OUTLINE, 3.5)
 
 
 @painter('lids')
@@ -480,34 +536,56 @@ def paint_fever_mask(ctx, w, h, name, p):
     for k in (-1, 0, 1):
         x0 = cx - 4 + k * 40
         pts = [(x0, cy + ry * 0.58), (x0 + 8, cy + ry * 0.68), (x0, cy + ry * 0.78), (x0 + 8, cy + ry * 0.88)]
-        line(ctx, pts, hexc('ff3b3b'), 6, 0.9, smooth=True)
+        dy = clear_of_lids(p, pts, 4, 1.0)
+        line(ctx, [(x, y + dy) for x, y in pts], hexc('ff3b3b'), 6, 0.9, smooth=True)
     _sweat(ctx, cx - rx * 0.78, cy + ry * 0.3)
     _sweat(ctx, cx + rx * 0.8, cy + ry * 0.1)
 
 
 # ---------------------------------------------------------------- casts
 
+# Where each cast lies in its picture (the picture's own points, drawn for the
+# right arm and leg; the room flips them for the left). The room centres the
+# pictures on its cast slots, so these ranges put a cast on the limb between
+# the hand or foot and the join with the torso, and a leg cast above the tray
+# (its top edge is at y 190). Arm: x from, x to, centre y, turn in degrees,
+# thickness; leg: y from, y to, width.
+CAST_FIT = {
+    1: dict(arm=(45, 124, 48, 0, 84), leg=(44, 96, 92)),
+    2: dict(arm=(36, 124, 48, -3, 80), leg=(24, 70, 88)),
+    4: dict(arm=(34, 106, 48, -12, 72), leg=(8, 90, 92)),
+}
+
+
 @painter('cast')
 def paint_cast(ctx, w, h, name, p, part):
     """White plaster casts (the room tints them with the chosen colour); the
     outline and wraps stay dark under any tint."""
     base = hexc('f7f7f7')
+    wrap = hexc('cfd6de')
     if part == 'arm':
-        th = h - 20 - (8 if p == 2 else 0)
-        path = lambda: p_rrect_c(ctx, w / 2, h / 2, w - 12, th, th / 2.0)
-        shape(ctx, path, base, hi=0.5)
-        for k in range(4):
-            x = 26 + k * (w - 52) / 3.0
-            line(ctx, [(x - 8, h / 2 - th / 2 + 6), (x + 8, h / 2 + th / 2 - 6)], hexc('cfd6de'), 4)
-        shape(ctx, lambda: p_rrect_c(ctx, 12, h / 2, 16, th + 6, 8), hexc('e8e8e8'), lw=4, hi=0)
+        x0, x1, cy, turn, th = CAST_FIT[p]['arm']
+        ln = x1 - x0
+        ctx.save()
+        ctx.translate((x0 + x1) / 2.0, cy)
+        ctx.rotate(math.radians(turn))
+        shape(ctx, lambda: p_rrect_c(ctx, 0, 0, ln, th, th / 2.6), base, hi=0.5)
+        for k in range(3):
+            x = -ln / 2.0 + ln * (k + 1) / 4.0
+            line(ctx, [(x - 8, -th / 2 + 8), (x + 8, th / 2 - 8)], wrap, 4)
+        # the soft cuff at the hand's end
+        shape(ctx, lambda: p_rrect_c(ctx, ln / 2.0 - 8, 0, 16, th + 2, 8), hexc('e8e8e8'), lw=4, hi=0)
+        ctx.restore()
     else:
-        tw = w - 20 - (10 if p == 2 else 0) + (6 if p == 4 else 0)
-        path = lambda: p_rrect_c(ctx, w / 2, h / 2 + 8, tw, h - 30, tw / 2.2)
-        shape(ctx, path, base, hi=0.5)
-        for k in range(4):
-            y = 30 + k * (h - 60) / 3.0
-            line(ctx, [(w / 2 - tw / 2 + 6, y - 8), (w / 2 + tw / 2 - 6, y + 8)], hexc('cfd6de'), 4)
-        shape(ctx, lambda: p_ellipse(ctx, w / 2 + 6, 16, tw / 2 + 6, 12), hexc('e8e8e8'), lw=4, hi=0)
+        y0, y1, tw = CAST_FIT[p]['leg']
+        ht = y1 - y0
+        cy = (y0 + y1) / 2.0
+        shape(ctx, lambda: p_rrect_c(ctx, w / 2, cy, tw, ht, min(tw, ht) / 2.6), base, hi=0.5)
+        for k in range(max(1, int(ht / 26))):
+            y = y0 + ht * (k + 1) / (int(ht / 26) + 1.0)
+            line(ctx, [(w / 2 - tw / 2 + 8, y - 8), (w / 2 + tw / 2 - 8, y + 8)], wrap, 4)
+        # the soft cuff at the foot's end
+        shape(ctx, lambda: p_rrect_c(ctx, w / 2, y0 + 7, tw, 14, 7), hexc('e8e8e8'), lw=4, hi=0)
 
 
 # ---------------------------------------------------------------- portraits

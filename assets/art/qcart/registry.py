@@ -4,7 +4,7 @@ import importlib
 from .core import Pic
 
 PAINTERS = {}
-MODULES = ('monsters', 'exam', 'dentist', 'screens', 'studio', 'ui')
+MODULES = ('monsters', 'exam', 'dentist', 'screens', 'studio', 'ui', 'bleed')
 
 
 def painter(key):
@@ -36,8 +36,8 @@ def parse_args(text):
     return out
 
 
-def render(row, path):
-    """Draws one picture row (name, w, h, painter, args) into path."""
+def draw(row):
+    """Draws one picture row (name, w, h, painter, args) into a new Pic."""
     name, w, h, key, args = row
     fn = PAINTERS.get(key)
     if fn is None:
@@ -46,7 +46,12 @@ def render(row, path):
     pic.ctx.save()
     fn(pic.ctx, pic.w, pic.h, name=name, **parse_args(args))
     pic.ctx.restore()
-    pic.save(path)
+    return pic
+
+
+def render(row, path):
+    """Draws one picture row into path."""
+    draw(row).save(path)
 
 
 def read_table(path):

@@ -3,6 +3,8 @@ room choice, examination room, blood pressure check, good-job panel and the
 stomach check. Flat colour areas with a few gradients keep the files small."""
 import math
 
+import cairo
+
 from .core import (OUTLINE, LW, P, WHITE, hexc, lighten, darken, mix, shape, fill, stroke, line, tube, p_circle,
                    p_ellipse, p_rrect, p_rrect_c, p_poly, p_smooth, p_star, p_heart, p_drop, p_capsule, p_cloud,
                    set_col, with_clip, sparkle, shadow, highlight, rgrad, grad, fill_src, text, seeded, union_shape, draw_fitted)
@@ -10,6 +12,7 @@ from .registry import painter
 from .monsters import MON, draw_patient_in_box
 from . import exam
 from .ui import button_base, icon_arrow
+from .bleed import extent, phase
 
 
 def sky(ctx, w, h, top=hexc('7fd0ff'), bottom=hexc('d6f2ff')):
@@ -31,14 +34,16 @@ def red_cross(ctx, cx, cy, s, col=P['red']):
 # ---------------------------------------------------------------- splash
 
 @painter('splash')
-def paint_splash(ctx, w, h, name, layout):
+def paint_splash(ctx, w, h, name, layout, bounds=None):
     sky(ctx, w, h, hexc('ffb3d9'), hexc('fff0c2'))
     cx = w / 2.0
+    # the rays reach the farthest corner of what is drawn
+    reach = max(w, h) if bounds is None else max(w, h) + math.hypot(*bounds[2:])
     for k in range(12):
         a = k * math.pi / 6
         ctx.new_path()
         ctx.move_to(cx, h * 0.62)
-        ctx.arc(cx, h * 0.62, max(w, h), a, a + math.pi / 12)
+        ctx.arc(cx, h * 0.62, reach, a, a + math.pi / 12)
         ctx.close_path()
         set_col(ctx, WHITE, 0.22)
         ctx.fill()
@@ -69,12 +74,33 @@ DOORWAY = (107, 100, 648, 620)
 
 
 @painter('home_bg')
-def paint_home_bg(ctx, w, h, name, frame):
+def paint_home_bg(ctx, w, h, name, frame, bounds=None):
+    x0, y0, x1, y1 = extent(bounds, w, h)
     sky(ctx, w, h)
     clouds(ctx, [(120, 930, 1.0), (600, 960, 0.8), (420, 880, 0.6)] if frame == 1 else
            [(140, 930, 1.0), (580, 960, 0.8), (440, 880, 0.6)])
-    fill(ctx, lambda: p_rrect(ctx, 0, 0, w, 130, 0), hexc('8ad06a'))
-    fill(ctx, lambda: p_rrect(ctx, 0, 0, w, 60, 0), hexc('77bf58'))
+    if bounds is not None:
+        # more sky above the clinic: clouds drifting with the frames like the others
+        d = 0 if frame == 1 else 20
+        clouds(ctx, [(-40 + d, 1250, 0.9), (330 - d, 1330, 0.7), (700 + d, 1180, 1.0), (860 - d, 1360, 0.6),
+                     (180 + d, 1120, 0.5)])
+    fill(ctx, lambda: p_rrect(ctx, x0, y0, x1 - x0, 130 - y0, 0), hexc('8ad06a'))
+    fill(ctx, lambda: p_rrect(ctx, x0, y0, x1 - x0, 60 - y0, 0), hexc('77bf58'))
+    if bounds is not None:
+        # the lawn in front of the clinic: tufts of grass and a few flowers,
+        # the same on both frames
+        for gx, gy in ((-60, -70), (140, -160), (330, -60), (520, -210), (700, -90), (850, -250), (40, -300),
+                       (420, -330), (620, -300), (250, -250)):
+            for a in (-25, 0, 25):
+                ra = math.radians(90 + a)
+                line(ctx, [(gx, gy), (gx + math.cos(ra) * 26, gy + math.sin(ra) * 26)], hexc('5cae45'), 6)
+        for fx, fy, c in ((60, -120, P['rose']), (260, -110, P['yellow']), (470, -140, P['pink']), (780, -160, P['yellow']),
+                          (-90, -220, P['pink']), (340, -290, P['rose']), (560, -250, P['yellow']), (890, -330, P['rose'])):
+            for k in range(5):
+                ra = math.radians(90 + k * 72)
+                shape(ctx, lambda fx=fx, fy=fy, ra=ra, c=c: p_circle(ctx, fx + math.cos(ra) * 11, fy + math.sin(ra) * 11,
+                                                                      8), c, lw=3, hi=0)
+            shape(ctx, lambda fx=fx, fy=fy: p_circle(ctx, fx, fy, 7), WHITE, lw=3, hi=0)
     # the clinic
     shape(ctx, lambda: p_rrect(ctx, 40, 90, w - 80, 730, 20), hexc('fff4e0'), hi=0, shade=0.2)
     shape(ctx, lambda: p_poly(ctx, [(20, 810), (384, 960), (748, 810)]), hexc('ff7a6b'), hi=0.2)
@@ -165,11 +191,19 @@ def paint_dustbin(ctx, w, h, name):
 
 
 @painter('dust')
-def paint_dust(ctx, w, h, name, n):
+def paint_dust(ctx, w, h, name, n, edge=0):
     """A dust bunny: a soft clump of grey fluff with a many-bumped edge, curly
     hairs and a stray thread sticking out, little curls of fibre on it and a
-    crumb or two. (A smooth outline with a swirl read as a stone.)"""
-    draw_fitted(ctx, w, h, lambda c: draw_dust_bunny(c, w, h, name, n), margin=2)
+    crumb or two. (A smooth outline with a swirl read as a stone.) `edge` is
+    how far above the picture's bottom the screen ends, for a piece whose home
+    point lies near the bottom edge: a smaller clump lies above it."""
+    k = (h - edge - 4) / float(h)
+
+    def draw(c):
+        c.translate(w * (1 - k) / 2.0, edge)
+        c.scale(k, k)
+        draw_dust_bunny(c, w, h, name, n)
+    draw_fitted(ctx, w, h, draw, margin=2)
 
 
 def draw_dust_bunny(ctx, w, h, name, n):
@@ -233,20 +267,23 @@ def draw_dust_bunny(ctx, w, h, name, n):
 
 # ---------------------------------------------------------------- selection screens
 
-def wall_room(ctx, w, h, wall=hexc('fff0f6'), floor=hexc('ffd9a8'), floor_y=330):
+def wall_room(ctx, w, h, wall=hexc('fff0f6'), floor=hexc('ffd9a8'), floor_y=330, bounds=None):
+    x0, y0, x1, y1 = extent(bounds, w, h)
     ctx.set_source(grad(ctx, 0, h, 0, floor_y, [(0, wall), (1, lighten(wall, 0.4))]))
     ctx.paint()
-    for x in range(0, int(w) + 1, 64):
-        line(ctx, [(x, floor_y), (x, h)], darken(wall, 0.04), 10)
-    fill(ctx, lambda: p_rrect(ctx, 0, 0, w, floor_y, 0), floor)
-    for k in range(0, int(w) + 1, 96):
-        line(ctx, [(k, 0), (k + 60, floor_y)], darken(floor, 0.06), 4)
-    line(ctx, [(0, floor_y), (w, floor_y)], OUTLINE, 5)
+    for x in range(phase(x0, 64), int(x1) + 1, 64):
+        line(ctx, [(x, floor_y), (x, y1)], darken(wall, 0.04), 10)
+    fill(ctx, lambda: p_rrect(ctx, x0, y0, x1 - x0, floor_y - y0, 0), floor)
+    # the floor's boards run on below along their own slant
+    dx = 60.0 * y0 / floor_y
+    for k in range(phase(x0 - 60, 96), int(x1 - min(0.0, dx)) + 1, 96):
+        line(ctx, [(k + dx, y0), (k + 60, floor_y)], darken(floor, 0.06), 4)
+    line(ctx, [(x0, floor_y), (x1, floor_y)], OUTLINE, 5)
 
 
 @painter('patient_bg')
-def paint_patient_bg(ctx, w, h, name, frame):
-    wall_room(ctx, w, h, hexc('e8f6ff'), hexc('c9e7c3'), 150)
+def paint_patient_bg(ctx, w, h, name, frame, bounds=None):
+    wall_room(ctx, w, h, hexc('e8f6ff'), hexc('c9e7c3'), 150, bounds)
     # a clock whose hand moves between the two frames, and the waiting bench
     shape(ctx, lambda: p_circle(ctx, 384, 900, 60), WHITE, hi=0, shade=0.3)
     for k in range(12):
@@ -255,7 +292,8 @@ def paint_patient_bg(ctx, w, h, name, frame):
     a = math.radians(90 - (frame - 1) * 30)
     line(ctx, [(384, 900), (384 + math.cos(a) * 40, 900 + math.sin(a) * 40)], P['red'], 6)
     line(ctx, [(384, 900), (384 + 26, 900)], OUTLINE, 6)
-    for x in (110, 660):
+    # the wall cards stand clear of the back button, which drops in to (70, 850)
+    for x in (200, 568):
         shape(ctx, lambda x=x: p_rrect_c(ctx, x, 900, 130, 100, 14), hexc('fff59d'), hi=0, shade=0.3)
         exam.draw_tool(ctx, 'stethoscope' if x < 384 else 'bandaid', x, 900, 100, 80)
     shape(ctx, lambda: p_rrect(ctx, 40, 120, w - 80, 30, 12), P['wood'], hi=0.2)
@@ -266,8 +304,8 @@ def paint_patient_bg(ctx, w, h, name, frame):
 
 
 @painter('level_bg')
-def paint_level_bg(ctx, w, h, name):
-    wall_room(ctx, w, h, hexc('fff6d8'), hexc('ffd9a8'), 120)
+def paint_level_bg(ctx, w, h, name, bounds=None):
+    wall_room(ctx, w, h, hexc('fff6d8'), hexc('ffd9a8'), 120, bounds)
     for k, (x, y, c) in enumerate(((90, 960, P['rose']), (680, 980, P['sky']), (384, 470, P['lime']),
                                    (80, 450, P['yellow']), (690, 430, P['purple']))):
         shape(ctx, lambda x=x, y=y, c=c: p_star(ctx, x, y, 30, 14, 5, 90, 0.2), c, hi=0.4)
@@ -298,6 +336,22 @@ def paint_room_card(ctx, w, h, name, kind):
         inner = lambda: p_rrect_c(ctx, w / 2.0, h / 2.0, w - 40, h - 40, 28)
         with_clip(ctx, inner, lambda: draw_tummy_card(ctx, cx, cy))
         stroke(ctx, inner, WHITE, 6, 0.8)
+        _bite_for_back_button(ctx, card)
+
+
+# The level selection's back button drops in to (70, 858), 110 points round,
+# over the top left corner of the stomach card, whose picture is centred at
+# (210, 715): the card makes room for it with a round bite.
+BACK_BUTTON_ON_CARD = (70 - 210 + 150, 858 - 715 + 160, 62)
+
+
+def _bite_for_back_button(ctx, card):
+    bx, by, br = BACK_BUTTON_ON_CARD
+    ctx.save()
+    ctx.set_operator(cairo.OPERATOR_CLEAR)
+    fill(ctx, lambda: p_circle(ctx, bx, by, br), WHITE)
+    ctx.restore()
+    with_clip(ctx, card, lambda: stroke(ctx, lambda: p_circle(ctx, bx, by, br + LW / 2.0), OUTLINE, LW))
 
 
 def draw_tummy_card(ctx, cx, cy):
@@ -354,16 +408,21 @@ def draw_tummy_card(ctx, cx, cy):
 # ---------------------------------------------------------------- examination room
 
 @painter('playarea_bg')
-def paint_playarea_bg(ctx, w, h, name):
-    wall_room(ctx, w, h, hexc('e3f7ff'), hexc('cdeccf'), 190)
+def paint_playarea_bg(ctx, w, h, name, bounds=None):
+    bx0, _, bx1, _ = extent(bounds, w, h)
+    wall_room(ctx, w, h, hexc('e3f7ff'), hexc('cdeccf'), 190, bounds)
     # curtain rail and curtains at both sides, a lamp and a poster of a heart
-    line(ctx, [(0, 990), (w, 990)], hexc('8fa0bd'), 10)
+    line(ctx, [(bx0, 990), (bx1, 990)], hexc('8fa0bd'), 10)
     for side in (-1, 1):
         x0 = 0 if side < 0 else w - 120
-        pts = [(x0, 990), (x0 + 120, 990), (x0 + 100 if side < 0 else x0 + 20, 200), (x0, 200)] if side < 0 else \
-            [(x0, 990), (x0 + 120, 990), (x0 + 120, 200), (x0 + 20, 200)]
+        # the curtains hang on past the picture's edges (their outline stays
+        # outside), and further along the rail in a bleed
+        out0, out1 = min(-10, bx0 - 10), max(w + 10, bx1 + 10)
+        pts = [(out0, 990), (x0 + 120, 990), (x0 + 100 if side < 0 else x0 + 20, 200), (out0, 200)] if side < 0 else \
+            [(x0, 990), (out1, 990), (out1, 200), (x0 + 20, 200)]
         shape(ctx, lambda pts=pts: p_poly(ctx, pts), hexc('ffb3c7'), hi=0, shade=0.3)
-        for k in range(4):
+        folds = range(4) if bounds is None else range(-6 if side < 0 else 0, 4 if side < 0 else 10)
+        for k in folds:
             x = x0 + 18 + k * 28
             line(ctx, [(x, 980), (x + (6 if side < 0 else -6), 210)], darken(hexc('ffb3c7'), 0.12), 5)
     shape(ctx, lambda: p_rrect_c(ctx, 620, 880, 120, 150, 14), WHITE, hi=0, shade=0.3)
@@ -385,10 +444,11 @@ def paint_tray_panel(ctx, w, h, name):
 # ---------------------------------------------------------------- blood pressure
 
 @painter('bp_bg')
-def paint_bp_bg(ctx, w, h, name):
-    wall_room(ctx, w, h, hexc('fff0e0'), hexc('d6c6ff'), 160)
-    shape(ctx, lambda: p_rrect(ctx, -20, 560, w + 40, 250, 40), hexc('ffffff'), hi=0, shade=0.2)
-    line(ctx, [(0, 580), (w, 580)], hexc('e0e8f0'), 6)
+def paint_bp_bg(ctx, w, h, name, bounds=None):
+    x0, _, x1, _ = extent(bounds, w, h)
+    wall_room(ctx, w, h, hexc('fff0e0'), hexc('d6c6ff'), 160, bounds)
+    shape(ctx, lambda: p_rrect(ctx, x0 - 20, 560, x1 - x0 + 40, 250, 40), hexc('ffffff'), hi=0, shade=0.2)
+    line(ctx, [(x0, 580), (x1, 580)], hexc('e0e8f0'), 6)
     for x in (600, 690):
         shape(ctx, lambda x=x: p_circle(ctx, x, 930, 34), P['yellow'] if x == 600 else P['lime'], hi=0.4)
 
@@ -455,7 +515,7 @@ def paint_good_job_plate(ctx, w, h, name):
 # ---------------------------------------------------------------- stomach
 
 @painter('stomach_bg')
-def paint_stomach_bg(ctx, w, h, name):
+def paint_stomach_bg(ctx, w, h, name, bounds=None):
     ctx.set_source(rgrad(w / 2.0, h / 2.0, 50, h * 0.75, [(0, hexc('ffd1dc')), (1, hexc('ff9fb8'))]))
     ctx.paint()
     # lungs, the stomach bag and the winding gut

@@ -8,18 +8,20 @@ from .core import (OUTLINE, LW, P, WHITE, hexc, lighten, darken, mix, shape, fil
 from .registry import painter
 from .monsters import draw_patient_in_box
 from . import exam
+from .bleed import extent, phase
 
 
 @painter('drawing_bg')
-def paint_drawing_bg(ctx, w, h, name):
+def paint_drawing_bg(ctx, w, h, name, bounds=None):
     # the studio stretches it by a fifth in height, so the subject stays in
     # the middle band
+    x0, y0, x1, y1 = extent(bounds, w, h)
     ctx.set_source_rgb(1, 1, 1)
     ctx.paint()
-    for x in range(0, w + 1, 48):
-        line(ctx, [(x, 0), (x, h)], hexc('eef5ff'), 2)
-    for y in range(0, h + 1, 48):
-        line(ctx, [(0, y), (w, y)], hexc('eef5ff'), 2)
+    for x in range(phase(x0, 48), int(x1) + 1, 48):
+        line(ctx, [(x, y0), (x, y1)], hexc('eef5ff'), 2)
+    for y in range(phase(y0, 48), int(y1) + 1, 48):
+        line(ctx, [(x0, y), (x1, y)], hexc('eef5ff'), 2)
     ctx.save()
     draw_patient_in_box(ctx, 1, 40, 200, 688, 660, 'happy')
     ctx.restore()

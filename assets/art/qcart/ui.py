@@ -195,8 +195,9 @@ def paint_dot(ctx, w, h, name, color='black', alpha=1.0):
 
 @painter('lens')
 def paint_lens(ctx, w, h, name):
-    """X-ray lens: every pixel opaque. The scenes draw it with the inverting
-    blend (one-minus-destination, zero), so its colour tints the inverted view;
-    a transparent pixel would turn black there."""
+    """X-ray lens: a round window. The scenes draw it with the inverting
+    blend, so its colour tints the inverted view and its clear corners leave
+    the picture under them as it is."""
+    ctx.arc(w / 2.0, h / 2.0, min(w, h) / 2.0, 0, 2 * math.pi)
     ctx.set_source_rgb(0.86, 0.95, 1.0)
-    ctx.paint()
+    ctx.fill()

@@ -1,6 +1,7 @@
 // The sound service the game calls: effects with ids, background music and
-// volumes. Every call is recorded (the headless runner and the tests read the
-// record) and forwarded to a backend, if there is one.
+// volumes. Every call is forwarded to a backend, if there is one, and recorded
+// while recording is on (the headless runner and the tests read the record;
+// the hosts a player runs turn it off, as nothing there reads it).
 #pragma once
 
 #include <memory>
@@ -50,6 +51,10 @@ public:
 
     const std::vector<AudioEvent>& events() const { return events_; }
     void clearEvents() { events_.clear(); }
+    // On at first; turning it off drops what was recorded. A setting of the
+    // host, like the backend, so reset() leaves it as it is.
+    void setRecording(bool on);
+    bool recording() const { return recording_; }
     void reset();
 
     void setClockSource(const double* seconds) { time_ = seconds; }
@@ -58,6 +63,7 @@ private:
     void record(AudioEvent e);
     std::unique_ptr<AudioBackend> backend_;
     std::vector<AudioEvent> events_;
+    bool recording_ = true;
     struct Loop {
         int id;
         const void* owner;

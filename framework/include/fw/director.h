@@ -36,6 +36,16 @@ struct DesignTouch {
     Vec2 at;
 };
 
+// How the design space meets the frame.
+enum class FitPolicy {
+    // Each axis stretched to the frame on its own.
+    Exact,
+    // The design space at its own shape, as large as fits and centred; the
+    // scenes' backgrounds bleed into the rest of the frame, everything else
+    // keeps to the design space, and a touch that begins outside it touches nothing.
+    Fill,
+};
+
 // Runs whenever a scene is about to be shown by run, replace or push (never by
 // a pop): the incoming scene, and the running one it covers or replaces (null
 // for the first). Where a game puts its policy for every new scene.
@@ -55,7 +65,12 @@ public:
     void setFrameSize(int widthPx, int heightPx);
     int frameWidth() const { return frameW_; }
     int frameHeight() const { return frameH_; }
+    void setFitPolicy(FitPolicy fit) { fit_ = fit; }
+    FitPolicy getFitPolicy() const { return fit_; }
+    // Where the design space lies in the frame, in pixels.
+    PixelClip designArea() const;
     // Frame pixels (origin top left) to design points (origin bottom left).
+    // In fill, a pixel outside the design space counts as its nearest edge.
     Vec2 convertToGL(Vec2 viewPx) const;
     // Design points to frame pixels, for drawing.
     Affine viewTransform() const;
@@ -150,11 +165,14 @@ private:
     struct PlacedTouch {
         int id = 0;
         Vec2 view, location;
+        bool outside = false;  // in fill: beyond the design space
     };
     PlacedTouch fromPixels(const RawTouch& r) const;
     PlacedTouch fromDesignPoint(const DesignTouch& t) const;
     void routeTouches(TouchPhase phase, const std::vector<PlacedTouch>& touches);
     void queuePlaced(TouchPhase phase, std::vector<PlacedTouch> touches);
+    // The running scene's quads for a target of the frame's size.
+    void collectQuads(std::vector<DrawQuad>& quads);
 
     struct QueuedInput {
         enum Kind { Touches, Back, Accel } kind;
@@ -164,6 +182,7 @@ private:
     };
 
     Size design_ = kDesignSize;
+    FitPolicy fit_ = FitPolicy::Exact;
     int frameW_ = static_cast<int>(kDesignSize.width), frameH_ = static_cast<int>(kDesignSize.height);
     double interval_ = 1.0 / 60.0;
     bool stats_ = false;
@@ -180,6 +199,9 @@ private:
 
     TouchDispatcher touches_;
     std::vector<std::pair<int, Ref<Touch>>> liveTouches_;
+    // Fingers that came down outside the design space (fill): none of their
+    // moves or ends reaches a node.
+    std::vector<int> strayTouches_;
     std::vector<Layer*> keypadLayers_;
     std::vector<Layer*> accelLayers_;
     std::vector<QueuedInput> queue_;

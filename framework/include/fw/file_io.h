@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,9 +44,21 @@ public:
     std::string fullPathFor(const std::string& name) const;
     std::string writableFile(const std::string& name) const;
 
+    // Told the path of each file a write put into the writable folder, once it
+    // is whole there: a host whose folder is only a copy of its real storage
+    // keeps that storage up to date (null: nobody listens).
+    void setWrittenObserver(std::function<void(const std::string&)> observer) { written_ = std::move(observer); }
+    void noteWritten(const std::string& path) const;
+    // A host that brings some resources in after the game has started says
+    // whether any are still on their way (null: all were there from the start).
+    void setArrivalCheck(std::function<bool()> stillArriving) { arriving_ = std::move(stillArriving); }
+    bool resourcesArriving() const { return arriving_ && arriving_(); }
+
 private:
     std::vector<std::string> search_;
     std::string writable_ = ".";
+    std::function<void(const std::string&)> written_;
+    std::function<bool()> arriving_;
 };
 
 }  // namespace fw

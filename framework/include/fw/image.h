@@ -42,7 +42,21 @@ std::optional<Image> loadPngFile(const std::string& path, std::string* error = n
 // the RGBA file gives back the same premultiplied pixels.
 bool encodePng(const Image& image, bool withAlpha, std::vector<std::uint8_t>& out);
 // Writes through a temporary file in the same folder and renames it over the
-// target, so a reader sees either the old file or the whole new one.
+// target, so a reader sees either the old file or the whole new one. Waits
+// for the saves savePngFileLater has queued first, so the last save asked for
+// is the one on disk.
 bool savePngFile(const std::string& path, const Image& image, bool withAlpha);
+
+// The picture that saving without alpha and decoding again gives: colour
+// un-premultiplied, alpha 255. What a scene hands on in memory instead of
+// reading back the file it has just written.
+Image withoutAlpha(const Image& image);
+
+// savePngFile on a worker thread, in the order asked, so that encoding a
+// large picture does not hold up a frame; a failure is logged from there.
+// Where there are no threads (the web build) it saves at once.
+void savePngFileLater(const std::string& path, Image image, bool withAlpha);
+// Returns once every save queued so far is on disk or has failed.
+void finishPendingSaves();
 
 }  // namespace fw

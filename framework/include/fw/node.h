@@ -9,19 +9,43 @@
 #include <vector>
 
 #include "fw/object.h"
+#include "fw/render_backend.h"
 #include "fw/types.h"
 
 namespace fw {
 
 class Action;
 class Scene;
-struct DrawQuad;
-
 // What a visit collects: the quads to draw, in order.
 struct DrawContext {
     std::vector<DrawQuad>* quads = nullptr;
     // The picture drawn into, in pixels; nothing outside it needs drawing. Zero: unknown.
     Size target;
+    // The target's pixel where the quads' pixel (0, 0) lands (see RenderBackend::drawAt).
+    int originX = 0, originY = 0;
+    // A frame larger than the design space (fill): what the scene draws keeps
+    // to `clip`, so that what is parked just outside stays unseen...
+    bool clipped = false;
+    PixelClip clip;
+    // ...and the sprites marked as backgrounds draw their bleed pictures
+    // around the design space, unclipped, or kept to `bleedClip` (the frame
+    // of a scene that a transition moves).
+    bool bleeds = false;
+    bool bleedClipped = false;
+    PixelClip bleedClip;
+    // The whole target in the root's points (zero: the design space), for
+    // what has to cover all of it, such as a page turning.
+    Rect window;
+
+    // Appends a quad, clipped as the context says; one that would change no
+    // pixel inside the clip is left out.
+    void add(DrawQuad q);
+    // Whether a rectangle in the quads' pixels can show anything: inside the
+    // clip (when clipped), or on the target at all.
+    bool canShow(const Rect& pixels) const;
+    bool onTarget(const Rect& pixels) const;
+    // Whether any of the target (within the bleed clip) lies outside the clip.
+    bool roomAroundClip() const;
 };
 
 // Identifies a scheduled method so that scheduling it again replaces it.

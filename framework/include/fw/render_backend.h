@@ -3,6 +3,8 @@
 // nodes, so a GPU backend can be added beside the software one.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +20,20 @@ struct PixelClip {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     constexpr bool operator==(const PixelClip&) const = default;
 };
+
+// The largest rectangle of `shape`'s proportions inside w x h pixels, centred,
+// in whole pixels: where the director puts the design space in a fill frame,
+// and the view a letterboxing host shows, so that the two agree to the pixel.
+inline PixelClip fitInside(int w, int h, Size shape) {
+    w = std::max(1, w);
+    h = std::max(1, h);
+    if (!(shape.width > 0) || !(shape.height > 0)) return {0, 0, w, h};
+    const double scale = std::min(w / static_cast<double>(shape.width), h / static_cast<double>(shape.height));
+    const int rw = std::clamp(static_cast<int>(std::lround(shape.width * scale)), 1, w);
+    const int rh = std::clamp(static_cast<int>(std::lround(shape.height * scale)), 1, h);
+    const int x = (w - rw) / 2, y = (h - rh) / 2;
+    return {x, y, x + rw, y + rh};
+}
 
 struct DrawQuad {
     // Texture to sample; null fills `dest` with `color` (premultiplied by its alpha).
@@ -45,6 +61,9 @@ struct DrawQuad {
     PixelClip clip;
 };
 
+// Quads moved by whole pixels (what RenderBackend::drawAt's origin does).
+void moveQuads(std::span<DrawQuad> quads, int dx, int dy);
+
 // How the software renderer draws a quad (a GPU backend should look the same):
 // - Texels are filtered bilinearly, clamped to the texels `src` touches.
 // - An axis-aligned quad covers the pixels whose centres lie inside it (left
@@ -64,6 +83,12 @@ public:
     virtual ~RenderBackend() = default;
     // Draws the quads in order into target, blending with what is there.
     virtual void draw(std::span<const DrawQuad> quads, Image& target) = 0;
+    // The same for quads whose toTarget and clip lead to pixels `origin` short
+    // of the target's (their pixel (x, y) is the target's (x + originX,
+    // y + originY)): a design space centred in a larger frame. The software
+    // renderer draws such a quad's pixels exactly as at the origin; this
+    // default moves the quads and draws them.
+    virtual void drawAt(std::span<const DrawQuad> quads, Image& target, int originX, int originY);
     virtual void clear(Image& target, Color4B color) = 0;
     // Bytes the backend keeps of pictures already resampled to the size they
     // are drawn at (see makeSoftwareRenderer).

@@ -36,6 +36,23 @@ public:
     void setBlendFunc(BlendFunc b) { blend_ = b; }
     BlendFunc getBlendFunc() const { return blend_; }
 
+    // A background: where the frame is larger than the design space (fill),
+    // its bleed picture ("NAME_bleed.png" for "NAME.png", the same art carried
+    // on around it) is drawn first, unclipped, over its content rectangle
+    // widened by kBleedX on the left and right and kBleedY above and below.
+    void setBleeds(bool on) { bleeds_ = on; }
+    // A background with no bleed of its own (a picture the player saved)
+    // borrows another's: `file` is drawn as its bleed instead.
+    void setBleedPicture(std::string file) {
+        bleedPicture_ = std::move(file);
+        bleeds_ = true;
+        bleedLooked_ = false;
+    }
+    bool isBleeding() const { return bleeds_; }
+    static constexpr float kBleedX = 128.f, kBleedY = 384.f;
+    // "NAME_bleed.png" for "NAME.png"; empty for a name without ".png".
+    static std::string bleedFileFor(const std::string& file);
+
     void draw(DrawContext& ctx, const Affine& toTarget, float opacity) override;
 
     // Appends the quad for a sub-rectangle of this sprite (in its content
@@ -43,11 +60,21 @@ public:
     void drawPart(DrawContext& ctx, const Affine& toTarget, float opacity, const Rect& part) const;
 
 protected:
+    void drawBleed(DrawContext& ctx, const Affine& toTarget, float opacity);
+    // Place, tint, opacity and blend of one of this sprite's quads.
+    void paint(DrawQuad& q, const Affine& toTarget, float opacity) const;
+
     Ref<Texture> texture_;
     std::string file_;
     Rect rect_;
     bool flipX_ = false, flipY_ = false;
     BlendFunc blend_ = kBlendNormal;
+    bool bleeds_ = false;
+    // The bleed picture, looked up when first drawn and again when the picture changes.
+    bool bleedLooked_ = false;
+    std::string bleedFor_;
+    std::string bleedPicture_;
+    Ref<Texture> bleed_;
 };
 
 }  // namespace fw

@@ -93,6 +93,7 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
             return false;
         }
     }
+    FileUtils::shared().noteWritten(path);
     return true;
 }
 
@@ -224,5 +225,11 @@ std::string FileUtils::fullPathFor(const std::string& name) const {
 }
 
 std::string FileUtils::writableFile(const std::string& name) const { return writable_ + "/" + name; }
+
+void FileUtils::noteWritten(const std::string& path) const {
+    if (!written_) return;
+    const std::string& dir = writable_;
+    if (path.size() > dir.size() + 1 && path.compare(0, dir.size(), dir) == 0 && path[dir.size()] == '/') written_(path);
+}
 
 }  // namespace fw

@@ -1,6 +1,7 @@
 #include "fw/log.h"
 
 #include <cstdio>
+#include <mutex>
 #include <set>
 
 namespace fw {
@@ -10,6 +11,8 @@ struct LogState {
     std::vector<std::string> record;
     std::set<std::string> onceKeys;
     bool quiet = false;
+    // Pictures are saved on a worker thread, which logs when a save fails.
+    std::mutex lock;
 };
 LogState& state() {
     static LogState* s = new LogState();  // outlives every static that logs from its destructor
@@ -35,6 +38,7 @@ void logv(const char* fmt, std::va_list args) {
     }
     while (!line.empty() && line.back() == '\n') line.pop_back();
     auto& s = state();
+    const std::lock_guard<std::mutex> hold(s.lock);
     if (!s.quiet) std::fprintf(stderr, "%s\n", line.c_str());
     if (s.record.size() < kMaxRecord) s.record.push_back(std::move(line));
 }

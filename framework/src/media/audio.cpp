@@ -12,7 +12,13 @@ namespace {
 float toUnit(float v) { return std::clamp(v / 10.f, 0.f, 1.f); }
 }  // namespace
 
+void Audio::setRecording(bool on) {
+    recording_ = on;
+    if (!on) events_ = {};
+}
+
 void Audio::record(AudioEvent e) {
+    if (!recording_) return;
     e.time = time_ ? *time_ : 0.0;
     events_.push_back(std::move(e));
 }

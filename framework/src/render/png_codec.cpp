@@ -9,6 +9,15 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#define FW_SAVE_THREAD 1
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#else
+#define FW_SAVE_THREAD 0
+#endif
 
 #include "fw/file_io.h"
 #include "fw/image.h"
@@ -196,6 +205,25 @@ std::optional<Image> loadPngFile(const std::string& path, std::string* error) {
     return decodePng(bytes, error);
 }
 
+namespace {
+std::uint8_t straightChannel(unsigned c, unsigned a) {
+    if (a == 255) return static_cast<std::uint8_t>(c);
+    if (a == 0) return 0;
+    return static_cast<std::uint8_t>(std::min(255u, (c * 255u + a / 2) / a));
+}
+}  // namespace
+
+Image withoutAlpha(const Image& image) {
+    Image out = image;
+    if (out.pixels.size() != static_cast<std::size_t>(std::max(0, out.width)) * std::max(0, out.height) * 4) return out;
+    for (std::size_t i = 0; i + 3 < out.pixels.size(); i += 4) {
+        std::uint8_t* p = out.pixels.data() + i;
+        for (int c = 0; c < 3; ++c) p[c] = straightChannel(p[c], p[3]);
+        p[3] = 255;
+    }
+    return out;
+}
+
 bool encodePng(const Image& image, bool withAlpha, std::vector<std::uint8_t>& out) {
     out.clear();
     if (image.empty() || image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 4) {
@@ -216,14 +244,8 @@ bool encodePng(const Image& image, bool withAlpha, std::vector<std::uint8_t>& ou
     std::uint8_t* dst = straight.data();
     const std::size_t n = static_cast<std::size_t>(image.width) * image.height;
     for (std::size_t i = 0; i < n; ++i, src += 4, dst += channels) {
-        const unsigned a = src[3];
-        for (int c = 0; c < 3; ++c) {
-            unsigned v = 0;
-            if (a == 255) v = src[c];
-            else if (a != 0) v = std::min(255u, (src[c] * 255u + a / 2) / a);
-            dst[c] = static_cast<std::uint8_t>(v);
-        }
-        if (withAlpha) dst[3] = static_cast<std::uint8_t>(a);
+        for (int c = 0; c < 3; ++c) dst[c] = straightChannel(src[c], src[3]);
+        if (withAlpha) dst[3] = src[3];
     }
     const std::size_t stride = static_cast<std::size_t>(image.width) * channels;
     for (int y = 0; y < image.height; ++y) rows[static_cast<std::size_t>(y)] = straight.data() + stride * y;
@@ -246,10 +268,93 @@ bool encodePng(const Image& image, bool withAlpha, std::vector<std::uint8_t>& ou
     return ok;
 }
 
-bool savePngFile(const std::string& path, const Image& image, bool withAlpha) {
+namespace {
+
+bool encodeAndWrite(const std::string& path, const Image& image, bool withAlpha) {
     std::vector<std::uint8_t> bytes;
-    if (!encodePng(image, withAlpha, bytes)) return false;
-    return writeFileAtomically(path, bytes);
+    return encodePng(image, withAlpha, bytes) && writeFileAtomically(path, bytes);
+}
+
+#if FW_SAVE_THREAD
+// One worker, started with the first save and joined at exit, so that a save
+// asked for just before the end is still written.
+class SaveQueue {
+public:
+    static SaveQueue& shared() {
+        static SaveQueue q;
+        return q;
+    }
+    ~SaveQueue() {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        if (worker_.joinable()) worker_.join();
+    }
+    void push(std::string path, Image image, bool withAlpha) {
+        {
+            const std::lock_guard<std::mutex> hold(lock_);
+            jobs_.push_back({std::move(path), std::move(image), withAlpha});
+            ++queued_;
+            if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+        }
+        wake_.notify_all();
+    }
+    void finish() {
+        std::unique_lock<std::mutex> hold(lock_);
+        const std::uint64_t until = queued_;
+        done_.wait(hold, [&] { return finished_ >= until; });
+    }
+
+private:
+    struct Job {
+        std::string path;
+        Image image;
+        bool withAlpha;
+    };
+    void run() {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            wake_.wait(hold, [&] { return stop_ || !jobs_.empty(); });
+            if (jobs_.empty()) return;  // stopping, nothing left
+            Job job = std::move(jobs_.front());
+            jobs_.pop_front();
+            hold.unlock();
+            if (!encodeAndWrite(job.path, job.image, job.withAlpha)) log("PNG: could not save %s", job.path.c_str());
+            hold.lock();
+            ++finished_;
+            done_.notify_all();
+        }
+    }
+    std::mutex lock_;
+    std::condition_variable wake_, done_;
+    std::deque<Job> jobs_;
+    std::uint64_t queued_ = 0, finished_ = 0;
+    bool stop_ = false;
+    std::thread worker_;
+};
+#endif
+
+}  // namespace
+
+bool savePngFile(const std::string& path, const Image& image, bool withAlpha) {
+    finishPendingSaves();
+    return encodeAndWrite(path, image, withAlpha);
+}
+
+void savePngFileLater(const std::string& path, Image image, bool withAlpha) {
+#if FW_SAVE_THREAD
+    SaveQueue::shared().push(path, std::move(image), withAlpha);
+#else
+    if (!encodeAndWrite(path, image, withAlpha)) log("PNG: could not save %s", path.c_str());
+#endif
+}
+
+void finishPendingSaves() {
+#if FW_SAVE_THREAD
+    SaveQueue::shared().finish();
+#endif
 }
 
 }  // namespace fw

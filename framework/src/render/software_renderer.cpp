@@ -203,8 +203,14 @@ public:
 
     std::size_t preparedBytes() const override { return preparedBytes_; }
 
-    void draw(std::span<const DrawQuad> quads, Image& target) override {
-        if (target.empty()) return;
+    void draw(std::span<const DrawQuad> quads, Image& target) override { drawAt(quads, target, 0, 0); }
+
+    void drawAt(std::span<const DrawQuad> quads, Image& image, int originX, int originY) override {
+        if (image.empty()) return;
+        // Quads are set up in their own pixels and only land `origin` further
+        // on, so that where a picture sits in the target changes none of its pixels.
+        originX_ = originX, originY_ = originY;
+        const Image& target = image;
         if (target.pixels.size() != static_cast<std::size_t>(target.width) * target.height * 4) {
             logOnce("render:bad-target", "renderer: target picture %dx%d has %zu bytes, not drawing", target.width,
                     target.height, target.pixels.size());
@@ -218,6 +224,7 @@ public:
         taps_.clear();
         for (const DrawQuad& q : quads) prepare(q, target);
         if (prepared_.empty()) return;
+        const Frame frame{image, originX, originY};
 
         // Bands short enough for their rows of the target to stay in the
         // processor's cache while every quad over them is drawn, so layers of
@@ -227,7 +234,7 @@ public:
         const int bands = std::max(std::min(threads_ * kBandsPerThread, height / kMinBandRows),
                                    (height + cachedRows - 1) / cachedRows);
         if (threads_ == 1 || bands < 2) {
-            for (int b = 0; b < bands; ++b) raster(scratch_[0], target, height * b / bands, height * (b + 1) / bands);
+            for (int b = 0; b < bands; ++b) raster(scratch_[0], frame, height * b / bands, height * (b + 1) / bands);
             return;
         }
         // Bands are claimed one at a time, so a thread held up elsewhere costs
@@ -236,7 +243,7 @@ public:
         std::atomic<int> next{0};
         BandPool::instance().run(threads_, [&](int id) {
             for (int b; (b = next.fetch_add(1, std::memory_order_relaxed)) < bands;)
-                raster(scratch_[static_cast<std::size_t>(id)], target, height * b / bands, height * (b + 1) / bands);
+                raster(scratch_[static_cast<std::size_t>(id)], frame, height * b / bands, height * (b + 1) / bands);
         });
     }
 
@@ -253,11 +260,20 @@ private:
     static constexpr int kMinBandRows = 8;
     static constexpr std::size_t kBandBytes = std::size_t{256} << 10;
 
+    // The target as the quads see it: their pixel (x, y) is the target's (x + ox, y + oy).
+    struct Frame {
+        Image& image;
+        int ox = 0, oy = 0;
+        std::uint8_t* row(int y) const { return image.row(y + oy) + static_cast<std::ptrdiff_t>(ox) * 4; }
+    };
+
     struct Quad {
         Map inv;  // target pixel -> texel space
         Map fwd;  // texel space -> target pixel
         bool axisAligned = false;
         int rowBegin = 0, rowEnd = 0;  // target rows the quad can touch
+        // The pixels it may change: the target, or its clip inside the target.
+        int clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
         double umin = 0, umax = 0, vmin = 0, vmax = 0;
         bool solid = false;
         Px solidColor = 0;
@@ -287,16 +303,17 @@ private:
     void findCopy(Quad& s, const DrawQuad& q);
     PreparedCopy* makeCopy(PreparedImage& record, const Quad& s, const DrawQuad& q);
     void forgetIdle();
-    // Rows [y0, y1) of every prepared quad, in order.
-    void raster(Scratch& sc, Image& target, int y0, int y1) const {
+    // Target rows [y0, y1) of every prepared quad, in order.
+    void raster(Scratch& sc, const Frame& target, int y0, int y1) const {
+        y0 -= target.oy, y1 -= target.oy;
         for (const Quad& s : prepared_) {
             if (s.rowEnd <= y0 || s.rowBegin >= y1) continue;
             if (s.axisAligned) drawAxisAligned(s, sc, target, y0, y1);
             else drawGeneral(s, sc, target, y0, y1);
         }
     }
-    void drawAxisAligned(const Quad& s, Scratch& sc, Image& target, int y0, int y1) const;
-    static void drawGeneral(const Quad& s, Scratch& sc, Image& target, int y0, int y1);
+    void drawAxisAligned(const Quad& s, Scratch& sc, const Frame& target, int y0, int y1) const;
+    static void drawGeneral(const Quad& s, Scratch& sc, const Frame& target, int y0, int y1);
 
     // Raw sample at a texel position (before tint and opacity).
     static Px samplePixel(const Quad& s, double u, double v) {
@@ -318,6 +335,7 @@ private:
     std::size_t budget_;
     std::size_t preparedBytes_ = 0;
     std::uint64_t drawNumber_ = 0;
+    int originX_ = 0, originY_ = 0;  // of the draw being set up
     std::unordered_map<const Image*, PreparedImage> preparedImages_;
 };
 
@@ -336,6 +354,14 @@ void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
     if (!(q.dest.size.width > 0) || !(q.dest.size.height > 0)) return;
 
     Quad s;
+    // In the quad's own pixels (the target's less the origin).
+    s.clipX0 = -originX_, s.clipY0 = -originY_;
+    s.clipX1 = target.width - originX_, s.clipY1 = target.height - originY_;
+    if (q.clipped) {
+        s.clipX0 = std::max(s.clipX0, q.clip.x0), s.clipY0 = std::max(s.clipY0, q.clip.y0);
+        s.clipX1 = std::min(s.clipX1, q.clip.x1), s.clipY1 = std::min(s.clipY1, q.clip.y1);
+    }
+    if (s.clipX1 <= s.clipX0 || s.clipY1 <= s.clipY0) return;
     s.blend = q.blend;
     s.kind = detail::classifyBlend(q.blend);
     s.skipTransparent = detail::transparentIsNoop(q.blend);
@@ -410,8 +436,8 @@ void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
             const double y = fwd.b * u + fwd.d * v + fwd.ty;
             ylo = std::min(ylo, y), yhi = std::max(yhi, y);
         }
-    s.rowBegin = clampToInt(std::floor(ylo) - 1, 0, target.height);
-    s.rowEnd = clampToInt(std::ceil(yhi) + 1, 0, target.height);
+    s.rowBegin = clampToInt(std::floor(ylo) - 1, s.clipY0, s.clipY1);
+    s.rowEnd = clampToInt(std::ceil(yhi) + 1, s.clipY0, s.clipY1);
     if (s.rowEnd <= s.rowBegin) return;
     if (axisAligned && !prepareAxisAligned(s, q, target)) return;
     prepared_.push_back(s);
@@ -426,10 +452,10 @@ bool SoftwareRenderer::prepareAxisAligned(Quad& s, const DrawQuad& q, const Imag
     double Y0 = fwd.d * s.vmin + fwd.ty, Y1 = fwd.d * s.vmax + fwd.ty;
     if (X0 > X1) std::swap(X0, X1);
     if (Y0 > Y1) std::swap(Y0, Y1);
-    s.px0 = clampToInt(std::ceil(X0 - 0.5), 0, target.width);
-    s.px1 = clampToInt(std::ceil(X1 - 0.5), 0, target.width);
-    s.py0 = clampToInt(std::ceil(Y0 - 0.5), 0, target.height);
-    s.py1 = clampToInt(std::ceil(Y1 - 0.5), 0, target.height);
+    s.px0 = clampToInt(std::ceil(X0 - 0.5), s.clipX0, s.clipX1);
+    s.px1 = clampToInt(std::ceil(X1 - 0.5), s.clipX0, s.clipX1);
+    s.py0 = clampToInt(std::ceil(Y0 - 0.5), s.clipY0, s.clipY1);
+    s.py1 = clampToInt(std::ceil(Y1 - 0.5), s.clipY0, s.clipY1);
     if (s.px1 <= s.px0 || s.py1 <= s.py0) return false;
     if (s.solid) return true;
 
@@ -574,7 +600,7 @@ void SoftwareRenderer::forgetIdle() {
     }
 }
 
-void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, Image& target, int y0, int y1) const {
+void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, const Frame& target, int y0, int y1) const {
     const int px0 = s.px0, py0 = s.py0;
     // Everything is decided on the whole quad; only the rows drawn are the band's.
     const int ry0 = std::max(py0, y0), ry1 = std::min(s.py1, y1);
@@ -655,16 +681,16 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, Image& target
     }
 }
 
-void SoftwareRenderer::drawGeneral(const Quad& s, Scratch& sc, Image& target, int y0, int y1) {
+void SoftwareRenderer::drawGeneral(const Quad& s, Scratch& sc, const Frame& target, int y0, int y1) {
     const Map& fwd = s.fwd;
     const double cx[4] = {fwd.a * s.umin + fwd.c * s.vmin + fwd.tx, fwd.a * s.umax + fwd.c * s.vmin + fwd.tx,
                           fwd.a * s.umin + fwd.c * s.vmax + fwd.tx, fwd.a * s.umax + fwd.c * s.vmax + fwd.tx};
     const double cy[4] = {fwd.b * s.umin + fwd.d * s.vmin + fwd.ty, fwd.b * s.umax + fwd.d * s.vmin + fwd.ty,
                           fwd.b * s.umin + fwd.d * s.vmax + fwd.ty, fwd.b * s.umax + fwd.d * s.vmax + fwd.ty};
-    const int bx0 = clampToInt(std::floor(*std::min_element(cx, cx + 4)) - 1, 0, target.width);
-    const int bx1 = clampToInt(std::ceil(*std::max_element(cx, cx + 4)) + 1, 0, target.width);
-    const int by0 = clampToInt(std::floor(*std::min_element(cy, cy + 4)) - 1, 0, target.height);
-    const int by1 = clampToInt(std::ceil(*std::max_element(cy, cy + 4)) + 1, 0, target.height);
+    const int bx0 = clampToInt(std::floor(*std::min_element(cx, cx + 4)) - 1, s.clipX0, s.clipX1);
+    const int bx1 = clampToInt(std::ceil(*std::max_element(cx, cx + 4)) + 1, s.clipX0, s.clipX1);
+    const int by0 = clampToInt(std::floor(*std::min_element(cy, cy + 4)) - 1, s.clipY0, s.clipY1);
+    const int by1 = clampToInt(std::ceil(*std::max_element(cy, cy + 4)) + 1, s.clipY0, s.clipY1);
     if (bx1 <= bx0 || by1 <= by0) return;
     const int ry0 = std::max(by0, y0), ry1 = std::min(by1, y1);
 
@@ -750,6 +776,23 @@ void SoftwareRenderer::drawGeneral(const Quad& s, Scratch& sc, Image& target, in
 }
 
 }  // namespace
+
+void moveQuads(std::span<DrawQuad> quads, int dx, int dy) {
+    for (DrawQuad& q : quads) {
+        q.toTarget = Affine::translation(static_cast<float>(dx), static_cast<float>(dy)) * q.toTarget;
+        if (q.clipped) q.clip = {q.clip.x0 + dx, q.clip.y0 + dy, q.clip.x1 + dx, q.clip.y1 + dy};
+    }
+}
+
+void RenderBackend::drawAt(std::span<const DrawQuad> quads, Image& target, int originX, int originY) {
+    if (originX == 0 && originY == 0) {
+        draw(quads, target);
+        return;
+    }
+    std::vector<DrawQuad> moved(quads.begin(), quads.end());
+    moveQuads(moved, originX, originY);
+    draw(moved, target);
+}
 
 std::unique_ptr<RenderBackend> makeSoftwareRenderer(int threads, std::size_t preparedBudget) {
     return std::make_unique<SoftwareRenderer>(threads, preparedBudget);

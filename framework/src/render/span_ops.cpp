@@ -47,6 +47,24 @@ inline Px normalScalar(Px s, Px d) {
     return out;
 }
 
+// The normal blend in the vector lanes' arithmetic, for the spans they share.
+inline Px normalLanes(Px s, Px d) {
+    const unsigned q = inverseAlphaFactor(alphaOf(s));
+    Px out = 0;
+    for (int c = 0; c < 4; ++c) out |= std::min(255u, chan(s, c) + mulLane(chan(d, c), q)) << (8 * c);
+    return out;
+}
+
+// Tint and opacity in the vector lanes' arithmetic, the factors made once a span.
+struct LaneModulate {
+    unsigned q[4];
+    explicit LaneModulate(const Modulate& m) : q{laneFactor(m.r), laneFactor(m.g), laneFactor(m.b), laneFactor(m.a)} {}
+    Px operator()(Px p) const {
+        return makePx(mulLane(chan(p, 0), q[0]), mulLane(chan(p, 1), q[1]), mulLane(chan(p, 2), q[2]),
+                      mulLane(chan(p, 3), q[3]));
+    }
+};
+
 inline Px eraseScalar(Px s, Px d) { return scalePx(d, 255 - alphaOf(s)); }
 
 inline Px additiveScalar(Px s, Px d) {
@@ -78,16 +96,19 @@ inline Px lerpTowards(Px d, Px b, unsigned coverage) {
     return out;
 }
 
-// Scalar kernels: the loop tails of the SIMD versions and the whole job without SIMD.
+// Scalar kernels: the loop tails of the SIMD versions and the whole job
+// without SIMD, in the lanes' arithmetic. The eraser's lanes fade the brush's
+// alpha exactly, as modulatePixel does.
 template <BlendKind K>
 void blendTail(std::uint8_t* dst, const std::uint8_t* src, int from, int n, const Modulate& m) {
     const bool mod = !m.identity();
+    const LaneModulate lanes(m);
     for (int i = from; i < n; ++i) {
         Px s = loadPx(src + i * 4);
         if (s == 0) continue;
-        if (mod) s = modulatePixel(s, m);
+        if (mod) s = K == BlendKind::Erase ? modulatePixel(s, m) : lanes(s);
         const Px d = loadPx(dst + i * 4);
-        if constexpr (K == BlendKind::Normal) storePx(dst + i * 4, alphaOf(s) == 255 ? s : normalScalar(s, d));
+        if constexpr (K == BlendKind::Normal) storePx(dst + i * 4, alphaOf(s) == 255 ? s : normalLanes(s, d));
         else if constexpr (K == BlendKind::Erase) storePx(dst + i * 4, eraseScalar(s, d));
         else if constexpr (K == BlendKind::Plus) storePx(dst + i * 4, plusScalar(s, d));
         else storePx(dst + i * 4, additiveScalar(s, d));
@@ -180,10 +201,11 @@ void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_
         case BlendKind::Invert:
         case BlendKind::Generic: {
             const bool mod = !m.identity();
+            const LaneModulate lanes(m);
             int i = kind == BlendKind::Invert && !simd::portable() ? simd::blendInvert(dst, src, n, m) : 0;
             for (; i < n; ++i) {
                 Px s = loadPx(src + i * 4);
-                if (mod) s = modulatePixel(s, m);
+                if (mod) s = kind == BlendKind::Invert ? lanes(s) : modulatePixel(s, m);
                 const Px d = loadPx(dst + i * 4);
                 storePx(dst + i * 4, kind == BlendKind::Invert ? invertScalar(s, d) : blendPixel(f, s, d));
             }
@@ -204,12 +226,16 @@ void blendSolidSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, Px src, int 
         blendSpan(kind, f, dst + i * 4, reinterpret_cast<const std::uint8_t*>(run), std::min(kRun, n - i), Modulate{});
 }
 
-Tap tapFor(double pos, int lo, int hi) {
+namespace {
+inline Tap tapAt(double pos, int lo, int hi) {
     const int v = static_cast<int>(pos * 128 + 0.5);  // pos >= lo >= 0, so truncation rounds
     int index = v >> 7;
     if (index > hi - 1) index = std::max(lo, hi - 1);
     return {index, std::min(128, v - index * 128)};
 }
+}  // namespace
+
+Tap tapFor(double pos, int lo, int hi) { return tapAt(pos, lo, hi); }
 
 Px sampleBilinear(const TexView& t, double fx, double fy) {
     fx = std::clamp(fx, static_cast<double>(t.x0), static_cast<double>(t.x1));
@@ -233,9 +259,86 @@ void mixRows(const Px* h0, const Px* h1, int wy, int n, Px* out) {
     mixRowsScalar(h0, h1, wy, i, n, out);
 }
 
+namespace {
+
+// Pixels i of [0, n) whose rounded sample position f + i * d + 1/256 lies in
+// [lo, hi), with room to spare for the rounding of the fixed-point steps
+// (under 0.001 texel per block) and one pixel off each end.
+void insideRange(double f, double d, int lo, int hi, int n, int& from, int& to) {
+    constexpr double kSlack = 1.0 / 512;
+    f += 1.0 / 256;
+    const double l = lo + kSlack, h = hi - kSlack;
+    double a = -1e18, b = 1e18;  // real i with l <= f + i d < h
+    if (d > 0) a = (l - f) / d, b = (h - f) / d;
+    else if (d < 0) a = (h - f) / d, b = (l - f) / d;
+    else if (!(f >= l && f < h)) a = 1, b = 0;
+    from = std::max(from, static_cast<int>(std::clamp(std::ceil(a) + 1, -1.0, n + 1.0)));
+    to = std::min(to, static_cast<int>(std::clamp(std::floor(b) - 1, -1.0, n + 1.0)) + 1);
+}
+
+// One pixel from its top-left texel's byte offset and its weights, down first, then across.
+Px bilinearAt(const TexView& t, std::int32_t offset, int wx, int wy) {
+    const std::uint8_t* p0 = t.pixels + offset;
+    const std::uint8_t* p1 = p0 + static_cast<std::size_t>(t.width) * 4;
+    return lerpPx(lerpPx(loadPx(p0), loadPx(p1), wy), lerpPx(loadPx(p0 + 4), loadPx(p1 + 4), wy), wx);
+}
+
+}  // namespace
+
+void affineInsideRun(const TexView& t, double fx, double fy, double dx, double dy, int n, int& from, int& to) {
+    // 16.16 fixed point holds positions under 32768 texels and a block's
+    // steps under 64 texels each; beyond that the clamped path takes it all.
+    if (!(std::fabs(dx) < 64 && std::fabs(dy) < 64) || t.x1 >= 32767 || t.y1 >= 32767) {
+        from = to = 0;
+        return;
+    }
+    from = 0, to = n;
+    insideRange(fx, dx, t.x0, t.x1, n, from, to);
+    insideRange(fy, dy, t.y0, t.y1, n, from, to);
+    to = from + std::max(0, (to - from) & ~3);
+    if (to - from < 16) from = to = 0;
+}
+
+void affineClampedTaps(const TexView& t, double fx, double fy, double dx, double dy, int first, int count,
+                       std::int32_t* offset, std::int32_t* wx, std::int32_t* wy) {
+    const double x0 = t.x0, x1 = t.x1, y0 = t.y0, y1 = t.y1;
+    for (int j = 0; j < count; ++j) {
+        const int k = first + j;
+        const Tap tx = tapAt(std::clamp(fx + k * dx, x0, x1), t.x0, t.x1);
+        const Tap ty = tapAt(std::clamp(fy + k * dy, y0, y1), t.y0, t.y1);
+        offset[j] = (ty.index * t.width + tx.index) * 4;
+        wx[j] = tx.weight, wy[j] = ty.weight;
+    }
+}
+
+std::int32_t affineFixedStart(double f, double d, int i) {
+    // The extra 1/256 texel makes truncating to 1/128 round to the nearest.
+    return static_cast<std::int32_t>((f + i * d + 1.0 / 256) * 65536 + 0.5);
+}
+std::int32_t affineFixedStep(double d) { return static_cast<std::int32_t>(std::lround(d * 65536)); }
+
 void sampleAffineSpan(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
-    const int i = simd::portable() ? 0 : simd::sampleAffine(t, fx, fy, dx, dy, n, out);
-    for (int k = i; k < n; ++k) out[k] = sampleBilinear(t, fx + k * dx, fy + k * dy);
+    if (!simd::portable()) {
+        simd::sampleAffine(t, fx, fy, dx, dy, n, out);
+        return;
+    }
+    int from, to;
+    affineInsideRun(t, fx, fy, dx, dy, n, from, to);
+    auto clamped = [&](int first, int end) {
+        for (int k = first; k < end; ++k) {
+            std::int32_t offset, wx, wy;
+            affineClampedTaps(t, fx, fy, dx, dy, k, 1, &offset, &wx, &wy);
+            out[k] = bilinearAt(t, offset, wx, wy);
+        }
+    };
+    clamped(0, from);
+    const std::int32_t sx = affineFixedStep(dx), sy = affineFixedStep(dy);
+    for (int b = 0; b < to - from; b += kAffineBlock) {
+        std::int32_t px = affineFixedStart(fx, dx, from + b), py = affineFixedStart(fy, dy, from + b);
+        for (int i = b; i < std::min(to - from, b + kAffineBlock); ++i, px += sx, py += sy)
+            out[from + i] = bilinearAt(t, ((py >> 16) * t.width + (px >> 16)) * 4, (px >> 9) & 0x7F, (py >> 9) & 0x7F);
+    }
+    clamped(to, n);
 }
 
 }  // namespace fw::detail

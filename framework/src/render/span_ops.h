@@ -9,6 +9,7 @@
 // processor has them and finish each span's tail.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +40,16 @@ inline unsigned div255(unsigned x) {
     return (x + (x >> 8)) >> 8;
 }
 
+// x * f / 255 the way the vector lanes do it where exact rounding buys nothing
+// visible: one rounded 15-bit fixed-point multiply, x <= 255 and q =
+// laneFactor(f) (f = 255 as 32767), now and then a level off div255. The plain
+// kernels that stand in for vector ones use it too, so every set agrees.
+inline unsigned laneFactor(unsigned f) { return std::min(32767u, (f * 257 + 1) / 2); }
+inline unsigned mulLane(unsigned x, unsigned q) { return (x * q + 0x4000) >> 15; }
+// (255 - alpha) * 257 / 2 rounded down: what the normal blend's lanes make of
+// the source's alpha in a single byte operation.
+inline unsigned inverseAlphaFactor(unsigned alpha) { return ((255 - alpha) * 257) >> 1; }
+
 // Tint and opacity folded into one factor per channel (0..255).
 struct Modulate {
     unsigned r = 255, g = 255, b = 255, a = 255;
@@ -68,7 +79,9 @@ Px blendPixel(BlendFunc f, Px src, Px dst);
 Px blendPixelCovered(BlendKind kind, BlendFunc f, Px src, Px dst, unsigned coverage);
 
 // dst[i] = blend(src[i] * m, dst[i]) for n pixels (dst is a row of the target,
-// src a texture row or a sample buffer).
+// src a texture row or a sample buffer). Every kernel set gives the same bits:
+// the normal blend and the tint of the normal, additive, one-one and
+// inverting blends round as the vector lanes do (mulLane), not as div255.
 void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
 // The same with one (already modulated) source colour for the whole span.
 void blendSolidSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, Px src, int n);
@@ -105,5 +118,24 @@ void mixRows(const Px* h0, const Px* h1, int wy, int n, Px* out);
 // Samples along a row of the target at texel positions (fx + i*dx, fy + i*dy),
 // minus half a texel, not yet clamped. Needs x1 > x0 and y1 > y0.
 void sampleAffineSpan(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out);
+
+// How every kernel set places those samples, so that all of them take the
+// same texels and weights. The pixels [from, to) of the span whose pairs lie
+// inside the view with room to spare step in 16.16 fixed point (a multiple
+// of 4 pixels, at least 16; else from == to == 0); the others are clamped one
+// by one in double precision.
+void affineInsideRun(const TexView& t, double fx, double fy, double dx, double dy, int n, int& from, int& to);
+// Pixels [first, first + count) clamped: each one's top-left texel as a byte
+// offset into the texture and its weights (0..128) across and down.
+void affineClampedTaps(const TexView& t, double fx, double fy, double dx, double dy, int first, int count,
+                       std::int32_t* offset, std::int32_t* wx, std::int32_t* wy);
+// Inside the run, its pixel i (counted from the run's first, pixel `from` of
+// the span) sits at affineFixedStart(f, d, from + b) + (i - b) * step, b being i
+// rounded down to a block of kAffineBlock: re-anchored every block, so the
+// steps' rounding cannot drift, and the same whatever the vector width. The
+// texel is the position's whole part, the weight its next 7 bits.
+inline constexpr int kAffineBlock = 256;
+std::int32_t affineFixedStart(double f, double d, int i);
+std::int32_t affineFixedStep(double d);
 
 }  // namespace fw::detail

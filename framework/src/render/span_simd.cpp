@@ -79,15 +79,13 @@ inline V16 div255(V16 x) { return hn::MulHigh(hn::Add(x, hn::Set(D16(), 128)), h
 inline V16 spread(V32 v) { return hn::BitCast(D16(), hn::Or(v, hn::ShiftLeft<16>(v))); }
 inline V16 alphaLanes(V32 px) { return spread(hn::ShiftRight<24>(px)); }
 
-// x * f / 255 as one fixed-point multiply, x <= 255 in a lane and q = f * 257 / 2
-// (f = 255 as 32767): off from the exact rounding by at most one level, now
-// and then. Used where the plain kernels' exactness buys nothing visible.
+// x * f / 255 as one fixed-point multiply, q = laneFactor(f): mulLane per lane.
 inline V16 mulQ(V16 x, V16 q) {
     return hn::BitCast(D16(), hn::MulFixedPoint15(hn::BitCast(DI16(), x), hn::BitCast(DI16(), q)));
 }
-inline std::uint32_t qFactor(unsigned f) { return std::min(32767u, (f * 257 + 1) / 2); }
+inline std::uint32_t qFactor(unsigned f) { return laneFactor(f); }
 
-// Per pixel, (255 - alpha) * 257 / 2 in all four lanes: alpha's byte copied
+// Per pixel, inverseAlphaFactor(alpha) in all four lanes: alpha's byte copied
 // into every byte of its word is alpha * 257 in each 16-bit lane.
 inline V16 inverseAlphaQ(V32 px) {
     const D8 d8;
@@ -357,65 +355,51 @@ inline hn::Vec<hn::Repartition<std::uint8_t, DW>> bilinear(DW dw, const std::uin
     }
 }
 
-// Any positions, a vector at a time: clamped to the view, each from the start of the span.
+// Clamped positions, a vector at a time: the taps are the plain code's
+// (affineClampedTaps), the mixing the vector's.
 template <class DW>
-void sampleClamped(DW dw, const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+void sampleClamped(DW dw, const TexView& t, double fx, double fy, double dx, double dy, int first, int end, Px* out) {
     const int N = static_cast<int>(hn::Lanes(dw));
-    const hn::Rebind<float, DW> df;
     const hn::RebindToSigned<DW> di;
-    // Positions in 1/128 texel; the +0.5 that rounds to the nearest 1/128 is
-    // folded into the start and the bounds.
-    const auto sx = hn::Set(df, static_cast<float>(dx * 128)), sy = hn::Set(df, static_cast<float>(dy * 128));
-    const auto bx = hn::Set(df, static_cast<float>(fx * 128 + 0.5)), by = hn::Set(df, static_cast<float>(fy * 128 + 0.5));
-    const auto minX = hn::Set(df, t.x0 * 128.f + 0.5f), maxX = hn::Set(df, t.x1 * 128.f + 0.5f);
-    const auto minY = hn::Set(df, t.y0 * 128.f + 0.5f), maxY = hn::Set(df, t.y1 * 128.f + 0.5f);
-    // Pairs start left of (above) the last texel, with the weight reaching 128 there.
-    const auto lastX = hn::Set(di, t.x1 - 1), lastY = hn::Set(di, t.y1 - 1), width = hn::Set(di, t.width);
     auto weightQ = [&](auto w) { return hn::Min(hn::ShiftLeft<8>(w), hn::Set(di, 32767)); };
     const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
-    HWY_ALIGN std::int32_t off[HWY_MAX_BYTES / 4];
+    HWY_ALIGN std::int32_t off[HWY_MAX_BYTES / 4], wx[HWY_MAX_BYTES / 4], wy[HWY_MAX_BYTES / 4];
     HWY_ALIGN Px tail[HWY_MAX_BYTES / 4];
-    auto k = hn::Iota(df, 0);
-    for (int i = 0; i < n; i += N, k = hn::Add(k, hn::Set(df, static_cast<float>(N)))) {
-        const auto vx = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(k, sx, bx), minX), maxX));
-        const auto vy = hn::ConvertTo(di, hn::Min(hn::Max(hn::MulAdd(k, sy, by), minY), maxY));
-        const auto ix = hn::Min(hn::ShiftRight<7>(vx), lastX), iy = hn::Min(hn::ShiftRight<7>(vy), lastY);
-        hn::Store(hn::ShiftLeft<2>(hn::Add(ix, hn::Mul(iy, width))), di, off);
-        const auto v = bilinear(dw, t.pixels, stride, off, weightQ(hn::Sub(vx, hn::ShiftLeft<7>(ix))),
-                                weightQ(hn::Sub(vy, hn::ShiftLeft<7>(iy))));
-        auto* to = reinterpret_cast<std::uint8_t*>(i + N <= n ? out + i : tail);
+    for (int i = first; i < end; i += N) {
+        const int count = std::min(N, end - i);
+        std::fill(off, off + N, 0), std::fill(wx, wx + N, 0), std::fill(wy, wy + N, 0);
+        affineClampedTaps(t, fx, fy, dx, dy, i, count, off, wx, wy);
+        const auto v = bilinear(dw, t.pixels, stride, off, weightQ(hn::Load(di, wx)), weightQ(hn::Load(di, wy)));
+        auto* to = reinterpret_cast<std::uint8_t*>(count == N ? out + i : tail);
         hn::StoreU(v, hn::Repartition<std::uint8_t, DW>(), to);
-        if (i + N > n) std::copy(tail, tail + (n - i), out + i);
+        if (count < N) std::copy(tail, tail + count, out + i);
     }
 }
 
-// Positions whose pairs all lie inside the view, a vector at a time: no
-// clamping, and positions step in 16.16 fixed point, re-anchored every block
-// so the steps' rounding cannot drift. n is a multiple of 4; what is left over
-// a whole number of vectors goes to the 128-bit version.
+// Pixels [from + first, from + end) of the inside run that starts at pixel
+// from, a vector at a time: no clamping, positions in 16.16 fixed point as
+// affineFixedStart and affineFixedStep place them. first is a multiple of the
+// vector and end - first of 4; what is left over a whole number of vectors
+// goes to the 128-bit version. out is the run's first pixel.
 template <class DW>
-void sampleInside(DW dw, const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+void sampleInside(DW dw, const TexView& t, double fx, double fy, double dx, double dy, int from, int first, int end,
+                  Px* out) {
+    if (first >= end) return;  // no run: its steps may be anything
     const int N = static_cast<int>(hn::Lanes(dw));
-    const int whole = n - n % N;
+    const int whole = first + (end - first) / N * N;
     const hn::RebindToSigned<DW> di;
     const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
     const auto width = hn::Set(di, t.width);
     const auto weightBits = hn::Set(di, 0x7F00);  // the 7 bits below the index, as w << 8
-    constexpr int kBlock = 256;
-    // The extra 1/256 texel makes the truncation below round to the nearest 1/128.
-    const double gx = fx + 1.0 / 256, gy = fy + 1.0 / 256;
-    auto fixed = [](double v) { return static_cast<std::int32_t>(v * 65536 + 0.5); };
-    const auto sx = hn::Set(di, static_cast<std::int32_t>(std::lround(N * dx * 65536)));
-    const auto sy = hn::Set(di, static_cast<std::int32_t>(std::lround(N * dy * 65536)));
-    HWY_ALIGN std::int32_t off[HWY_MAX_BYTES / 4], start[HWY_MAX_BYTES / 4];
-    for (int b = 0; b < whole; b += kBlock) {
-        const double x = gx + b * dx, y = gy + b * dy;
-        for (int j = 0; j < N; ++j) start[j] = fixed(x + j * dx);
-        auto px = hn::Load(di, start);
-        for (int j = 0; j < N; ++j) start[j] = fixed(y + j * dy);
-        auto py = hn::Load(di, start);
-        const int end = std::min(whole, b + kBlock);
-        for (int i = b; i < end; i += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
+    const std::int32_t stepX = affineFixedStep(dx), stepY = affineFixedStep(dy);
+    const auto lane = hn::Iota(di, 0);
+    const auto sx = hn::Set(di, stepX * N), sy = hn::Set(di, stepY * N);
+    HWY_ALIGN std::int32_t off[HWY_MAX_BYTES / 4];
+    for (int i = first; i < whole;) {
+        const int b = i - i % kAffineBlock, blockEnd = std::min(whole, b + kAffineBlock);
+        auto px = hn::Add(hn::Set(di, affineFixedStart(fx, dx, from + b) + (i - b) * stepX), hn::Mul(lane, hn::Set(di, stepX)));
+        auto py = hn::Add(hn::Set(di, affineFixedStart(fy, dy, from + b) + (i - b) * stepY), hn::Mul(lane, hn::Set(di, stepY)));
+        for (; i < blockEnd; i += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
             const auto ix = hn::ShiftRight<16>(px), iy = hn::ShiftRight<16>(py);
             hn::Store(hn::ShiftLeft<2>(hn::Add(ix, hn::Mul(iy, width))), di, off);
             const auto qx = hn::And(hn::ShiftRight<1>(px), weightBits), qy = hn::And(hn::ShiftRight<1>(py), weightBits);
@@ -424,39 +408,18 @@ void sampleInside(DW dw, const TexView& t, double fx, double fy, double dx, doub
         }
     }
     if constexpr (hn::MaxLanes(DW()) > 4) {
-        if (whole < n) sampleInside(D128(), t, fx + whole * dx, fy + whole * dy, dx, dy, n - whole, out + whole);
+        if (whole < end) sampleInside(D128(), t, fx, fy, dx, dy, from, whole, end, out);
     }
-}
-
-// Pixels i of [0, n) whose rounded sample position f + i * d + 1/256 lies in
-// [lo, hi), with room to spare for the rounding of the fixed-point steps
-// (under 0.001 texel per block) and one pixel off each end.
-void insideRange(double f, double d, int lo, int hi, int n, int& from, int& to) {
-    constexpr double kSlack = 1.0 / 512;
-    f += 1.0 / 256;
-    const double l = lo + kSlack, h = hi - kSlack;
-    double a = -1e18, b = 1e18;  // real i with l <= f + i d < h
-    if (d > 0) a = (l - f) / d, b = (h - f) / d;
-    else if (d < 0) a = (h - f) / d, b = (l - f) / d;
-    else if (!(f >= l && f < h)) a = 1, b = 0;
-    from = std::max(from, static_cast<int>(std::clamp(std::ceil(a) + 1, -1.0, n + 1.0)));
-    to = std::min(to, static_cast<int>(std::clamp(std::floor(b) - 1, -1.0, n + 1.0)) + 1);
 }
 
 }  // namespace affine
 
 int SampleAffineV(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
-    int from = 0, to = n;
-    affine::insideRange(fx, dx, t.x0, t.x1, n, from, to);
-    affine::insideRange(fy, dy, t.y0, t.y1, n, from, to);
-    to = from + std::max(0, (to - from) & ~3);
-    if (to - from < 16) {
-        affine::sampleClamped(D32(), t, fx, fy, dx, dy, n, out);
-        return n;
-    }
-    affine::sampleClamped(D32(), t, fx, fy, dx, dy, from, out);
-    affine::sampleInside(D32(), t, fx + from * dx, fy + from * dy, dx, dy, to - from, out + from);
-    affine::sampleClamped(D32(), t, fx + to * dx, fy + to * dy, dx, dy, n - to, out + to);
+    int from, to;
+    affineInsideRun(t, fx, fy, dx, dy, n, from, to);
+    affine::sampleClamped(D32(), t, fx, fy, dx, dy, 0, from, out);
+    affine::sampleInside(D32(), t, fx, fy, dx, dy, from, 0, to - from, out + from);
+    affine::sampleClamped(D32(), t, fx, fy, dx, dy, to, n, out);
     return n;
 }
 
@@ -530,9 +493,12 @@ std::vector<std::string> kernelSets() {
 }
 
 bool useKernelSet(const std::string& name) {
+    // The first choice is made before any pinning below: making it lifts
+    // every pin, and a first call here would lose its own.
+    Choice& c = choice();
     if (name == kPortable) {
-        choice().portable = true;
-        choice().name = name;
+        c.portable = true;
+        c.name = name;
         return true;
     }
 #if defined(HWY_COMPILE_ONLY_STATIC)
@@ -541,15 +507,15 @@ bool useKernelSet(const std::string& name) {
     const std::vector<std::int64_t> targets = vectorTargets();
     const auto wanted = std::find_if(targets.begin(), targets.end(), [&](std::int64_t t) { return name == hwy::TargetName(t); });
     if (wanted == targets.end()) {
-        useKernelSet(choice().name);  // back to what was in use
+        useKernelSet(c.name);  // back to what was in use
         return false;
     }
     // The best target is Highway's own pick; anything else is pinned, and
     // Highway picks again on the next call.
     if (wanted != targets.begin()) hwy::SetSupportedTargetsForTest(*wanted);
 #endif
-    choice().portable = false;
-    choice().name = name;
+    c.portable = false;
+    c.name = name;
     return true;
 }
 

@@ -31,6 +31,8 @@ void Director::reset() {
     touches_.removeAll();
     touches_.setEnabled(true);
     liveTouches_.clear();
+    strayTouches_.clear();
+    fit_ = FitPolicy::Exact;
     keypadLayers_.clear();
     accelLayers_.clear();
     queue_.clear();
@@ -53,15 +55,28 @@ void Director::setFrameSize(int w, int h) {
     frameH_ = std::max(1, h);
 }
 
+PixelClip Director::designArea() const {
+    if (fit_ == FitPolicy::Fill) return fitInside(frameW_, frameH_, design_);
+    return {0, 0, frameW_, frameH_};
+}
+
 Vec2 Director::convertToGL(Vec2 px) const {
-    return {px.x * design_.width / static_cast<float>(frameW_),
-            (static_cast<float>(frameH_) - px.y) * design_.height / static_cast<float>(frameH_)};
+    if (fit_ == FitPolicy::Exact)
+        return {px.x * design_.width / static_cast<float>(frameW_),
+                (static_cast<float>(frameH_) - px.y) * design_.height / static_cast<float>(frameH_)};
+    // As a letterboxing host maps its view: clamped to the edge, then scaled.
+    const PixelClip a = designArea();
+    const float w = static_cast<float>(a.x1 - a.x0), h = static_cast<float>(a.y1 - a.y0);
+    const float x = std::clamp(px.x - static_cast<float>(a.x0), 0.f, w);
+    const float y = std::clamp(px.y - static_cast<float>(a.y0), 0.f, h);
+    return {x * design_.width / w, (h - y) * design_.height / h};
 }
 
 Affine Director::viewTransform() const {
-    const float sx = static_cast<float>(frameW_) / design_.width;
-    const float sy = static_cast<float>(frameH_) / design_.height;
-    return Affine{sx, 0.f, 0.f, -sy, 0.f, static_cast<float>(frameH_)};
+    const PixelClip a = designArea();
+    const float sx = static_cast<float>(a.x1 - a.x0) / design_.width;
+    const float sy = static_cast<float>(a.y1 - a.y0) / design_.height;
+    return Affine{sx, 0.f, 0.f, -sy, static_cast<float>(a.x0), static_cast<float>(a.y1)};
 }
 
 // ----- scenes -----
@@ -238,21 +253,45 @@ bool sameQuad(const DrawQuad& a, const DrawQuad& b) {
 // Quads wholly outside the frame change no pixel: scenes park pictures and
 // keep emitters running far off screen, which must not count as a change.
 // A pixel of margin covers the soft edge of a rotated quad.
-bool offFrame(const DrawQuad& q, float w, float h) {
+bool offFrame(const DrawQuad& q, const Rect& frame) {
     const Rect r = q.toTarget.applyToRect(q.dest);
-    return r.maxX() < -1.f || r.minX() > w + 1.f || r.maxY() < -1.f || r.minY() > h + 1.f;
+    return r.maxX() < frame.minX() - 1.f || r.minX() > frame.maxX() + 1.f || r.maxY() < frame.minY() - 1.f ||
+           r.minY() > frame.maxY() + 1.f;
 }
 
 }  // namespace
 
+void Director::collectQuads(std::vector<DrawQuad>& quads) {
+    quads.clear();
+    if (!running_) return;
+    const Size target(static_cast<float>(frameW_), static_cast<float>(frameH_));
+    DrawContext ctx;
+    ctx.quads = &quads;
+    ctx.target = target;
+    Affine view = viewTransform();
+    if (fit_ == FitPolicy::Fill) {
+        // Drawn as if the design space were the whole frame, and moved into
+        // place by whole pixels: it comes out as a frame of its own size shows it.
+        const PixelClip a = designArea();
+        ctx.originX = a.x0, ctx.originY = a.y0;
+        view.tx -= static_cast<float>(a.x0);
+        view.ty -= static_cast<float>(a.y0);
+        ctx.clipped = ctx.bleeds = true;
+        ctx.clip = {0, 0, a.x1 - a.x0, a.y1 - a.y0};
+        ctx.window = view.inverse().applyToRect(
+            Rect(static_cast<float>(-a.x0), static_cast<float>(-a.y0), target.width, target.height));
+    }
+    running_->visit(ctx, view, 1.f);
+}
+
 bool Director::drawSceneIfChanged(Image& frame) {
     std::vector<DrawQuad> quads;
-    if (running_) {
-        DrawContext ctx{&quads};
-        running_->visit(ctx, viewTransform(), 1.f);
-    }
-    const float w = static_cast<float>(frameW_), h = static_cast<float>(frameH_);
-    std::erase_if(quads, [w, h](const DrawQuad& q) { return offFrame(q, w, h); });
+    collectQuads(quads);
+    const PixelClip a = designArea();
+    const int ox = fit_ == FitPolicy::Fill ? a.x0 : 0, oy = fit_ == FitPolicy::Fill ? a.y0 : 0;
+    const Rect onFrame(static_cast<float>(-ox), static_cast<float>(-oy), static_cast<float>(frameW_),
+                       static_cast<float>(frameH_));
+    std::erase_if(quads, [&onFrame](const DrawQuad& q) { return offFrame(q, onFrame); });
     const bool sameFrame = lastTarget_ && frame.width == frameW_ && frame.height == frameH_ &&
                            frame.pixels.data() == lastTarget_;
     if (sameFrame && std::equal(quads.begin(), quads.end(), lastQuads_.begin(), lastQuads_.end(), sameQuad))
@@ -260,7 +299,7 @@ bool Director::drawSceneIfChanged(Image& frame) {
     if (frame.width != frameW_ || frame.height != frameH_) frame = Image(frameW_, frameH_);
     RenderBackend& backend = renderer();
     backend.clear(frame, Color4B{0, 0, 0, 255});
-    backend.draw(quads, frame);
+    backend.drawAt(quads, frame, ox, oy);
     lastQuads_ = std::move(quads);
     lastTarget_ = frame.pixels.data();
     return true;
@@ -289,21 +328,35 @@ void Director::drawScene(RenderBackend& backend, Image& frame) {
     backend.clear(frame, Color4B{0, 0, 0, 255});
     if (!running_) return;
     std::vector<DrawQuad> quads;
-    DrawContext ctx{&quads, Size(static_cast<float>(frame.width), static_cast<float>(frame.height))};
-    running_->visit(ctx, viewTransform(), 1.f);
-    backend.draw(quads, frame);
+    collectQuads(quads);
+    const PixelClip a = designArea();
+    if (fit_ == FitPolicy::Fill) backend.drawAt(quads, frame, a.x0, a.y0);
+    else backend.draw(quads, frame);
 }
 
 // ----- input -----
 
 Director::PlacedTouch Director::fromPixels(const RawTouch& r) const {
     const Vec2 view{r.x, r.y};
-    return {r.id, view, convertToGL(view)};
+    PlacedTouch p{r.id, view, convertToGL(view)};
+    if (fit_ == FitPolicy::Fill) {
+        const PixelClip a = designArea();
+        p.outside = !(r.x >= static_cast<float>(a.x0) && r.x < static_cast<float>(a.x1) &&
+                      r.y >= static_cast<float>(a.y0) && r.y < static_cast<float>(a.y1));
+    }
+    return p;
 }
 
 Director::PlacedTouch Director::fromDesignPoint(const DesignTouch& t) const {
     // Only for the record: the view place is where the frame shows the point.
-    return {t.id, viewTransform().apply(t.at), t.at};
+    PlacedTouch p{t.id, viewTransform().apply(t.at), t.at};
+    if (fit_ == FitPolicy::Fill) {
+        // The same rule as for a host's pixels (its edges included), the same
+        // edge for a finger that strays out.
+        p.outside = !(t.at.x >= 0.f && t.at.x <= design_.width && t.at.y >= 0.f && t.at.y <= design_.height);
+        p.location = {std::clamp(t.at.x, 0.f, design_.width), std::clamp(t.at.y, 0.f, design_.height)};
+    }
+    return p;
 }
 
 void Director::queuePlaced(TouchPhase phase, std::vector<PlacedTouch> touches) {
@@ -365,6 +418,23 @@ void Director::routeTouches(TouchPhase phase, const std::vector<PlacedTouch>& pl
     TouchSet set;
     for (const PlacedTouch& r : placed) {
         auto it = std::find_if(liveTouches_.begin(), liveTouches_.end(), [&](auto& p) { return p.first == r.id; });
+        const auto stray = std::find(strayTouches_.begin(), strayTouches_.end(), r.id);
+        if (phase == TouchPhase::Began) {
+            if (stray != strayTouches_.end()) strayTouches_.erase(stray);
+            if (r.outside) {
+                // Beyond the design space (the bleed of a fill frame): the
+                // finger touches nothing until it lifts.
+                if (it != liveTouches_.end()) {
+                    log("touch %d began twice; the first is dropped", r.id);
+                    liveTouches_.erase(it);
+                }
+                strayTouches_.push_back(r.id);
+                continue;
+            }
+        } else if (stray != strayTouches_.end()) {
+            if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) strayTouches_.erase(stray);
+            continue;
+        }
         if (phase == TouchPhase::Began) {
             if (it != liveTouches_.end()) {
                 log("touch %d began twice; the first is dropped", r.id);

@@ -81,7 +81,7 @@ void LayerColor::draw(DrawContext& ctx, const Affine& toTarget, float opacity) {
     q.dest = Rect(0, 0, size_.width, size_.height);
     q.toTarget = toTarget;
     q.color = Color4B{fill_.r, fill_.g, fill_.b, static_cast<std::uint8_t>(fill_.a * opacity + 0.5f)};
-    ctx.quads->push_back(q);
+    ctx.add(q);
 }
 
 }  // namespace fw

@@ -324,6 +324,43 @@ void Node::stepTimers(float dt) {
 
 // ----- drawing -----
 
+namespace {
+bool meets(const Rect& r, const PixelClip& c) {
+    return r.maxX() > static_cast<float>(c.x0) && r.minX() < static_cast<float>(c.x1) &&
+           r.maxY() > static_cast<float>(c.y0) && r.minY() < static_cast<float>(c.y1);
+}
+}  // namespace
+
+void DrawContext::add(DrawQuad q) {
+    if (!quads) return;
+    if (clipped) {
+        if (q.clipped)
+            q.clip = {std::max(q.clip.x0, clip.x0), std::max(q.clip.y0, clip.y0), std::min(q.clip.x1, clip.x1),
+                      std::min(q.clip.y1, clip.y1)};
+        else
+            q.clip = clip;
+        q.clipped = true;
+        if (!meets(q.toTarget.applyToRect(q.dest), q.clip)) return;
+    }
+    quads->push_back(q);
+}
+
+bool DrawContext::canShow(const Rect& r) const { return clipped ? meets(r, clip) : onTarget(r); }
+
+bool DrawContext::roomAroundClip() const {
+    if (!clipped || target.width <= 0 || target.height <= 0) return true;
+    PixelClip around{-originX, -originY, static_cast<int>(target.width) - originX, static_cast<int>(target.height) - originY};
+    if (bleedClipped)
+        around = {std::max(around.x0, bleedClip.x0), std::max(around.y0, bleedClip.y0), std::min(around.x1, bleedClip.x1),
+                  std::min(around.y1, bleedClip.y1)};
+    return clip.x0 > around.x0 || clip.y0 > around.y0 || clip.x1 < around.x1 || clip.y1 < around.y1;
+}
+
+bool DrawContext::onTarget(const Rect& r) const {
+    return target.width <= 0 || target.height <= 0 ||
+           r.intersectsRect(Rect(static_cast<float>(-originX), static_cast<float>(-originY), target.width, target.height));
+}
+
 void Node::visit(DrawContext& ctx, const Affine& parentToTarget, float parentOpacity) {
     if (!visible_) return;
     const Affine m = parentToTarget * nodeToParentTransform();

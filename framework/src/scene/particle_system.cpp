@@ -101,7 +101,7 @@ void ParticleSystem::draw(DrawContext& ctx, const Affine& toTarget, float opacit
         auto ch = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
         q.color = Color4B{ch(p.color.r), ch(p.color.g), ch(p.color.b), ch(p.color.a * opacity)};
         q.blend = blend;
-        ctx.quads->push_back(q);
+        ctx.add(q);
     }
 }
 

@@ -38,7 +38,9 @@ void RenderTexture::drawNode(Node* node) {
     const Affine toCanvas{1.f, 0.f, 0.f, -1.f, 0.f, static_cast<float>(img.height)};
     Affine parent = toCanvas;
     if (Node* p = node->getParent()) parent = toCanvas * p->nodeToWorldTransform();
-    DrawContext ctx{&pending_, Size(static_cast<float>(img.width), static_cast<float>(img.height))};
+    DrawContext ctx;
+    ctx.quads = &pending_;
+    ctx.target = Size(static_cast<float>(img.width), static_cast<float>(img.height));
     node->visit(ctx, parent, 1.f);
 }
 

@@ -67,7 +67,59 @@ void Sprite::setTextureRect(const Rect& pixels) {
 }
 
 void Sprite::draw(DrawContext& ctx, const Affine& toTarget, float opacity) {
+    if (bleeds_ && ctx.bleeds) drawBleed(ctx, toTarget, opacity);
     drawPart(ctx, toTarget, opacity, Rect(0, 0, size_.width, size_.height));
+}
+
+void Sprite::paint(DrawQuad& q, const Affine& toTarget, float opacity) const {
+    q.toTarget = toTarget;
+    const float a = std::clamp(opacity, 0.f, 1.f) * 255.f;
+    q.color = Color4B{color_.r, color_.g, color_.b, static_cast<std::uint8_t>(a + 0.5f)};
+    q.blend = blend_;
+}
+
+std::string Sprite::bleedFileFor(const std::string& file) {
+    constexpr std::string_view ext = ".png";
+    if (file.size() <= ext.size() || file.compare(file.size() - ext.size(), ext.size(), ext) != 0) return {};
+    return file.substr(0, file.size() - ext.size()) + "_bleed.png";
+}
+
+void Sprite::drawBleed(DrawContext& ctx, const Affine& toTarget, float opacity) {
+    if (!ctx.quads || !texture_ || opacity <= 0.f || size_.width <= 0 || size_.height <= 0) return;
+    // A frame of the design space's own shape has no room around it to fill.
+    if (!ctx.roomAroundClip()) return;
+    const Rect widened(-kBleedX, -kBleedY, size_.width + 2 * kBleedX, size_.height + 2 * kBleedY);
+    if (!ctx.onTarget(toTarget.applyToRect(widened))) return;
+    // The bleed follows the picture shown now (a patient's room swaps it).
+    if (!bleedLooked_ || bleedFor_ != file_) {
+        bleedLooked_ = true;
+        bleedFor_ = file_;
+        bleed_ = nullptr;
+        const std::string want = bleedPicture_.empty() ? bleedFileFor(file_) : bleedPicture_;
+        if (want.empty()) {
+            logOnce("bleed-name:" + file_, "background \"%s\" is no .png picture: no bleed drawn", file_.c_str());
+        } else if (Texture* t = TextureCache::shared().addImage(want)) {
+            bleed_ = t;
+        } else {
+            logOnce("bleed:" + want, "background \"%s\" has no bleed picture \"%s\": drawn without", file_.c_str(),
+                    want.c_str());
+        }
+    }
+    if (!bleed_) return;
+    const Image& img = bleed_->image();
+    if (img.empty()) return;
+    DrawQuad q;
+    q.dest = widened;
+    q.image = &img;
+    q.imageVersion = bleed_->version();
+    // Stretched over the widened rectangle whatever its pixel size.
+    q.src = Rect(0, 0, static_cast<float>(img.width), static_cast<float>(img.height));
+    q.flipX = flipX_;
+    q.flipY = flipY_;
+    paint(q, toTarget, opacity);
+    q.clipped = ctx.bleedClipped;
+    q.clip = ctx.bleedClip;
+    ctx.quads->push_back(q);
 }
 
 void Sprite::drawPart(DrawContext& ctx, const Affine& toTarget, float opacity, const Rect& part) const {
@@ -98,9 +150,7 @@ void Sprite::drawPart(DrawContext& ctx, const Affine& toTarget, float opacity, c
         src = Rect(x0, y0, x1 - x0, y1 - y0);
     }
     // Pictures waiting off the target (hidden far away, say) keep waiting.
-    if (ctx.target.width > 0 && ctx.target.height > 0 &&
-        !toTarget.applyToRect(dest).intersectsRect(Rect(0, 0, ctx.target.width, ctx.target.height)))
-        return;
+    if (!ctx.canShow(toTarget.applyToRect(dest))) return;
     const Image& img = texture_->image();
     if (img.empty()) return;
     DrawQuad q;
@@ -110,11 +160,8 @@ void Sprite::drawPart(DrawContext& ctx, const Affine& toTarget, float opacity, c
     q.dest = dest;
     q.flipX = flipX_;
     q.flipY = flipY_;
-    q.toTarget = toTarget;
-    const float a = std::clamp(opacity, 0.f, 1.f) * 255.f;
-    q.color = Color4B{color_.r, color_.g, color_.b, static_cast<std::uint8_t>(a + 0.5f)};
-    q.blend = blend_;
-    ctx.quads->push_back(q);
+    paint(q, toTarget, opacity);
+    ctx.add(q);
 }
 
 }  // namespace fw

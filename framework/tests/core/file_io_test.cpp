@@ -175,4 +175,29 @@ TEST_F(FileIo, SettingTheWritableFolderSweepsAwayUnfinishedWrites) {
     }));
 }
 
+// A host that mirrors the writable folder elsewhere hears of each finished
+// write there, with the whole file already in place, and of nothing else.
+TEST_F(FileIo, WritesIntoTheWritableFolderAreReportedOnceWhole) {
+    auto& files = fw::FileUtils::shared();
+    fs::create_directories(dir_ / "data");
+    fs::create_directories(dir_ / "data-other");
+    files.setWritablePath((dir_ / "data").string());
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> heard;
+    files.setWrittenObserver([&](const std::string& p) {
+        std::vector<std::uint8_t> now;
+        EXPECT_TRUE(fw::readWholeFile(p, now)) << p;
+        heard.emplace_back(p, now);
+    });
+    const std::string inside = files.writableFile("Image_Save.png");
+    EXPECT_TRUE(fw::writeFileAtomically(inside, bytesOf("whole picture")));
+    EXPECT_TRUE(fw::writeFileAtomically(path("data-other/Image_Save.png"), bytesOf("elsewhere")));
+    EXPECT_TRUE(fw::writeFileAtomically(path("outside.png"), bytesOf("elsewhere")));
+    EXPECT_FALSE(fw::writeFileAtomically(path("data/no-such-folder/x.png"), bytesOf("never")));
+    files.setWrittenObserver(nullptr);
+    files.setWritablePath(".");
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, inside);
+    EXPECT_EQ(heard[0].second, bytesOf("whole picture"));
+}
+
 }  // namespace

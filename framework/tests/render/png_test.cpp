@@ -337,6 +337,10 @@ TEST(PngEncode, WithoutAlphaKeepsTheUnpremultipliedColour) {
     EXPECT_EQ(pixelAt(*back, 0, 0), (fw::Color4B{199, 100, 50, 255}));
     EXPECT_EQ(pixelAt(*back, 1, 0), (fw::Color4B{0, 0, 0, 255}));
     EXPECT_EQ(pixelAt(*back, 2, 0), (fw::Color4B{10, 20, 30, 255}));
+    // What a scene hands on in memory is what the file gives back.
+    std::vector<std::uint8_t> sampleBytes;
+    ASSERT_TRUE(fw::encodePng(sampleImage(), false, sampleBytes));
+    EXPECT_EQ(fw::withoutAlpha(sampleImage()).pixels, fw::decodePng(sampleBytes)->pixels);
 }
 
 TEST(PngEncode, RefusesPicturesWithoutPixels) {
@@ -370,6 +374,24 @@ TEST(PngFile, SavedPicturesLoadBack) {
     EXPECT_FALSE(fw::loadPngFile(path("absent.png"), &error));
     EXPECT_NE(error.find("absent.png"), std::string::npos);
     EXPECT_FALSE(fw::savePngFile(path("no/such/folder.png"), img, true));
+
+    // Saves queued for the worker land in order, and a save made at once
+    // afterwards is never overwritten by one still queued.
+    fw::Image other = img;
+    other.pixels[0] = 99;
+    fw::savePngFileLater(p, other, true);
+    fw::savePngFileLater(p, sampleImage(), true);
+    ASSERT_TRUE(fw::savePngFile(p, img, true));
+    fw::finishPendingSaves();
+    EXPECT_EQ(fw::loadPngFile(p)->pixels, img.pixels);
+    fw::savePngFileLater(p, sampleImage(), true);
+    fw::finishPendingSaves();
+    EXPECT_EQ(fw::loadPngFile(p)->pixels, sampleImage().pixels);
+    fw::clearLogRecord();
+    fw::savePngFileLater(path("no/such/folder.png"), img, true);
+    fw::finishPendingSaves();
+    ASSERT_FALSE(fw::logRecord().empty());
+    EXPECT_NE(fw::logRecord().back().find("could not save"), std::string::npos);
     fw::setLogQuiet(false);
     fs::remove_all(dir);
 }

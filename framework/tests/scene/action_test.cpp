@@ -1,4 +1,8 @@
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "fw/action.h"
 #include "fw/progress_timer.h"
@@ -8,10 +12,27 @@ using namespace fw;
 using fw::testing::SceneFixture;
 
 namespace {
-class ActionTest : public SceneFixture {
+// Frame steps every action test runs at: what the hosts use, the slower and
+// faster rates a device may run at, and uneven steps (a cycle of 0.1 s, so
+// that whole tenths of a second still fall on a frame's end).
+struct Steps {
+    const char* name;
+    std::vector<float> steps;
+};
+const Steps kSteps[] = {
+    {"at60Hz", {1.f / 60}},
+    {"at30Hz", {1.f / 30}},
+    {"at120Hz", {1.f / 120}},
+    {"uneven", {0.01f, 0.03f, 0.02f, 0.04f}},
+};
+
+void PrintTo(const Steps& s, std::ostream* os) { *os << s.name; }
+
+class ActionTest : public SceneFixture, public ::testing::WithParamInterface<Steps> {
 protected:
     void SetUp() override {
         SceneFixture::SetUp();
+        setFrameSteps(GetParam().steps);
         Scene* s = Scene::create();
         s->init();
         director().runWithScene(s);
@@ -22,7 +43,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(ActionTest, FiniteActionsEndExactlyOnTheirTarget) {
+TEST_P(ActionTest, FiniteActionsEndExactlyOnTheirTarget) {
     struct Case {
         const char* name;
         std::function<Action*()> make;
@@ -56,51 +77,87 @@ TEST_F(ActionTest, FiniteActionsEndExactlyOnTheirTarget) {
     }
 }
 
-TEST_F(ActionTest, MoveTakesItsDurationInFrames) {
+TEST_P(ActionTest, MoveTakesItsDuration) {
     node->setPosition(0, 0);
     node->runAction(moveTo(1.0f, {60, 0}));
-    frames(30);
+    seconds(0.5);
     EXPECT_NEAR(node->getPositionX(), 30.f, 1e-3);
-    frames(29);
-    EXPECT_EQ(node->numberOfRunningActions(), 1u);
-    frames(1);
+    while (elapsed() < 1.0 - 1e-4) {
+        EXPECT_EQ(node->numberOfRunningActions(), 1u) << elapsed();
+        frames(1);
+    }
     EXPECT_EQ(node->getPositionX(), 60.f);
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
 }
 
-TEST_F(ActionTest, JumpRisesToItsHeightHalfway) {
+// A frame that ends part-way into the next piece of a sequence or the next
+// pass of a repeat gives that piece the rest of its time: however the steps
+// fall, the node is where the time says, every frame.
+TEST_P(ActionTest, SequenceAndRepeatCarryTimeIntoTheirNextPart) {
+    struct Case {
+        const char* name;
+        std::function<Action*()> make;
+    };
+    // 0.13 s pieces: no rate above falls on their ends.
+    const Case cases[] = {
+        {"sequence", [] {
+             std::vector<Action*> pieces;
+             for (int i = 0; i < 8; ++i) pieces.push_back(moveBy(0.13f, {10, 0}));
+             return sequence(pieces);
+         }},
+        {"repeat", [] { return repeat(moveBy(0.13f, {10, 0}), 8); }},
+        {"repeat of a sequence", [] { return repeat(sequence({moveBy(0.13f, {10, 0}), moveBy(0.13f, {10, 0})}), 4); }},
+        {"repeat forever", [] { return repeatForever(moveBy(0.13f, {10, 0})); }},
+    };
+    for (const Case& c : cases) {
+        node->stopAllActions();
+        node->setPosition(0, 0);
+        node->runAction(c.make());
+        const double start = elapsed();
+        const bool endless = std::string(c.name) == "repeat forever";
+        while (elapsed() - start < 1.3) {
+            frames(1);
+            const double t = elapsed() - start;
+            const double want = 10 * (endless ? t : std::min(t, 1.04)) / 0.13;
+            ASSERT_NEAR(node->getPositionX(), want, 2e-3) << c.name << " after " << t << " s";
+        }
+        EXPECT_EQ(node->numberOfRunningActions(), endless ? 1u : 0u) << c.name;
+    }
+}
+
+TEST_P(ActionTest, JumpRisesToItsHeightHalfway) {
     node->setPosition(0, 0);
     node->runAction(jumpBy(1.0f, {0, 0}, 10.f, 1));
-    frames(30);
+    seconds(0.5);
     EXPECT_NEAR(node->getPositionY(), 10.f, 1e-3);
     node->stopAllActions();
     node->setPosition(0, 0);
     node->runAction(jumpBy(2.0f, {0, 0}, 10.f, 2));  // two hops: down again at the middle
-    frames(60);
+    seconds(1.0);
     EXPECT_NEAR(node->getPositionY(), 0.f, 1e-3);
 }
 
-TEST_F(ActionTest, EasingsMatchKnownValues) {
-    struct Case { ActionInterval* (*ease)(ActionInterval*); int frame; float expected; };
+TEST_P(ActionTest, EasingsMatchKnownValues) {
+    struct Case { ActionInterval* (*ease)(ActionInterval*); double t; float expected; };
     const Case cases[] = {
-        {easeBounceOut, 15, 0.4726563f},  // t = 0.25
-        {easeBounceOut, 30, 0.765625f},   // t = 0.5
-        {easeBackOut, 30, 1.0876975f},    // t = 0.5 overshoots
-        {easeBackOut, 54, 1.0143142f},    // t = 0.9
+        {easeBounceOut, 0.2, 0.3025f},
+        {easeBounceOut, 0.5, 0.765625f},
+        {easeBackOut, 0.5, 1.0876975f},  // overshoots
+        {easeBackOut, 0.9, 1.0143142f},
     };
     for (const auto& c : cases) {
         node->stopAllActions();
         node->setPosition(0, 0);
         node->runAction(c.ease(moveTo(1.0f, {100, 0})));
-        frames(c.frame);
-        EXPECT_NEAR(node->getPositionX(), 100.f * c.expected, 1e-3) << c.frame;
+        seconds(c.t);
+        EXPECT_NEAR(node->getPositionX(), 100.f * c.expected, 1e-3) << c.t;
     }
 }
 
-TEST_F(ActionTest, RotateToTurnsTheShortWay) {
+TEST_P(ActionTest, RotateToTurnsTheShortWay) {
     node->setRotation(350.f);
     node->runAction(rotateTo(1.f, 10.f));
-    frames(30);
+    seconds(0.5);
     EXPECT_NEAR(node->getRotation(), 360.f, 1e-3);
     node->stopAllActions();
     node->setRotation(-10.f);
@@ -111,7 +168,7 @@ TEST_F(ActionTest, RotateToTurnsTheShortWay) {
     EXPECT_NEAR(node->getRotation(), -10.f, 1e-3);
 }
 
-TEST_F(ActionTest, RepeatForeverKeepsItsPeriodAndCallbacksRunOncePerLoop) {
+TEST_P(ActionTest, RepeatForeverKeepsItsPeriodAndCallbacksRunOncePerLoop) {
     int calls = 0;
     node->runAction(repeatForever(sequence({delayTime(0.5f), callFunc(node, [&] { ++calls; })})));
     seconds(0.5);
@@ -123,7 +180,7 @@ TEST_F(ActionTest, RepeatForeverKeepsItsPeriodAndCallbacksRunOncePerLoop) {
     EXPECT_EQ(calls, 20);
 }
 
-TEST_F(ActionTest, SpawnRunsTogetherAndEndsWithTheLongest) {
+TEST_P(ActionTest, SpawnRunsTogetherAndEndsWithTheLongest) {
     node->setPosition(0, 0);
     node->runAction(spawn({moveTo(0.5f, {50, 0}), fadeOut(1.0f)}));
     seconds(0.5);
@@ -134,7 +191,7 @@ TEST_F(ActionTest, SpawnRunsTogetherAndEndsWithTheLongest) {
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
 }
 
-TEST_F(ActionTest, FrameAnimationShowsEachFrameForItsDelay) {
+TEST_P(ActionTest, FrameAnimationShowsEachFrameForItsDelay) {
     // Frames from the texture cache need files; build them as PNG-free textures
     // through a sprite's display frame instead.
     auto* sprite = Sprite::createWithTexture(fw::testing::solidTexture(10, 10));
@@ -148,7 +205,7 @@ TEST_F(ActionTest, FrameAnimationShowsEachFrameForItsDelay) {
     EXPECT_EQ(sprite->getContentSize(), Size(10, 10));
 }
 
-TEST_F(ActionTest, ProgressToReachesItsPercentage) {
+TEST_P(ActionTest, ProgressToReachesItsPercentage) {
     auto* bar = ProgressTimer::create(Sprite::createWithTexture(fw::testing::solidTexture(100, 20)));
     running()->addChild(bar);
     bar->setMidpoint({0, 0});
@@ -164,7 +221,7 @@ TEST_F(ActionTest, ProgressToReachesItsPercentage) {
     EXPECT_EQ(shown.size.height, 20.f);
 }
 
-TEST_F(ActionTest, CallbackIntoADestroyedOwnerIsDropped) {
+TEST_P(ActionTest, CallbackIntoADestroyedOwnerIsDropped) {
     int calls = 0;
     auto* owner = Node::create();
     owner->retain();
@@ -175,7 +232,7 @@ TEST_F(ActionTest, CallbackIntoADestroyedOwnerIsDropped) {
     EXPECT_EQ(calls, 0);
 }
 
-TEST_F(ActionTest, RemovingANodeFromItsOwnCallbackIsSafe) {
+TEST_P(ActionTest, RemovingANodeFromItsOwnCallbackIsSafe) {
     auto* child = Sprite::createWithTexture(fw::testing::solidTexture(4, 4));
     running()->addChild(child);
     WeakRef<Node> weak(child);
@@ -185,7 +242,7 @@ TEST_F(ActionTest, RemovingANodeFromItsOwnCallbackIsSafe) {
     EXPECT_EQ(running()->getChildrenCount(), 1u);
 }
 
-TEST_F(ActionTest, KeptAnimationCanRunAgainAfterItEnded) {
+TEST_P(ActionTest, KeptAnimationCanRunAgainAfterItEnded) {
     Ref<Action> kept(sequence({moveTo(0.5f, {10, 0}), moveTo(0.5f, {0, 0})}));
     node->setPosition(0, 0);
     node->runAction(kept.get());
@@ -195,3 +252,6 @@ TEST_F(ActionTest, KeptAnimationCanRunAgainAfterItEnded) {
     seconds(0.5);
     EXPECT_EQ(node->getPosition(), Vec2(10, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameSteps, ActionTest, ::testing::ValuesIn(kSteps),
+                         [](const ::testing::TestParamInfo<Steps>& info) { return info.param.name; });

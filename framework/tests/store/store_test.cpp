@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,10 +44,16 @@ TEST_F(StoreTest, ValuesRoundTripThroughTheFile) {
     s.setFloat("Scale_Ratio", 0.9f);
     s.setBool("Ad_Gravity_Bottom", true);
     s.setInteger("odd key with spaces %", -42);
+    // Floats that need all nine significant digits to come back the same.
+    const float exact[] = {1.f / 3, std::nextafter(1.f, 2.f), 16777215.f, -0.000123456789f,
+                           std::numeric_limits<float>::max(), std::numeric_limits<float>::min()};
+    for (std::size_t i = 0; i < std::size(exact); ++i) s.setFloat("exact " + std::to_string(i), exact[i]);
     ASSERT_TRUE(s.flush());
     KeyValueStore again;
     again.setPath(s.path());
     EXPECT_EQ(again.getFloat("Scale_Ratio"), 0.9f);
+    for (std::size_t i = 0; i < std::size(exact); ++i)
+        EXPECT_EQ(again.getFloat("exact " + std::to_string(i)), exact[i]) << i;
     EXPECT_TRUE(again.getBool("Ad_Gravity_Bottom"));
     EXPECT_EQ(again.getInteger("odd key with spaces %"), -42);
     EXPECT_EQ(again.getFloat("missing", 3.5f), 3.5f);

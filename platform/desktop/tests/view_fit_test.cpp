@@ -31,9 +31,10 @@ TEST(PlaceWindow, FitsTheUsableAreaKeepingShapeAndCentres) {
     }
 }
 
-TEST(FitMode, ParsesItsTwoNames) {
+TEST(FitMode, ParsesItsThreeNames) {
     EXPECT_EQ(parseFitMode("exact"), FitMode::Exact);
     EXPECT_EQ(parseFitMode("letterbox"), FitMode::Letterbox);
+    EXPECT_EQ(parseFitMode("fill"), FitMode::Fill);
     EXPECT_EQ(parseFitMode("Letterbox"), std::nullopt);
     EXPECT_EQ(parseFitMode(""), std::nullopt);
 }
@@ -54,6 +55,9 @@ TEST(ViewFit, FrameAndViewPerMode) {
         {"letterbox wide", FitMode::Letterbox, 1600, 900, 1600, 900, 675, 900, {462, 0, 675, 900}},
         {"letterbox shown smaller", FitMode::Letterbox, 1080, 2340, 535, 1160, 1080, 1440, {0, 223, 535, 713}},
         {"letterbox of the design shape", FitMode::Letterbox, 768, 1024, 768, 1024, 768, 1024, {0, 0, 768, 1024}},
+        // Fill: the game gets the whole window and centres the design space itself.
+        {"fill tall", FitMode::Fill, 1080, 2340, 1080, 2340, 1080, 2340, {0, 0, 1080, 2340}},
+        {"fill shown smaller", FitMode::Fill, 1080, 2340, 535, 1160, 1080, 2340, {0, 0, 535, 1160}},
     };
     for (const Case& c : cases) {
         ViewFit f(c.mode);

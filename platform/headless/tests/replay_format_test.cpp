@@ -65,6 +65,10 @@ TEST(ReplayFormat, RejectsWhatCannotBeReadExactlyNamingTheLine) {
         {"0 banner", 1, "banner needs one TEXT"},
         {"0 banner 9 0", 1, "banner needs one TEXT"},
         {"0 dump \"\"", 1, "dump needs one FILE"},
+        {"0 cancel", 1, "cancel needs ID X Y"},
+        {"0 checkpoint", 1, "checkpoint needs one NAME"},
+        {"0 checkpoint ../up", 1, "checkpoint needs one NAME"},
+        {"0 checkpoint a b", 1, "checkpoint needs one NAME"},
         {"1 back\n0.5 back", 2, "time goes backwards"},
     };
     for (const Case& c : cases) {
@@ -104,11 +108,12 @@ TEST(ReplayFormat, EveryEventRoundTripsThroughItsLine) {
         ReplayEvent e;
         time += (rng() % 100) / 60.0;
         e.time = time;
-        e.kind = static_cast<ReplayEvent::Kind>(rng() % 10);
+        e.kind = static_cast<ReplayEvent::Kind>(rng() % (static_cast<int>(ReplayEvent::Kind::Checkpoint) + 1));
         switch (e.kind) {
             case ReplayEvent::Kind::Down:
             case ReplayEvent::Kind::Move:
             case ReplayEvent::Kind::Up:
+            case ReplayEvent::Kind::Cancel:
                 for (int n = 1 + static_cast<int>(rng() % 3); n > 0; --n)
                     e.fingers.push_back({static_cast<int>(rng() % 1000), anyFloat(), anyFloat()});
                 break;
@@ -118,6 +123,7 @@ TEST(ReplayFormat, EveryEventRoundTripsThroughItsLine) {
             case ReplayEvent::Kind::Banner: e.text = anyText(); break;
             case ReplayEvent::Kind::Shot:
             case ReplayEvent::Kind::Dump: e.text = anyText() + "x"; break;
+            case ReplayEvent::Kind::Checkpoint: e.text = "mark_" + std::to_string(rng() % 1000) + "-b"; break;
             default: break;
         }
         const std::string line = formatReplayEvent(e);

@@ -14,7 +14,7 @@
 
 #include "fw/log.h"
 #include "host_messages.h"
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 #include "jni_host_bridge.h"
 #include "jni_text.h"
 

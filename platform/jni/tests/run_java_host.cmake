@@ -1,5 +1,6 @@
 # Runs the Java host test program against the library.
 #   VARIANT=full            one run with the complete host.
+#   VARIANT=fill            one run in fill, a phone-shaped frame.
 #   VARIANT=no-send-screen  a run with the complete host and one whose analytics
 #                           class lacks sendScreen; both must pass, and the second
 #                           may differ from the first only by the failure lines
@@ -52,8 +53,8 @@ function(read_lines out file dir)
   set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
-if(VARIANT STREQUAL "full")
-  run_host(full ${OUT} "")
+if(VARIANT STREQUAL "full" OR VARIANT STREQUAL "fill")
+  run_host(${VARIANT} ${OUT} "")
   return()
 endif()
 

@@ -5,8 +5,11 @@
 // Query settings: ?test runs no loop of its own (a test steps the game through
 // window.qc, frame by frame, with a fresh writable folder and no sound);
 // ?manual steps the same way but keeps the saved state; seed=N seeds the
-// random source; scene=NAME starts there; renderer=software draws the frames
-// with the software renderer into a 2D canvas instead of WebGL 2.
+// random source; scene=NAME starts there; fit=fill (the default: the design
+// space at its shape, centred, the backgrounds carried on to the screen's
+// edges), fit=letterbox (the design space alone, black around it) or fit=exact
+// (stretched to the screen); renderer=software draws the frames with the
+// software renderer into a 2D canvas instead of WebGL 2.
 "use strict";
 
 (function () {
@@ -15,6 +18,9 @@
   const manual = testMode || params.has("manual");  // a test steps the frames
   const canvas = document.getElementById("game");
   const status = document.getElementById("status");
+  const loading = document.getElementById("loading");
+  const bar = document.querySelector("#bar div");
+  const later = document.getElementById("later");
   // The GPU draws into the canvas's WebGL 2 context (the program makes it);
   // without one, or when asked, the software renderer's pixels go into a 2D one.
   const wantGl = params.get("renderer") !== "software";
@@ -24,6 +30,9 @@
   const DESIGN_W = 768, DESIGN_H = 1024;
   const STEP_MS = 1000 / 60;
   const DATA_DIR = "/data";
+  const FITS = ["fill", "letterbox", "exact"];
+  const fit = FITS.includes(params.get("fit")) ? params.get("fit") : "fill";
+  if (params.has("fit") && params.get("fit") !== fit) console.warn(`fit=${params.get("fit")}: no such fit, using fill`);
 
   let api = null;          // the program's entries, once it runs
   let touchBuf = 0;        // scratch memory for touch triples
@@ -42,10 +51,29 @@
     // page reports itself and the runtime reports through onAbort.
     print: (t) => console.debug(t),
     printErr: (t) => console.debug(t),
-    setStatus: (t) => { if (t) say(t); },
+    // The runtime's own status lines ("Running...") are no news to a child.
+    setStatus: () => {},
+    instantiateWasm: (imports, receive) => {
+      program.then((bytes) => WebAssembly.instantiate(bytes, imports))
+        .then((r) => receive(r.instance, r.module))
+        .catch((err) => { console.error("The game could not be loaded: " + err); say("The game could not be loaded."); });
+      return {};
+    },
     preRun: [() => {
       const FS = Module.FS;
+      FS.mkdir(RES_DIR);
+      packs.fs(FS);
       FS.mkdir(DATA_DIR);
+      const addDep = Module.addRunDependency || window.addRunDependency;
+      const removeDep = Module.removeRunDependency || window.removeRunDependency;
+      addDep("qc-first-pack");
+      // The first pack holds the screens before the rooms (pack_assets.py's
+      // MENU_SCENES); a start anywhere else, or a test's replay, which must
+      // match the headless runner frame for frame, waits for every file.
+      const menu = ["SplashActivity", "HelloWorld", "Patient_Selection", "Level_Selection"];
+      const wholeGame = testMode || !menu.includes(params.get("scene") || "SplashActivity");
+      (wholeGame ? Promise.all([firstPack, loadRest()]) : firstPack).then(() => removeDep("qc-first-pack"))
+        .catch((err) => { console.error("The game could not be loaded: " + err); say("The game could not be loaded."); });
       if (testMode) return;  // a fresh folder, as the headless runner gets
       FS.mount(Module.IDBFS || IDBFS, {}, DATA_DIR);
       (Module.addRunDependency || window.addRunDependency)("qc-data");
@@ -58,17 +86,155 @@
     onAbort: (what) => { console.error("The game stopped: " + what); say("The game stopped: " + what); },
   };
 
+  // A line under the title; once the game draws, only a fault brings the page back over it.
   function say(text) {
     status.textContent = text;
-    status.style.display = text ? "block" : "none";
+    if (text && firstFramed) loading.classList.remove("gone");
   }
 
-  // ----- the canvas: the 3:4 design space as large as the window allows,
-  // letterboxed, with as many backing pixels as the screen has.
+  // ----- the loader: the program and the menu screens' pack come first, with
+  // the progress bar counting their bytes; the rooms' pack follows once the
+  // game runs, its files put in place one by one as they arrive, and a room
+  // the child asks for before they are all there waits (Level_Selection).
+  const RES_DIR = "/res";
+  const sizes = window.qcSizes || {};
+  const got = {};
+  function progress(name, n) {
+    got[name] = n;
+    let have = 0, want = 0;
+    for (const f of Object.keys(sizes)) {
+      want += sizes[f];
+      have += Math.min(got[f] || 0, sizes[f]);
+    }
+    const pct = want ? Math.floor(100 * have / want) : 0;
+    bar.style.width = pct + "%";
+    bar.parentElement.setAttribute("aria-valuenow", String(pct));
+  }
+
+  // The whole body, reporting the bytes read so far; retried while the network is away.
+  async function download(url, onBytes) {
+    for (let attempt = 0; ; attempt++) {
+      try {
+        const response = await fetch(url);
+        if (!response.ok) throw new Error("HTTP " + response.status);
+        const length = Number(response.headers.get("Content-Length")) || 0;
+        let buf = new Uint8Array(length || 1 << 20), n = 0;
+        if (!response.body) {
+          buf = new Uint8Array(await response.arrayBuffer());
+          onBytes(buf, buf.length, buf.length);
+          return buf;
+        }
+        const reader = response.body.getReader();
+        for (;;) {
+          const { done, value } = await reader.read();
+          if (done) break;
+          if (n + value.length > buf.length) {
+            const bigger = new Uint8Array(Math.max(buf.length * 2, n + value.length));
+            bigger.set(buf.subarray(0, n));
+            buf = bigger;
+          }
+          buf.set(value, n);
+          n += value.length;
+          onBytes(buf, n, length);
+        }
+        return buf.subarray(0, n);
+      } catch (err) {
+        if (attempt === 0) console.warn(`loading: ${url} did not arrive (${err.message}); trying again`);
+        if (firstFramed === false) say("Waiting for the network…");
+        await new Promise((r) => setTimeout(r, Math.min(8000, 1000 * 2 ** attempt)));
+      }
+    }
+  }
+
+  // A pack: "QCPK", the index's length (little endian), the index
+  // ({"files": [[name, size], ...]}), then the files in that order.
+  function packReader(name) {
+    let index = null, at = 0, next = 0;
+    // A retried download starts again from its first byte: what is in place stays.
+    const out = { name, pending: [], error: null };
+    out.take = (buf, n) => {
+      if (out.error) return;
+      if (!index) {
+        if (n < 8) return;
+        const view = new DataView(buf.buffer, buf.byteOffset);
+        if (view.getUint32(0, true) !== 0x4b504351) {
+          out.error = name + " is not a pack";
+          return;
+        }
+        const len = view.getUint32(4, true);
+        if (n < 8 + len) return;
+        index = JSON.parse(new TextDecoder().decode(buf.subarray(8, 8 + len))).files;
+        at = 8 + len;
+      }
+      while (next < index.length && at + index[next][1] <= n) {
+        const [file, size] = index[next++];
+        out.pending.push([file, buf.slice(at, at + size)]);
+        at += size;
+      }
+      packs.flush();
+    };
+    out.complete = () => index !== null && next === index.length;
+    return out;
+  }
+
+  let firstFramed = false;
+  const packs = {
+    FS: null,
+    readers: [],
+    fs(FS) {
+      this.FS = FS;
+      this.flush();
+    },
+    // Files go into the file system as soon as there is one.
+    flush() {
+      if (!this.FS) return;
+      for (const r of this.readers) {
+        for (const [file, bytes] of r.pending.splice(0)) this.FS.writeFile(RES_DIR + "/" + file, bytes, { canOwn: true });
+      }
+    },
+    async load(name, onBytes) {
+      const r = packReader(name);
+      this.readers.push(r);
+      await download(name, (buf, n, length) => {
+        onBytes(n, length);
+        r.take(buf, n);
+      });
+      if (r.error || !r.complete()) throw new Error(r.error || name + " ended early");
+      return r;
+    },
+  };
+  const program = download("quibbleton.wasm", (buf, n) => progress("quibbleton.wasm", n));
+  const firstPack = packs.load("first.pack", (n) => progress("first.pack", n));
+  let restArrived = false, rest = null;
+  Module.qcResourcesArriving = () => !restArrived;
+  function loadRest() {
+    if (rest) return rest;
+    later.classList.remove("gone");
+    rest = packs.load("rest.pack", (n, length) => { if (length) later.style.width = Math.min(100, 100 * n / length) + "%"; })
+      .then(() => {
+        restArrived = true;
+        later.classList.add("gone");
+      });
+    return rest;
+  }
+  // The rooms' pack waits for the first frame, so as not to slow it down.
+  function onFirstFrame() {
+    firstFramed = true;
+    loading.classList.add("gone");
+    say("");
+    loadRest().then(offerOffline, (err) => console.error("The rooms could not be loaded: " + err));
+  }
+
+  // ----- the canvas, with as many backing pixels as the screen has: the whole
+  // window (fill, exact), or the 3:4 design space as large as it allows (letterbox).
   function layout() {
     const vw = window.innerWidth, vh = window.innerHeight;
-    const scale = Math.min(vw / DESIGN_W, vh / DESIGN_H);
-    const cssW = Math.max(1, Math.floor(DESIGN_W * scale)), cssH = Math.max(1, Math.floor(DESIGN_H * scale));
+    let cssW = Math.max(1, Math.floor(vw)), cssH = Math.max(1, Math.floor(vh));
+    if (fit === "letterbox") {
+      const scale = Math.min(vw / DESIGN_W, vh / DESIGN_H);
+      cssW = Math.max(1, Math.floor(DESIGN_W * scale));
+      cssH = Math.max(1, Math.floor(DESIGN_H * scale));
+    }
     const dpr = window.devicePixelRatio || 1;
     canvas.style.width = cssW + "px";
     canvas.style.height = cssH + "px";
@@ -98,7 +264,7 @@
     if (qc.firstFrameMs === null) {
       qc.firstFrameMs = performance.now();
       performance.mark("qc-first-frame");
-      say("");
+      onFirstFrame();
     }
   }
 
@@ -226,8 +392,29 @@
   });
   window.addEventListener("pagehide", () => persist());
 
-  // ----- storage: the writable folder lives in IndexedDB; what the game
-  // wrote is copied there a moment later, and when the page goes away.
+  // ----- storage: the writable folder lives in IndexedDB. Each file the game
+  // writes goes there at once, in a transaction of its own committed straight
+  // away, so that a page closed right after a save keeps it whole; the folder
+  // as a whole is copied now and then, and when the page goes away.
+  const idbfs = () => Module.IDBFS || (typeof IDBFS !== "undefined" ? IDBFS : null);
+  Module.qcFileWritten = (path) => {
+    const fs = idbfs();
+    if (testMode || !fs) return;
+    fs.getDB(DATA_DIR, (err, db) => {
+      if (err) return console.warn("storage: " + path + " could not be saved", err);
+      fs.loadLocalEntry(path, (err, entry) => {
+        if (err) return console.warn("storage: " + path + " could not be read back to save it", err);
+        try {
+          const tx = db.transaction([fs.DB_STORE_NAME], "readwrite");
+          tx.onerror = (e) => { console.warn("storage: " + path + " could not be saved", tx.error); e.preventDefault(); };
+          tx.objectStore(fs.DB_STORE_NAME).put(entry, path);
+          if (tx.commit) tx.commit();
+        } catch (e) {
+          console.warn("storage: " + path + " could not be saved", e);
+        }
+      });
+    });
+  };
   let syncing = false, syncAgain = false;
   function persist() {
     if (testMode || !Module.FS) return;
@@ -299,6 +486,7 @@
     api = {
       start: Module.cwrap("qc_start", "number", ["string", "string", "string", "number", "number", "number", "number"]),
       resize: Module.cwrap("qc_resize", null, ["number", "number"]),
+      fit: Module.cwrap("qc_fit", null, ["number"]),
       step: Module.cwrap("qc_step", "number", ["number"]),
       draw: Module.cwrap("qc_draw", "number", []),
       frameWidth: Module.cwrap("qc_frame_width", "number", []),
@@ -325,6 +513,8 @@
     qc.renderer = glMode === 2 ? "gpu" : "software";
     qc.webgl = glMode > 0;
     layout();
+    api.fit(fit === "fill" ? 1 : 0);
+    qc.fit = fit;
     // A bad seed reaches the program as it is, which says so and uses 1.
     const seed = Number(params.get("seed") || 1);
     if (!api.start("/res", DATA_DIR, params.get("scene") || "", seed, canvas.width, canvas.height, manual ? 0 : 1)) {
@@ -378,9 +568,22 @@
 
   if (window.qcAudio && !testMode) Module.qcAudio = window.qcAudio.attach(Module);
 
-  if ("serviceWorker" in navigator && !manual && location.protocol !== "file:") {
-    window.addEventListener("load", () => {
-      navigator.serviceWorker.register("sw.js").catch((err) => console.warn("offline: no service worker", err));
+  // ----- offline and updates: the service worker keeps one build's files.
+  // It is asked for only once the game has every file, so that a first visit's
+  // downloads do not share the network with its copies.
+  const workers = "serviceWorker" in navigator && location.protocol !== "file:" ? navigator.serviceWorker : null;
+  function offerOffline() {
+    if (!workers || manual) return;
+    workers.register("sw.js").catch((err) => console.warn("offline: no service worker", err));
+  }
+  if (workers) {
+    // A new build took over from the one this page came from. A page not yet
+    // played, or still waiting for its rooms (which would now come from the new
+    // build), starts again as the new build; one in play has all it needs and
+    // stays as it is until the next visit.
+    const cameFromWorker = !!workers.controller;
+    workers.addEventListener("controllerchange", () => {
+      if (cameFromWorker && (!gestured || !restArrived)) location.reload();
     });
   }
 

@@ -1,12 +1,16 @@
-// Keeps the whole game (program, assets, page) in one cache named after the
-// build, so that after the first visit it starts without a network. A new
-// build's worker fills its own cache before it takes over, then drops the old.
+// Keeps the whole game (program, packs, page) in one cache named after a hash
+// of the build's files, so that after the first visit it starts without a
+// network. A new build's worker fetches every file past the browser's HTTP
+// cache into its own cache before it takes over, then drops the old caches:
+// one build's files never mix with another's.
 const CACHE = "quibbleton-@BUILD@";
-const FILES = ["./", "index.html", "qc.js", "qc_audio.js", "quibbleton.js", "quibbleton.wasm", "quibbleton.data",
+const FILES = ["./", "index.html", "qc.js", "qc_audio.js", "quibbleton.js", "quibbleton.wasm", "first.pack", "rest.pack",
                "manifest.webmanifest", "icon-192.png", "icon-512.png"];
 
 self.addEventListener("install", (event) => {
-  event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE)
+    .then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: "reload" }))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener("activate", (event) => {

@@ -34,8 +34,8 @@ async function launch(opt, extraArgs = []) {
   });
 }
 
-// A phone-sized page unless told otherwise; the design space 768 x 1024
-// letterboxed inside it.
+// A page the design space's shape unless told otherwise; on another shape the
+// design space sits centred in the canvas (fill) or is the canvas (letterbox).
 async function openGame(browser, url, { width = 768, height = 1024, scale = 1 } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: scale, hasTouch: true });
   const page = await context.newPage();
@@ -48,10 +48,13 @@ async function openGame(browser, url, { width = 768, height = 1024, scale = 1 } 
   return { context, page, cdp, problems };
 }
 
-// Design points (origin bottom left) to the page's CSS pixels.
+// Design points (origin bottom left) to the page's CSS pixels: into the
+// largest 3:4 rectangle centred in the canvas, as the game lays it out.
 async function designToPage(page) {
   const box = await page.locator("#game").boundingBox();
-  return (f) => ({ id: f.id, x: box.x + f.x * box.width / 768, y: box.y + (1024 - f.y) * box.height / 1024 });
+  const scale = Math.min(box.width / 768, box.height / 1024);
+  const x0 = box.x + (box.width - 768 * scale) / 2, y0 = box.y + (box.height - 1024 * scale) / 2;
+  return (f) => ({ id: f.id, x: x0 + f.x * scale, y: y0 + (1024 - f.y) * scale });
 }
 
 // One tap of one finger, through the browser's own touch input, with the

@@ -59,22 +59,26 @@ check("the store and the shared picture survive a reload; the share is a downloa
   await game.context.close();
 });
 
-// The frame is letterboxed and three pixels a point there: a tap through the
-// browser's own touch input must still land on what the child sees.
-check("on a phone screen a tap lands where it is drawn", async (browser, url) => {
-  const game = await openGame(browser, `${url}/index.html?manual`, { width: 360, height: 780, scale: 3 });
-  const { page } = game;
-  const size = await page.evaluate(() => [document.getElementById("game").width, document.getElementById("game").height]);
-  if (size[0] !== 1080 || size[1] !== 1440) throw new Error(`the canvas has ${size.join("x")} pixels, not 1080x1440`);
-  const layerOf = (d) => d.scenes[d.scenes.length - 1].root.children.map((c) => c.class);
-  await tap(game, 20, 20);  // off the play picture: the splash stays
-  if (!layerOf(await dumpOf(page)).includes("SplashActivity")) throw new Error("a tap beside the play picture left the splash");
-  await tap(game, 398, 236);
-  await steps(page, 60);
-  const layers = layerOf(await dumpOf(page));
-  if (!layers.includes("HelloWorld")) throw new Error(`the play picture did not open the home screen (${layers})`);
-  await game.context.close();
-});
+// On a phone the canvas is the whole screen (fill), the design space three
+// pixels a point in its middle; or, asked for, the design space alone
+// (letterbox). A tap through the browser's own touch input must still land on
+// what the child sees.
+for (const [query, want] of [["", [1080, 2340]], ["&fit=letterbox", [1080, 1440]]]) {
+  check(`on a phone screen a tap lands where it is drawn (${want.join("x")})`, async (browser, url) => {
+    const game = await openGame(browser, `${url}/index.html?manual${query}`, { width: 360, height: 780, scale: 3 });
+    const { page } = game;
+    const size = await page.evaluate(() => [document.getElementById("game").width, document.getElementById("game").height]);
+    if (size[0] !== want[0] || size[1] !== want[1]) throw new Error(`the canvas has ${size.join("x")} pixels, not ${want.join("x")}`);
+    const layerOf = (d) => d.scenes[d.scenes.length - 1].root.children.map((c) => c.class);
+    await tap(game, 20, 20);  // off the play picture: the splash stays
+    if (!layerOf(await dumpOf(page)).includes("SplashActivity")) throw new Error("a tap beside the play picture left the splash");
+    await tap(game, 398, 236);
+    await steps(page, 60);
+    const layers = layerOf(await dumpOf(page));
+    if (!layers.includes("HelloWorld")) throw new Error(`the play picture did not open the home screen (${layers})`);
+    await game.context.close();
+  });
+}
 
 // A lost WebGL context (the browser reclaims it, a phone's GPU resets) is
 // asked back; once it is, every texture is made again from the pictures and the

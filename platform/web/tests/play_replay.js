@@ -22,7 +22,7 @@ function parseReplay(text) {
     const kind = w[1];
     if (!Number.isFinite(time) || !kind) throw new Error(`replay line ${n + 1}: cannot read "${raw}"`);
     const e = { time, kind, line: n + 1 };
-    if (kind === "down" || kind === "move" || kind === "up") {
+    if (kind === "down" || kind === "move" || kind === "up" || kind === "cancel") {
       e.fingers = [];
       for (let i = 2; i + 2 < w.length; i += 3) {
         e.fingers.push({ id: Number(w[i]), x: Number(w[i + 1]), y: Number(w[i + 2]) });
@@ -63,7 +63,7 @@ async function main() {
     await page.evaluate(({ kind, pts }) => {
       const canvas = document.getElementById("game");
       const touches = pts.map((p) => new Touch({ identifier: p.id, target: canvas, clientX: p.x, clientY: p.y }));
-      const type = { down: "touchstart", move: "touchmove", up: "touchend" }[kind];
+      const type = { down: "touchstart", move: "touchmove", up: "touchend", cancel: "touchcancel" }[kind];
       canvas.dispatchEvent(new TouchEvent(type, { changedTouches: touches, touches, bubbles: true, cancelable: true }));
     }, { kind: e.kind, pts });
   }
@@ -83,7 +83,8 @@ async function main() {
 
   async function run(e) {
     switch (e.kind) {
-      case "down": case "move": case "up": return touch(e);
+      case "down": case "move": case "up": case "cancel": return touch(e);
+      case "checkpoint": return;  // the headless runner's; the page keeps none
       case "back": return page.keyboard.press("Escape");
       case "background": return visibility(true);
       case "foreground": return visibility(false);

@@ -1,11 +1,11 @@
-#include "shell/demoClass.h"
+#include "common/demoClass.h"
 
 #include <cctype>
 #include <optional>
 
 #include "common/Globals.h"
-#include "shell/Banner.h"
-#include "shell/HostBridge.h"
+#include "common/Banner.h"
+#include "common/HostBridge.h"
 #include "fw/action.h"
 #include "fw/director.h"
 #include "fw/log.h"

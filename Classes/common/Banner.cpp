@@ -1,4 +1,4 @@
-#include "shell/Banner.h"
+#include "common/Banner.h"
 
 #include "fw/director.h"
 

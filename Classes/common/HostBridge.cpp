@@ -1,4 +1,4 @@
-#include "shell/HostBridge.h"
+#include "common/HostBridge.h"
 
 #include <algorithm>
 
@@ -14,6 +14,10 @@ std::vector<HostCall>& record() {
     static std::vector<HostCall> r;
     return r;
 }
+bool recording = true;
+void keep(HostCall c) {
+    if (recording) record().push_back(std::move(c));
+}
 
 // What the game calls: records each request, then hands it to the installed bridge.
 class RecordedBridge : public HostBridge {
@@ -21,11 +25,11 @@ public:
     bool callStatic(const HostCall& call) override {
         HostCall c = call;
         c.time = fw::Director::shared().timeSeconds();
-        record().push_back(c);
+        keep(c);
         return current()->callStatic(call);
     }
     void showMessageBox(const std::string& title, const std::string& text) override {
-        record().push_back({"message_box", "showMessageBox", "", {title, text}, fw::Director::shared().timeSeconds()});
+        keep({"message_box", "showMessageBox", "", {title, text}, fw::Director::shared().timeSeconds()});
         current()->showMessageBox(title, text);
     }
 };
@@ -50,3 +54,7 @@ void setHostBridge(std::unique_ptr<HostBridge> bridge) {
 
 const std::vector<HostCall>& hostCallRecord() { return record(); }
 void clearHostCallRecord() { record().clear(); }
+void setHostCallRecording(bool on) {
+    recording = on;
+    if (!on) record() = {};
+}

@@ -1,4 +1,4 @@
-#include "shell/BannerText.h"
+#include "common/BannerText.h"
 
 #include <cctype>
 

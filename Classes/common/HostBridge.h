@@ -34,6 +34,8 @@ public:
 
 HostBridge& hostBridge();
 void setHostBridge(std::unique_ptr<HostBridge> bridge);
-// Everything asked of the host since the start (or the last clear), whatever the bridge.
+// Everything asked of the host since the start (or the last clear), whatever
+// the bridge, while recording is on (at first; turning it off drops the record).
 const std::vector<HostCall>& hostCallRecord();
 void clearHostCallRecord();
+void setHostCallRecording(bool on);

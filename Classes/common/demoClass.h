@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/BannerText.h"
+#include "common/BannerText.h"
 
 class demoClass {
 public:
