@@ -68,4 +68,12 @@ async function tap(game, x, y, framesDown = 3) {
   await game.page.evaluate(() => window.qc.step(1));
 }
 
-module.exports = { options, launch, openGame, designToPage, tap };
+// Chromium's own notes on its software GL (SwiftShader) reading a WebGL
+// canvas back for its compositor, which it logs as console warnings of the
+// page: "[.WebGL-0x...]GL Driver Message (OpenGL, Performance, ...): GPU stall
+// due to ReadPixels". They say nothing about the page.
+function chromiumGlNote(text) {
+  return /^\[\.WebGL-[0-9a-fx]+\]GL Driver Message \(OpenGL, Performance,/.test(text);
+}
+
+module.exports = { options, launch, openGame, designToPage, tap, chromiumGlNote };
