@@ -306,12 +306,14 @@ bool Director::drawSceneIfChanged(Image& frame) {
 }
 
 void Director::buildDrawList(std::vector<DrawQuad>& out) {
-    out.clear();
-    if (!running_) return;
-    DrawContext ctx{&out, Size(static_cast<float>(frameW_), static_cast<float>(frameH_))};
-    running_->visit(ctx, viewTransform(), 1.f);
-    const float w = static_cast<float>(frameW_), h = static_cast<float>(frameH_);
-    std::erase_if(out, [w, h](const DrawQuad& q) { return offFrame(q, w, h); });
+    collectQuads(out);
+    const PixelClip a = designArea();
+    const int ox = fit_ == FitPolicy::Fill ? a.x0 : 0, oy = fit_ == FitPolicy::Fill ? a.y0 : 0;
+    const Rect onFrame(static_cast<float>(-ox), static_cast<float>(-oy), static_cast<float>(frameW_),
+                       static_cast<float>(frameH_));
+    std::erase_if(out, [&onFrame](const DrawQuad& q) { return offFrame(q, onFrame); });
+    // In the frame's own pixels, for a backend that draws the list as it stands.
+    if (ox || oy) moveQuads(out, ox, oy);
 }
 
 bool Director::drawListChanged(const std::vector<DrawQuad>& quads) {
