@@ -68,6 +68,9 @@ TESTING = {"scene_fixture.h": "fw.scene", "wav_file.h": "fw.core"}
 # The game binary's own files, which start one host or another.
 PROGRAM = {"platform/main.cpp", "platform/desktop_standin.cpp"}
 
+# bench/NAME of a module that is measured on the real scenes, so in the game's layer.
+GAME_BENCHES = {"gpu"}
+
 # Headers the build writes (not in the tree) -> their layer.
 GENERATED = {"patients_table.h": "game"}
 
@@ -126,6 +129,8 @@ def layer_of(rel):
     if parts[0] == "bench":
         if parts[1] in ("jni",):
             return "host." + parts[1]  # a host's own benchmark, in its layer
+        if parts[1] in GAME_BENCHES:
+            return "game.bench"
         return "fw." + parts[1] if "fw." + parts[1] in MAY_INCLUDE else "game.bench"
     if parts[0] == "fuzz":
         m = re.match(r"(.*)_fuzz\.cpp$", parts[-1])

@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-release}"
 cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j 8
+cmake --build --preset "$preset" -j "$(nproc 2>/dev/null || echo 2)"
 QC_UPDATE_REPLAY_DIGESTS=1 ctest --preset "$preset" -R '^replay_' --output-on-failure
 git status --short tests/replays

@@ -282,4 +282,10 @@ void HelloWorld::touchesEnded(const fw::TouchSet& touches) {
     dragging_.fill(false);
 }
 
+void HelloWorld::touchesCancelled(const fw::TouchSet&) {
+    for (int i = 0; i < 4; ++i)
+        if (dragging_[i]) dust_[i]->setPosition(space_.at(kDustHome[i]));
+    dragging_.fill(false);
+}
+
 void HelloWorld::keyBackClicked() { demoClass::getInstance(); }

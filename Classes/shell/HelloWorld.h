@@ -32,6 +32,9 @@ public:
     void touchesBegan(const fw::TouchSet& touches) override;
     void touchesMoved(const fw::TouchSet& touches) override;
     void touchesEnded(const fw::TouchSet& touches) override;
+    // The system took the finger away: what it was dragging goes home, and
+    // nothing is dropped into the bin.
+    void touchesCancelled(const fw::TouchSet& touches) override;
     void keyBackClicked() override;
 
     static constexpr int kSettingTag = 1000;

@@ -107,7 +107,8 @@ public:
     // drawn into (any other, or a plain drawScene in between, draws again).
     bool drawSceneIfChanged(Image& frame);
     // The running scene's draw list for the current frame size, quads wholly off
-    // the frame dropped: what drawScene draws after its clear.
+    // the frame dropped: what drawScene draws after its clear, in frame pixels
+    // (in fill, moved from the design space's origin into place).
     void buildDrawList(std::vector<DrawQuad>& out);
     // For hosts drawing the list through another backend: true when `quads` is
     // not the list given last time (as drawSceneIfChanged tells), and keeps it
@@ -173,6 +174,8 @@ private:
     void queuePlaced(TouchPhase phase, std::vector<PlacedTouch> touches);
     // The running scene's quads for a target of the frame's size.
     void collectQuads(std::vector<DrawQuad>& quads);
+    // Those that can change a pixel of the frame, and the origin they are drawn at.
+    void collectFrameQuads(std::vector<DrawQuad>& quads, int& ox, int& oy);
 
     struct QueuedInput {
         enum Kind { Touches, Back, Accel } kind;

@@ -1,17 +1,23 @@
 // The GPU module: draws the frame's quad list with OpenGL ES 3.0 / WebGL 2, beside the software renderer.
 // Depends on: render (and core), OpenGL ES 3 (GLESv2) and, on the desktop, EGL.
 //
-// What it draws is what the software renderer draws (fw/render_backend.h), within a few levels
-// per channel. Where GL cannot follow the software renderer's arithmetic to the bit:
-// - Bilinear filtering runs in the shader in floating point (texel weights are not quantised to
-//   the software renderer's fixed-point steps), so stretched pictures differ by a level or two;
-//   a 1:1 copy samples texel centres and is exact.
-// - Antialiased edges of rotated quads come from each pixel centre's distance to the edges, as
-//   in software, but computed in floating point per fragment.
-// - The blend itself is GL's fixed-function blend on 8-bit channels: rounding of src * S + dst * D
-//   is the driver's (usually round to nearest), where software rounds its own way; flat colours
-//   under the game's blends agree exactly.
-// Pictures, canvases, snapshots and shots stay on the software renderer: only the frame is drawn here.
+// What it draws is what the software renderer draws (fw/render_backend.h): the geometry is
+// set up on the CPU as the software renderer sets it up, and the fragment shader samples with
+// texelFetch in the software renderer's own integer arithmetic (7-bit bilinear weights, its
+// rounding, tint, opacity and coverage). Where GL cannot follow it to the bit:
+// - The sample position is computed per fragment in single precision, so a bilinear weight can
+//   land one 1/128 step apart where the position sits on a rounding edge (a level, seldom).
+// - The blend is GL's fixed-function blend: a result adding two rounded products (the lens,
+//   src alpha / one minus src alpha, screen) is rounded by the driver its own way, a level off
+//   now and then; blends of one product (normal, erase, additive, one/one, multiply) agree.
+// - On the soft edge of a rotated quad under a blend that is not a plain fade, software moves
+//   the destination by the coverage towards the blended colour; GL fades the source by the
+//   coverage first (by its square root where source alpha is also a factor). The same except
+//   where an additive blend saturates: there GL adds more, by at most 64 levels (c * (s + d - 1)).
+// Measured under Mesa's llvmpipe: a level at most on every reference case but those edges.
+// A picture over the texture limit makes drawToFramebuffer give up the frame (the caller draws
+// it in software) and draw() draw it in software. Pictures, canvases, snapshots and shots stay
+// on the software renderer: only the frame is drawn here.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +38,9 @@ struct GpuFrameStats {
     std::size_t bytesUploaded = 0;  // texel bytes sent with glTex(Sub)Image2D
                                     // (pictures only, not draw()'s copy of its target)
     std::size_t quads = 0;
+    // Wall time the renderer spent on its own before the draw calls: checking the
+    // quads, building their instances, hashing changed pictures' rows and uploading them.
+    double prepareMs = 0;
 };
 
 // Knobs for tests; a real host takes the defaults.
@@ -65,6 +74,9 @@ public:
     void contextLost();
     // After a scene change: drop the textures of pictures the last frame did not use.
     void releaseUnused();
+    // glFlush (hands the frame's commands to the GPU) and glFinish (waits until it has drawn them).
+    void flush();
+    void finish();
     const GpuFrameStats& lastFrame() const;
     std::size_t textureBytes() const;
     // How many textures are held now.

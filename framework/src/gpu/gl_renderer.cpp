@@ -24,7 +24,9 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -254,10 +256,12 @@ struct GlRenderer::Impl {
     std::unique_ptr<RenderBackend> software;  // draw()'s fallback
 
     // One line per reason in the life of the renderer.
-    template <typename... Args>
-    void note(const std::string& key, const char* fmt, Args... args) {
+    void note(const std::string& key, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
         if (!logged.insert(key).second) return;
-        log(fmt, args...);
+        std::va_list args;
+        va_start(args, fmt);
+        logv(fmt, args);
+        va_end(args);
     }
 
     bool setUp(std::string* why);
@@ -304,7 +308,10 @@ bool GlRenderer::Impl::setUp(std::string* why) {
     }
     GLint major = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
-    if (glGetError() != GL_NO_ERROR || major < 3) {
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    // Browsers name WebGL 2 in the version ("OpenGL ES 3.0 (WebGL 2.0 ...)").
+    if (major < 3 && !std::strstr(version, "OpenGL ES 3") && !std::strstr(version, "WebGL 2")) {
         *why = std::string("the context is not OpenGL ES 3 (") + version + ")";
         return false;
     }
@@ -611,8 +618,10 @@ bool GlRenderer::Impl::drawFrame(std::span<const DrawQuad> quads, int w, int h, 
     runs.clear();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    const auto begun = std::chrono::steady_clock::now();
     for (const DrawQuad& q : quads)
         if (!prepare(q, w, h, target)) return false;
+    stats.prepareMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
     stats.quads = instances.size();
     stats.runs = static_cast<int>(runs.size());
 
@@ -827,6 +836,9 @@ void GlRenderer::releaseUnused() {
         it = d.textures.erase(it);
     }
 }
+
+void GlRenderer::flush() { glFlush(); }
+void GlRenderer::finish() { glFinish(); }
 
 const GpuFrameStats& GlRenderer::lastFrame() const { return impl_->stats; }
 

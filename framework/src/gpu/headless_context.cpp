@@ -24,10 +24,6 @@ struct HeadlessGlContext::Impl {
     EGLContext context = EGL_NO_CONTEXT;
 };
 
-// EGL displays are one per platform, shared by every context on it: the last
-// context to go terminates it.
-static int liveDisplays = 0;
-
 namespace {
 
 bool hasExtension(const char* list, const char* name) {
@@ -62,7 +58,6 @@ std::unique_ptr<HeadlessGlContext> HeadlessGlContext::create(std::string* why) {
     if (impl->display == EGL_NO_DISPLAY) return fail(eglFailure("eglGetPlatformDisplayEXT"));
     EGLint major = 0, minor = 0;
     if (!eglInitialize(impl->display, &major, &minor)) return fail(eglFailure("eglInitialize"));
-    ++liveDisplays;  // from here the destructor terminates it
     std::unique_ptr<HeadlessGlContext> ctx(new HeadlessGlContext(std::move(impl)));
     Impl& d = *ctx->impl_;
     if (!eglBindAPI(EGL_OPENGL_ES_API)) return fail(eglFailure("eglBindAPI"));
@@ -92,10 +87,9 @@ HeadlessGlContext::~HeadlessGlContext() {
             eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(impl_->display, impl_->context);
     }
-    if (--liveDisplays == 0) {
-        eglTerminate(impl_->display);
-        eglReleaseThread();
-    }
+    // The display stays initialised: EGL gives every context of the platform
+    // the same one, and terminating it would unload Mesa's driver under them
+    // (and leave its few allocations looking lost to a leak checker).
 }
 
 bool HeadlessGlContext::makeCurrent() {

@@ -120,6 +120,13 @@ TEST(GlRenderer, MatchesSoftwareOnReferenceTable) {
     REQUIRE_GL();
     std::printf("renderer: %s\n", context(nullptr)->rendererName().c_str());
     expectCasesAgree(render_cases::referenceTable(), true);
+    // Each again with its quads clipped, which GL does with its scissor.
+    std::vector<Case> clipped = render_cases::referenceTable();
+    for (Case& c : clipped) {
+        c.name += ", clipped";
+        for (DrawQuad& q : c.quads) q.clipped = true, q.clip = {3, 2, c.width - 5, c.height - 4};
+    }
+    expectCasesAgree(clipped, false);
 }
 
 TEST(GlRenderer, MatchesSoftwareOnRandomQuads) {

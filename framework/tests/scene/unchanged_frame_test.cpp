@@ -151,6 +151,19 @@ TEST_F(UnchangedFrameTest, HostDrawListIsTheSceneAndTellsItsChanges) {
         EXPECT_TRUE(director().drawListChanged(quads));
         EXPECT_FALSE(director().drawListChanged(quads));
     }
+    // In fill the list is in frame pixels, the design space centred in them.
+    director().setFrameSize(128, 64);
+    director().setFitPolicy(FitPolicy::Fill);
+    frames(1);
+    director().buildDrawList(quads);
+    Image wide(128, 64);
+    software->clear(wide, {0, 0, 0, 255});
+    software->draw(quads, wide);
+    const Image want = fresh();
+    int worst = 0;
+    for (std::size_t i = 0; i < wide.pixels.size(); ++i) worst = std::max(worst, std::abs(wide.pixels[i] - want.pixels[i]));
+    EXPECT_LE(worst, 2);
+    EXPECT_TRUE(director().drawListChanged(quads));
     // A clip of its own makes a quad another drawing.
     quads[0].clipped = true;
     quads[0].clip = {0, 0, 10, 10};
