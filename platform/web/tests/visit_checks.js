@@ -199,7 +199,11 @@ check("an update arrives on the next visit, whole, and offline too", async (opt,
   const b = Site.copy(opt.site, path.join(work, "B"), "B", false);
   if (a === b) throw new Error("versions A and B have the same build name");
   return visit(opt, work, { dir: path.join(work, "A") }, async (site, context) => {
-    const game = await open(context, `${site.url}/index.html`);
+    // Drawn in software: under headless Chromium's software WebGL the worker's
+    // registration right after the first frame did not come within the
+    // check's patience, and what is checked here, the files of a build, does
+    // not depend on how the frame is drawn.
+    const game = await open(context, `${site.url}/index.html?renderer=software`);
     const { page } = game;
     // The first visit: the worker comes once the game has every file.
     const cached = await settleOn(page, async () => {
