@@ -115,7 +115,7 @@ public:
         HintImage, XrayLens, XrayFrame,
     };
     const fw::Sprite* part(Part p, int i = 0) const { return sprite(p, i); }
-    // The chair's numbers, as the Parts name them, and the layouts its random draws chose.
+    // The chair's numbers, under the design's names, and the layouts its random draws chose.
     struct State {
         int patient, selectedTool, waterLevel, eyeState, drilledMark, joinerStep, brokenTooth;
         int cutUpperTooth, cutLowerTooth, xrayGrabbed;

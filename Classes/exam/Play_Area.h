@@ -423,6 +423,6 @@ private:
     fw::Menu* noteCloseMenu = nullptr;
     fw::Sprite* noteSheet = nullptr;
     std::array<fw::Sprite*, kNoteMarkCount> noteMarks{};
-    // Ours, not the Parts': the reward for a full note comes once a visit.
+    // Ours, beyond the game's design: the reward for a full note comes once a visit.
     bool wellCelebrated = false;
 };

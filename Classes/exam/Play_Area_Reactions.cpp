@@ -104,7 +104,7 @@ void Play_Area::Patient_Desies_Note_Close_Action() {
     }
 }
 
-// Ours, not the Parts': a burst of stars over the patient, its happy face and
+// Ours, beyond the game's design: a burst of stars over the patient, its happy face and
 // "Good job" when every mark on the note is ticked. It plays no armed sound
 // and leaves every tool as it was.
 void Play_Area::celebrateWhenIdle() {

@@ -620,7 +620,7 @@ TEST_F(ExamRoomTest, AFullNoteCelebratesOncePerVisitAndEveryToolGoesOnWorking) {
     EXPECT_EQ(faceImage(), "Monster1_Happy.png");
     EXPECT_EQ(played("GoodJob.mp3"), 1);
 
-    seconds(3.5);  // the burst is over and the face goes back to normal as the Parts have it
+    seconds(3.5);  // the burst is over and the face goes back to normal, as in any reaction
     EXPECT_EQ(stars(), nullptr);
     seconds(2);
     EXPECT_EQ(faceImage(), "Monster1_Normal.png");
