@@ -12,7 +12,7 @@ packages=(
   libcairo2-dev librsvg2-dev python3 python3-cairo
   sox libsox-fmt-all espeak-ng festival festvox-us-slt-hts rubberband-cli ffmpeg
   fonts-bebas-neue fonts-comic-neue fonts-dejavu-core fonts-dosis
-  libpixman-1-dev libhwy-dev optipng
+  libpixman-1-dev qtbase5-dev libhwy-dev optipng
   openjdk-17-jdk-headless
   xvfb xauth x11-apps imagemagick
 )

@@ -137,4 +137,24 @@ fw::Affine texelToPixel(const fw::DrawQuad& q) {
     return q.toTarget * local;
 }
 
+std::vector<std::uint32_t> toArgb(const fw::Image& img) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(img.width) * img.height);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::uint8_t* p = img.pixels.data() + i * 4;
+        out[i] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    }
+    return out;
+}
+
+fw::Image fromArgb(const std::uint32_t* words, int width, int height) {
+    fw::Image img(width, height);
+    for (std::size_t i = 0, n = static_cast<std::size_t>(width) * height; i < n; ++i) {
+        const std::uint32_t v = words[i];
+        std::uint8_t* p = img.pixels.data() + i * 4;
+        p[0] = static_cast<std::uint8_t>(v >> 16), p[1] = static_cast<std::uint8_t>(v >> 8);
+        p[2] = static_cast<std::uint8_t>(v), p[3] = static_cast<std::uint8_t>(v >> 24);
+    }
+    return img;
+}
+
 }  // namespace bench

@@ -1,6 +1,7 @@
 // The standard frames the renderer is measured on, built once per target size.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,10 @@ Frame makeFrame(List list, int width, int height);
 
 // Texel space of a quad to target pixels, the same map the renderer derives.
 fw::Affine texelToPixel(const fw::DrawQuad& q);
+
+// The other libraries keep a pixel as one native-endian word, alpha on top and
+// blue at the bottom (pixman's a8r8g8b8, Qt's ARGB32); ours are bytes r, g, b, a.
+std::vector<std::uint32_t> toArgb(const fw::Image& img);
+fw::Image fromArgb(const std::uint32_t* words, int width, int height);
 
 }  // namespace bench

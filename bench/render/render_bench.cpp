@@ -1,14 +1,16 @@
-// Frame times of the software renderer beside pixman compositing the same
-// draw lists. Run pinned to one core:
-//   taskset -c 0 ./bench_render --benchmark_repetitions=5 [--kernels=SSE4]
-// The tables at the end give median ms per frame of both and their ratio; "b - a" is
-// the cost of the full-screen sprite turned by 10 degrees. Ours is timed on
-// one, two and four threads (pin to as many cores to see the split pay off),
+// Frame times of the software renderer beside pixman and Qt 5's raster engine
+// compositing the same draw lists. Run pinned to one core:
+//   taskset -c 0 ./bench_render --benchmark_repetitions=5 [--kernels=SSE4] [--pictures=DIR]
+// The tables at the end give median ms per frame of each and ours against
+// each ("x pixman" is pixman's time over ours); "b - a" is the cost of the
+// full-screen sprite turned by 10 degrees. Ours is timed on one, two and four
+// threads (pin to as many cores to see the split pay off), the others on one,
 // and a second table sets one / one particles against normal-blend ones.
 // A third sets the frames drawn from the copies the renderer keeps of stretched
 // sprites against the same frames filtered anew ("plain", as before there
 // were copies) and against sprites that move every frame (no copy fits them),
-// with the memory the copies take.
+// with the memory the copies take. Without Qt at configure time (qtbase5-dev)
+// the Qt columns stay empty and the program says so.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -21,8 +23,12 @@
 #include <vector>
 
 #include "draw_lists.h"
+#include "fw/image.h"
 #include "fw/log.h"
 #include "span_simd.h"
+#ifdef QC_BENCH_QT
+#include "qt_frame.h"
+#endif
 
 namespace {
 
@@ -39,16 +45,6 @@ constexpr int kThreads[] = {1, 2, 4};
 
 std::string oursName(int threads) { return threads == 1 ? "ours" : "ours-t" + std::to_string(threads); }
 
-// pixman's a8r8g8b8 is a native-endian word: alpha on top, blue at the bottom.
-std::vector<std::uint32_t> toArgb(const fw::Image& img) {
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(img.width) * img.height);
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const std::uint8_t* p = img.pixels.data() + i * 4;
-        out[i] = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-    }
-    return out;
-}
-
 // The same list as pixman images and composite calls.
 class PixmanFrame {
 public:
@@ -59,7 +55,7 @@ public:
             auto it = sources_.find(q.image);
             if (it == sources_.end()) {
                 Source s;
-                s.bits = toArgb(*q.image);
+                s.bits = bench::toArgb(*q.image);
                 s.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, q.image->width, q.image->height, s.bits.data(),
                                                    q.image->width * 4);
                 it = sources_.emplace(q.image, std::move(s)).first;
@@ -122,16 +118,7 @@ public:
     }
 
     // The result in our byte order, to check both drew the same picture.
-    fw::Image result() const {
-        fw::Image img(width_, height_);
-        for (std::size_t i = 0; i < dest_.size(); ++i) {
-            const std::uint32_t v = dest_[i];
-            std::uint8_t* p = img.pixels.data() + i * 4;
-            p[0] = static_cast<std::uint8_t>(v >> 16), p[1] = static_cast<std::uint8_t>(v >> 8);
-            p[2] = static_cast<std::uint8_t>(v), p[3] = static_cast<std::uint8_t>(v >> 24);
-        }
-        return img;
-    }
+    fw::Image result() const { return bench::fromArgb(dest_.data(), width_, height_); }
 
 private:
     struct Source {
@@ -192,34 +179,64 @@ void runOurs(benchmark::State& state, List list, Size size, int threads, Mode mo
     preparedMiB()[benchName(oursName(threads, mode).c_str(), list, size)] = mib;
 }
 
-void runPixman(benchmark::State& state, List list, Size size) {
+// PixmanFrame or QtFrame: built once, then the whole list drawn per iteration.
+template <class Other>
+void runOther(benchmark::State& state, List list, Size size) {
     const Frame f = bench::makeFrame(list, size.w, size.h);
-    PixmanFrame pf(f);
+    Other other(f);
     for (auto _ : state) {
-        pf.draw();
+        other.draw();
         benchmark::ClobberMemory();
     }
 }
 
-// Both libraries must draw the same thing, or the times mean nothing.
+// Where --pictures=DIR asks for them: every library's picture of every list, to look at.
+std::string& picturesDir() {
+    static std::string dir;
+    return dir;
+}
+
+void savePicture(const std::string& what, const char* who, const fw::Image& img) {
+    if (picturesDir().empty()) return;
+    std::string name = what + "-" + who + ".png";
+    std::replace(name.begin(), name.end(), '/', '-');
+    const std::string path = picturesDir() + "/" + name;
+    if (!fw::savePngFile(path, img, true)) std::fprintf(stderr, "could not write %s\n", path.c_str());
+}
+
+void printDifference(const char* to, const std::string& what, const fw::Image& ours, const fw::Image& theirs) {
+    savePicture(what, to, theirs);
+    double sum = 0;
+    std::size_t off = 0;
+    for (std::size_t i = 0; i < ours.pixels.size(); ++i) {
+        const int d = std::abs(int(ours.pixels[i]) - int(theirs.pixels[i]));
+        sum += d;
+        if (d > 8) ++off;
+    }
+    std::printf("check %-24s mean channel difference to %-6s %.3f, channels off by more than 8: %.3f%%\n", what.c_str(),
+                to, sum / ours.pixels.size(), 100.0 * off / ours.pixels.size());
+}
+
+// The libraries must draw the same thing, or the times mean nothing.
 void compareOutputs() {
     for (Size s : kSizes)
         for (List list : kLists) {
             const Frame f = bench::makeFrame(list, s.w, s.h);
+            const std::string what = benchName("", list, s).substr(1);
             fw::Image ours(s.w, s.h);
             fw::makeSoftwareRenderer(1)->draw(f.quads, ours);
+            savePicture(what, "ours", ours);
             PixmanFrame pf(f);
             pf.draw();
-            const fw::Image theirs = pf.result();
-            double sum = 0;
-            std::size_t off = 0;
-            for (std::size_t i = 0; i < ours.pixels.size(); ++i) {
-                const int d = std::abs(int(ours.pixels[i]) - int(theirs.pixels[i]));
-                sum += d;
-                if (d > 8) ++off;
-            }
-            std::printf("check %-24s mean channel difference to pixman %.3f, channels off by more than 8: %.3f%%\n",
-                        benchName("", list, s).c_str() + 1, sum / ours.pixels.size(), 100.0 * off / ours.pixels.size());
+            printDifference("pixman", what, ours, pf.result());
+#ifdef QC_BENCH_QT
+            bench::QtFrame qf(f);
+            qf.draw();
+            printDifference("Qt", what, ours, qf.result());
+            if (qf.approximated() > 0)
+                std::printf("check %-24s %d quads drawn by Qt only near ours (tint or blend)\n", what.c_str(),
+                            qf.approximated());
+#endif
         }
 }
 
@@ -240,12 +257,16 @@ public:
             const std::size_t k = times.size() / 2;
             ms_[name] = times.size() % 2 ? times[k] : (times[k - 1] + times[k]) / 2;
         }
-        std::printf("\n%-8s %-11s %10s %10s %8s %9s %9s\n", "list", "target", "ours ms", "pixman ms", "speedup",
-                    "2 thr", "4 thr");
+        std::printf("\n%-8s %-11s %10s %10s %9s %10s %9s %9s %9s\n", "list", "target", "ours ms", "pixman ms",
+                    "x pixman", "Qt ms", "x Qt", "2 thr", "4 thr");
         for (Size s : kSizes) {
             for (List list : kLists) row(bench::listName(list), list, list, s);
             row("b - a", List::WithRotated, List::Standard, s);
         }
+        // The anchors the renderer is held to, one core each.
+        const Size design = kSizes[0];
+        anchor("game-like frame (a)", List::Standard, design);
+        anchor("rotated full-screen sprite", List::RotatedOnly, design);
         std::printf("\n%-8s %-11s %9s %9s %7s %9s %9s %7s %9s %10s\n", "list", "target", "plain ms", "kept ms", "ratio",
                     "plain t2", "kept t2", "ratio", "moving ms", "copies MiB");
         for (Size s : kSizes)
@@ -275,20 +296,37 @@ private:
         auto it = ms_.find(benchName(who.c_str(), l, s));
         return it == ms_.end() ? -1.0 : it->second;
     }
+    // ms of `who` drawing `list`, less `minus` when that is another list; -1 when either did not run.
+    double cost(const char* who, List list, List minus, Size s) const {
+        const double whole = get(who, list, s);
+        if (minus == list || whole < 0) return whole;
+        const double part = get(who, minus, s);
+        return part < 0 ? -1 : whole - part;
+    }
+    static void printOther(double theirs, double ours) {
+        if (theirs > 0) std::printf(" %10.3f %8.2fx", theirs, theirs / ours);
+        else std::printf(" %10s %9s", "-", "-");
+    }
     void row(const char* label, List list, List minus, Size s) {
-        double ours = get("ours", list, s), theirs = get("pixman", list, s);
-        double t2 = get(oursName(2), list, s), t4 = get(oursName(4), list, s);
-        if (ours < 0 || theirs < 0) return;
-        if (minus != list) {
-            const double o2 = get("ours", minus, s), p2 = get("pixman", minus, s);
-            if (o2 < 0 || p2 < 0) return;
-            ours -= o2, theirs -= p2;
-            t2 = t4 = -1;  // the thread columns are for whole frames only
-        }
-        std::printf("%-8s %4dx%-6d %10.3f %10.3f %7.2fx", label, s.w, s.h, ours, theirs, theirs / ours);
-        for (double t : {t2, t4})
-            if (t > 0) std::printf(" %8.2fx", ours / t);
+        const double ours = cost("ours", list, minus, s);
+        if (ours <= 0) return;
+        std::printf("%-8s %4dx%-6d %10.3f", label, s.w, s.h, ours);
+        printOther(cost("pixman", list, minus, s), ours);
+        printOther(cost("qt", list, minus, s), ours);
+        // The thread columns are for whole frames only.
+        for (const int t : {2, 4}) {
+            const double tn = minus == list ? get(oursName(t), list, s) : -1;
+            if (tn > 0) std::printf(" %8.2fx", ours / tn);
             else std::printf(" %9s", "-");
+        }
+        std::printf("\n");
+    }
+    void anchor(const char* label, List list, Size s) const {
+        const double ours = get("ours", list, s), pixman = get("pixman", list, s), qt = get("qt", list, s);
+        if (ours <= 0) return;
+        std::printf("%s %dx%d, 1 core: ours %.3f ms", label, s.w, s.h, ours);
+        if (pixman > 0) std::printf(", %.2fx pixman (%.3f ms)", pixman / ours, pixman);
+        if (qt > 0) std::printf(", %.2fx Qt raster (%.3f ms)", qt / ours, qt);
         std::printf("\n");
     }
     std::map<std::string, std::vector<double>> runs_;
@@ -299,11 +337,15 @@ private:
 
 int main(int argc, char** argv) {
     fw::setLogQuiet(true);
-    // --kernels=NAME times one kernel set (portable, SSE4, AVX2, NEON) instead of the best.
+    // --kernels=NAME times one kernel set (portable, SSE4, AVX2, NEON) instead of the best;
+    // --pictures=DIR writes each library's picture of each list there.
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.rfind("--kernels=", 0) != 0) continue;
-        if (!fw::detail::simd::useKernelSet(arg.substr(10))) {
+        if (arg.rfind("--pictures=", 0) == 0) {
+            picturesDir() = arg.substr(11);
+        } else if (arg.rfind("--kernels=", 0) != 0) {
+            continue;
+        } else if (!fw::detail::simd::useKernelSet(arg.substr(10))) {
             std::fprintf(stderr, "unknown kernel set %s\n", arg.c_str() + 10);
             return 1;
         }
@@ -311,6 +353,11 @@ int main(int argc, char** argv) {
         --argc, --i;
     }
     std::printf("kernels: %s\n", fw::detail::simd::kernelSet().c_str());
+#ifdef QC_BENCH_QT
+    std::printf("Qt: %s, raster engine\n", bench::QtFrame::version());
+#else
+    std::printf("Qt: not built in (qtbase5-dev was missing at configure time); pixman is the only anchor\n");
+#endif
     for (Size s : kSizes) {
         for (List list : kLists) {
             for (int t : kThreads)
@@ -323,7 +370,12 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(benchName(oursName(1, Mode::Moving).c_str(), list, s).c_str(), runOurs, list, s,
                                          1, Mode::Moving)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(benchName("pixman", list, s).c_str(), runPixman, list, s)->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(benchName("pixman", list, s).c_str(), runOther<PixmanFrame>, list, s)
+                ->Unit(benchmark::kMillisecond);
+#ifdef QC_BENCH_QT
+            benchmark::RegisterBenchmark(benchName("qt", list, s).c_str(), runOther<bench::QtFrame>, list, s)
+                ->Unit(benchmark::kMillisecond);
+#endif
         }
         for (List list : kParticleLists)
             benchmark::RegisterBenchmark(benchName("ours", list, s).c_str(), runOurs, list, s, 1, Mode::Kept)

@@ -4,6 +4,10 @@
 //
 //   bench_scenes [--cpus 2,3] [--seconds 5] [--sizes 768x1024,1080x2340] [--only frames|changes]
 //
+// At the end, each scene's p99 stands beside the worst frame of the changes into
+// it, at the size the frames and the tour share (1080 x 2340 by default), with
+// the tour's peak resident memory.
+//
 // Each case runs in a child process of its own, pinned to the first one or two
 // of the given processors before anything starts, so the renderer sizes itself
 // to them and every case starts as a fresh game. The tables at the end compare
@@ -258,9 +262,13 @@ struct FrameRow {
     double drawMedian = 0;
 };
 
+std::string rowKey(const std::string& scene, Size s, int cores) {
+    return scene + " " + sizeName(s) + " " + std::to_string(cores);
+}
+
 void printFrames(const std::vector<std::string>& scenes, const Options& o,
                  std::map<std::string, FrameRow>& rows) {
-    auto key = [](const std::string& scene, Size s, int cores) { return scene + " " + sizeName(s) + " " + std::to_string(cores); };
+    const auto key = rowKey;
     std::printf("\nScene frames (update + draw, ms; median / p99; after the first second)\n");
     std::printf("%-18s", "scene");
     for (Size s : o.sizes)
@@ -282,6 +290,38 @@ void printFrames(const std::vector<std::string>& scenes, const Options& o,
         }
         std::printf("\n");
     }
+}
+
+// The worst frame of the tour's changes into each scene, by rowKey.
+using WorstChange = std::map<std::string, double>;
+
+// Each scene's p99 beside the worst frame of the changes into it, at the size
+// the scenes and the tour have in common (the largest such), on 1 and 2 cores.
+void printPerScene(const std::vector<std::string>& scenes, const Options& o, std::map<std::string, FrameRow>& rows,
+                   const WorstChange& worst, const WorstChange& peakMiB) {
+    const Size* size = nullptr;
+    for (const Size& s : o.sizes)
+        for (const Size& t : o.tourSizes)
+            if (s.w == t.w && s.h == t.h && (!size || s.w * s.h > size->w * size->h)) size = &s;
+    if (!size || !o.frames || !o.changes) return;
+    std::printf("\nEach scene at %s (ms): p99 of its frames; the worst frame of the tour's changes into it\n",
+                sizeName(*size).c_str());
+    std::printf("%-18s %9s %9s %11s %11s\n", "scene", "p99 1c", "p99 2c", "change 1c", "change 2c");
+    for (const auto& scene : scenes) {
+        std::printf("%-18s", scene.c_str());
+        for (int c : {1, 2}) std::printf(" %9.2f", rows[rowKey(scene, *size, c)].s.p99);
+        for (int c : {1, 2}) {
+            const auto it = worst.find(rowKey(scene, *size, c));
+            if (it == worst.end()) std::printf(" %11s", "-");
+            else std::printf(" %11.2f", it->second);
+        }
+        std::printf("\n");
+    }
+    const auto peak = [&](int c) {
+        const auto it = peakMiB.find(rowKey("tour", *size, c));
+        return it == peakMiB.end() ? 0.0 : it->second;
+    };
+    std::printf("tour peak resident memory: %.1f MiB on 1 core, %.1f MiB on 2 cores\n", peak(1), peak(2));
 }
 
 }  // namespace
@@ -321,8 +361,10 @@ int main(int argc, char** argv) {
     std::printf("processors %d,%d; %.1f s of frames a case; resources %s\n", o.cpus.front(), o.cpus.back(), o.seconds,
                 QC_RESOURCE_DIR);
 
+    std::map<std::string, FrameRow> rows;
+    WorstChange worstInto;
+    WorstChange peakMiB;  // of the tour, by rowKey("tour", size, cores)
     if (o.frames) {
-        std::map<std::string, FrameRow> rows;
         for (const auto& scene : scenes)
             for (Size s : o.sizes)
                 for (int c : {1, 2}) {
@@ -363,6 +405,10 @@ int main(int argc, char** argv) {
                 int o1 = 0, o2 = 0;
                 std::sscanf(one[i].c_str(), "%31s %95s %95s %lf %lf %d %7s %lf", sz, from, to, &b1, &w1, &o1, how, &mib);
                 if (i < two.size()) std::sscanf(two[i].c_str(), "%*s %*s %*s %lf %lf %d", &b2, &w2, &o2);
+                for (const auto& [c, w] : {std::pair{1, w1}, std::pair{2, w2}}) {
+                    double& into = worstInto[rowKey(to, s, c)];
+                    into = std::max(into, w);
+                }
                 worst1 = std::max(worst1, w1);
                 worst2 = std::max(worst2, w2);
                 build1 = std::max(build1, b1);
@@ -375,8 +421,10 @@ int main(int argc, char** argv) {
                 double mib = 0;
                 std::sscanf(memory[c].c_str(), "%*s %lf", &mib);
                 std::printf("tour peak resident memory on %d core%s: %.1f MiB\n", c, c > 1 ? "s" : "", mib);
+                peakMiB[rowKey("tour", s, c)] = mib;
             }
         }
     }
+    printPerScene(scenes, o, rows, worstInto, peakMiB);
     return 0;
 }
