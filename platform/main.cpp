@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -15,6 +16,9 @@
 #include "fw/texture.h"
 #include "headless/monkey.h"
 #include "headless/runner.h"
+#if QC_HAS_GPU
+#include "headless/gl_frames.h"
+#endif
 #include "common/SceneRegistry.h"
 #include "showcase/Framework_Showcase.h"
 #include "common/ScenePrefetch.h"
@@ -48,6 +52,8 @@ void printHelp() {
         "  --shot-at SECONDS FILE  write a picture of the frame at SECONDS (may be repeated)\n"
         "  --checkpoint-dir DIR    headless: dump the replay's checkpoints into DIR as NAME.json\n"
         "  --draw-every-frame      headless: draw every frame as a device does (for timing a scene)\n"
+        "  --renderer software|gl  headless: draw frames (shots, --draw-every-frame) with the software renderer\n"
+        "                          (the default) or the GPU one in a windowless GL context\n"
         "  --banner N              desktop: send the host's banner callback with the text N\n"
         "  --monkey EVENTS         headless: play EVENTS seeded random events (seed from --seed) in a child\n"
         "                          process; on a fault, shrink its replay and exit 1\n"
@@ -143,6 +149,9 @@ int main(int argc, char** argv) {
             i += 2;
         } else if (a == "--draw-every-frame") {
             opt.drawEveryFrame = true;
+        } else if (a == "--renderer" && need(1)) {
+            opt.renderer = argv[++i];
+            if (opt.renderer != "software" && opt.renderer != "gl") return usage("bad --renderer value, expected software or gl");
         } else if (a == "--banner" && need(1)) {
             opt.banners.push_back(argv[++i]);
         } else if (a == "--monkey" && need(1)) {
@@ -219,6 +228,12 @@ int main(int argc, char** argv) {
     fw::FileUtils::shared().setWritablePath(opt.dataDir);
     d.store().setPath(fw::FileUtils::shared().writableFile("UserDefault.kv"));
 
+#if QC_HAS_GPU
+    std::unique_ptr<GlFrames> glFrames;
+    if (opt.headless && opt.renderer == "gl" && (glFrames = GlFrames::start())) glFrames->attach(opt);
+#else
+    if (opt.headless && opt.renderer == "gl") fw::log("headless: this build has no GPU renderer; drawing in software");
+#endif
     int status = 0;
     if (monkeyChild) {
         std::FILE* out = std::fopen(monkeyChildOut.c_str(), "a");
@@ -235,6 +250,9 @@ int main(int argc, char** argv) {
     } else {
         status = opt.headless ? runHeadless(opt, events) : runDesktop(opt, events);
     }
+#if QC_HAS_GPU
+    glFrames.reset();
+#endif
     d.reset();
     return status;
 }

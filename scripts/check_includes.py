@@ -2,12 +2,13 @@
 """Fails when a file includes something above its layer.
 
 The layers, bottom up: the framework's core; its store, render and media
-modules (side by side, each on core only); its scene module; the game
-(Classes/); start-up (platform/); the hosts (platform/headless, desktop, jni, web).
-The framework never includes the game or a host, core includes no other
-module, and the game never includes a host. Within the game, the shared
-folder (Classes/common) includes nothing from a room's folder: every room
-reaches it, so it must not reach back. A module's tests and benchmarks
+modules (side by side, each on core only); its gpu module (on render); its
+scene module; the game (Classes/); start-up (platform/); the hosts
+(platform/headless, desktop, jni, web). The framework never includes the game
+or a host, core includes no other module, and the game never includes a host.
+Only the hosts draw through the gpu module, and only it includes GL or EGL.
+Within the game, the shared folder (Classes/common) includes nothing from a
+room's folder: every room reaches it, so it must not reach back. A module's tests and benchmarks
 sit in its layer (the scene fixture in scene's). Every public header of the
 framework belongs to one module (HEADERS below), so a new header has to be
 placed before it can be included. Each module's main header opens with two
@@ -27,12 +28,13 @@ MAY_INCLUDE = {
     "fw.store": ["fw.core"],
     "fw.render": ["fw.core"],
     "fw.media": ["fw.core"],
+    "fw.gpu": ["fw.render"],
     "fw.scene": ["fw.store", "fw.render", "fw.media"],
     "game": ["fw.scene"],
     "platform": ["game"],
-    "host.headless": ["platform"],
+    "host.headless": ["platform", "fw.gpu"],
     "host.desktop": ["host.headless"],  # falls back to the headless runner
-    "host.jni": ["platform"],
+    "host.jni": ["platform", "fw.gpu"],
     "host.web": ["host.headless"],  # the page's dump and pictures are the runner's
     "program": ["host.headless", "host.desktop"],  # the game binary picks its host
     "game.tests": ["platform"],
@@ -45,6 +47,8 @@ HEADERS = {
     "object.h": "fw.core", "random.h": "fw.core", "types.h": "fw.core",
     "store.h": "fw.store",
     "render.h": "fw.render", "image.h": "fw.render", "font.h": "fw.render", "render_backend.h": "fw.render",
+    "quad_math.h": "fw.render",
+    "gpu.h": "fw.gpu",
     "media.h": "fw.media", "audio.h": "fw.media", "audio_backend.h": "fw.media", "particle_config.h": "fw.media",
     "action.h": "fw.scene", "application.h": "fw.scene", "director.h": "fw.scene", "label.h": "fw.scene",
     "layer.h": "fw.scene", "menu.h": "fw.scene", "node.h": "fw.scene", "particle_system.h": "fw.scene",
@@ -55,7 +59,7 @@ HEADERS = {
 # Each module's main header.
 MAIN_HEADERS = {
     "fw.core": "core.h", "fw.store": "store.h", "fw.render": "render.h", "fw.media": "media.h",
-    "fw.scene": "director.h",
+    "fw.gpu": "gpu.h", "fw.scene": "director.h",
 }
 
 # framework/testing/NAME -> the layer of what it needs.
@@ -63,6 +67,9 @@ TESTING = {"scene_fixture.h": "fw.scene", "wav_file.h": "fw.core"}
 
 # The game binary's own files, which start one host or another.
 PROGRAM = {"platform/main.cpp", "platform/desktop_standin.cpp"}
+
+# bench/NAME of a module that is measured on the real scenes, so in the game's layer.
+GAME_BENCHES = {"gpu"}
 
 # Headers the build writes (not in the tree) -> their layer.
 GENERATED = {"patients_table.h": "game"}
@@ -76,6 +83,7 @@ EXTERNAL = {
     "jni.h": {"host.jni"},
     "emscripten": {"host.web"},
     "libav": {"fw.media"}, "libswresample": {"fw.media"},
+    "GLES": {"fw.gpu"}, "EGL": {"fw.gpu"},
     "png.h": {"fw.render"}, "ft2build.h": {"fw.render"}, "freetype": {"fw.render"},
 }
 
@@ -119,6 +127,8 @@ def layer_of(rel):
     if parts[0] == "tests":
         return "game.tests"
     if parts[0] == "bench":
+        if parts[1] in GAME_BENCHES:
+            return "game.bench"
         return "fw." + parts[1] if "fw." + parts[1] in MAY_INCLUDE else "game.bench"
     if parts[0] == "fuzz":
         m = re.match(r"(.*)_fuzz\.cpp$", parts[-1])

@@ -13,6 +13,7 @@ packages=(
   sox libsox-fmt-all espeak-ng festival festvox-us-slt-hts rubberband-cli ffmpeg
   fonts-bebas-neue fonts-comic-neue fonts-dejavu-core fonts-dosis
   libpixman-1-dev qtbase5-dev libhwy-dev optipng
+  libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   openjdk-17-jdk-headless
   xvfb xauth x11-apps imagemagick
 )

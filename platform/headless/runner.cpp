@@ -27,6 +27,7 @@ constexpr double kFrame = 1.0 / 60.0;
 }  // namespace
 
 void setShotWriter(ShotWriter w) { gShot = w; }
+ShotWriter shotWriter() { return gShot; }
 bool writeShot(const std::string& path) {
     if (!gShot) {
         fw::logOnce("no-shot", "shot: this build has no renderer; \"%s\" not written", path.c_str());
@@ -129,7 +130,10 @@ int runHeadless(const RunOptions& opt, InputSource& input) {
         const auto begun = std::chrono::steady_clock::now();
         d.mainLoop(static_cast<float>(kFrame));
         const auto updated = std::chrono::steady_clock::now();
-        if (opt.drawEveryFrame) d.drawScene(picture);
+        if (opt.drawEveryFrame) {
+            if (opt.drawFrame) opt.drawFrame();
+            else d.drawScene(picture);
+        }
         if (opt.onFrame) {
             const auto drawn = std::chrono::steady_clock::now();
             using Ms = std::chrono::duration<double, std::milli>;

@@ -34,6 +34,12 @@ struct RunOptions {
     void (*everyFrame)() = nullptr;    // headless: called as each frame begins (a watchdog's heartbeat)
     // Headless: draw every frame into one kept picture, as a device does, not only for shots.
     bool drawEveryFrame = false;
+    // Which renderer draws the frames: "software" or "gl"; empty for the host's
+    // default (software headless).
+    std::string renderer;
+    // Headless: draws a frame for --draw-every-frame instead of the software
+    // renderer (set by `--renderer gl`).
+    std::function<void()> drawFrame;
     // Headless: the records the dump reads (sounds, host calls); off is how a player's host runs.
     bool keepRecords = true;
     // Headless: told of every frame's cost, after the frame, on the main thread.
@@ -43,6 +49,7 @@ struct RunOptions {
 // Called for the replay's `shot` events and `--shot-at`; the renderer sets it.
 using ShotWriter = bool (*)(const std::string& path);
 void setShotWriter(ShotWriter w);
+ShotWriter shotWriter();
 bool writeShot(const std::string& path);
 
 // Called for the replay's `banner` events; the start-up code sets it.

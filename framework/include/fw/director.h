@@ -106,6 +106,17 @@ public:
     // scene is visited, nothing is rendered. `frame` must be the image last
     // drawn into (any other, or a plain drawScene in between, draws again).
     bool drawSceneIfChanged(Image& frame);
+    // The running scene's draw list for the current frame size, quads wholly off
+    // the frame dropped: what drawScene draws after its clear, in frame pixels
+    // (in fill, moved from the design space's origin into place).
+    void buildDrawList(std::vector<DrawQuad>& out);
+    // For hosts drawing the list through another backend: true when `quads` is
+    // not the list given last time (as drawSceneIfChanged tells), and keeps it
+    // for the next call.
+    bool drawListChanged(const std::vector<DrawQuad>& quads);
+    // Called right after the pictures the new scene does not use are released
+    // (after a scene change), so a host can drop their GPU copies too.
+    void setPicturesReleasedHook(std::function<void()> hook) { picturesReleased_ = std::move(hook); }
     // The drawing backend canvases and pictures use (the software one unless a host sets another).
     RenderBackend& renderer();
     void setRenderer(std::unique_ptr<RenderBackend> r);
@@ -163,6 +174,8 @@ private:
     void queuePlaced(TouchPhase phase, std::vector<PlacedTouch> touches);
     // The running scene's quads for a target of the frame's size.
     void collectQuads(std::vector<DrawQuad>& quads);
+    // Those that can change a pixel of the frame, and the origin they are drawn at.
+    void collectFrameQuads(std::vector<DrawQuad>& quads, int& ox, int& oy);
 
     struct QueuedInput {
         enum Kind { Touches, Back, Accel } kind;
@@ -207,6 +220,10 @@ private:
     // What drawSceneIfChanged drew last, and where.
     std::vector<DrawQuad> lastQuads_;
     const std::uint8_t* lastTarget_ = nullptr;
+    // What drawListChanged was given last, and for which frame size.
+    std::vector<DrawQuad> hostQuads_;
+    int hostW_ = -1, hostH_ = -1;
+    std::function<void()> picturesReleased_;
 };
 
 }  // namespace fw

@@ -30,6 +30,7 @@
 #endif
 
 #include "fw/log.h"
+#include "fw/quad_math.h"
 #include "fw/render_backend.h"
 #include "span_ops.h"
 
@@ -42,33 +43,10 @@ using detail::Modulate;
 using detail::Px;
 using detail::TexView;
 
-constexpr double kMaxTexelCoord = 1 << 20;  // keeps texel positions far from float and int limits
-
-struct Map {
-    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx, y' = b x + d y + ty
-
-    Map operator*(const Map& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-                a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
-    }
-    bool finite() const {
-        return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(tx) &&
-               std::isfinite(ty);
-    }
-};
-
-bool finiteRect(const Rect& r) {
-    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
-           std::isfinite(r.size.height);
-}
-
-// floor/ceil results clamped into [lo, hi] before the conversion, so huge or
-// infinite values cannot overflow an int.
-int clampToInt(double v, int lo, int hi) {
-    if (!(v > lo)) return lo;  // also catches NaN
-    if (v > hi) return hi;
-    return static_cast<int>(v);
-}
+using detail::clampToInt;
+using detail::finiteRect;
+using detail::kMaxTexelCoord;
+using detail::Map;
 
 // floor(v) and ceil(v) clamped into [lo, hi], without a libm call: these run per row.
 int floorIn(double v, int lo, int hi) {
@@ -416,22 +394,14 @@ void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
         }
         s.tex.pixels = img.pixels.data();
         s.tex.width = img.width;
-        s.tex.x0 = std::max(0, static_cast<int>(std::floor(r.minX())));
-        s.tex.x1 = std::min(img.width - 1, static_cast<int>(std::ceil(r.maxX())) - 1);
-        s.tex.y0 = std::max(0, static_cast<int>(std::floor(r.minY())));
-        s.tex.y1 = std::min(img.height - 1, static_cast<int>(std::ceil(r.maxY())) - 1);
+        const detail::TexelSpan span = detail::texelsTouched(r, img.width, img.height);
+        s.tex.x0 = span.x0, s.tex.x1 = span.x1, s.tex.y0 = span.y0, s.tex.y1 = span.y1;
         if (s.tex.x1 < s.tex.x0 || s.tex.y1 < s.tex.y0) return;  // no texel of the picture inside src
         s.umin = r.minX();
         s.umax = r.maxX();
         s.vmin = r.minY();
         s.vmax = r.maxY();
-        // The top-left texel lands at the top-left corner of dest (local y points up).
-        const double kx = static_cast<double>(q.dest.size.width) / r.size.width;
-        const double ky = static_cast<double>(q.dest.size.height) / r.size.height;
-        if (q.flipX) local.a = -kx, local.tx = q.dest.maxX() + kx * r.minX();
-        else local.a = kx, local.tx = q.dest.minX() - kx * r.minX();
-        if (q.flipY) local.d = ky, local.ty = q.dest.minY() - ky * r.minY();
-        else local.d = -ky, local.ty = q.dest.maxY() + ky * r.minY();
+        local = detail::sourceToLocal(r, q.dest, q.flipX, q.flipY);
     } else {
         s.solid = true;
         s.solidColor = premultiplied(q.color);

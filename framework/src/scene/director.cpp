@@ -224,6 +224,7 @@ void Director::mainLoop(float dt) {
     if (releasePictures_) {
         releasePictures_ = false;
         TextureCache::shared().releaseUnused();
+        if (picturesReleased_) picturesReleased_();
     }
 }
 
@@ -283,14 +284,19 @@ void Director::collectQuads(std::vector<DrawQuad>& quads) {
     running_->visit(ctx, view, 1.f);
 }
 
-bool Director::drawSceneIfChanged(Image& frame) {
-    std::vector<DrawQuad> quads;
+void Director::collectFrameQuads(std::vector<DrawQuad>& quads, int& ox, int& oy) {
     collectQuads(quads);
     const PixelClip a = designArea();
-    const int ox = fit_ == FitPolicy::Fill ? a.x0 : 0, oy = fit_ == FitPolicy::Fill ? a.y0 : 0;
+    ox = fit_ == FitPolicy::Fill ? a.x0 : 0, oy = fit_ == FitPolicy::Fill ? a.y0 : 0;
     const Rect onFrame(static_cast<float>(-ox), static_cast<float>(-oy), static_cast<float>(frameW_),
                        static_cast<float>(frameH_));
     std::erase_if(quads, [&onFrame](const DrawQuad& q) { return offFrame(q, onFrame); });
+}
+
+bool Director::drawSceneIfChanged(Image& frame) {
+    std::vector<DrawQuad> quads;
+    int ox = 0, oy = 0;
+    collectFrameQuads(quads, ox, oy);
     const bool sameFrame = lastTarget_ && frame.width == frameW_ && frame.height == frameH_ &&
                            frame.pixels.data() == lastTarget_;
     if (sameFrame && std::equal(quads.begin(), quads.end(), lastQuads_.begin(), lastQuads_.end(), sameQuad))
@@ -302,6 +308,21 @@ bool Director::drawSceneIfChanged(Image& frame) {
     lastQuads_ = std::move(quads);
     lastTarget_ = frame.pixels.data();
     return true;
+}
+
+void Director::buildDrawList(std::vector<DrawQuad>& out) {
+    int ox = 0, oy = 0;
+    collectFrameQuads(out, ox, oy);
+    // In the frame's own pixels, for a backend that draws the frame whole.
+    if (ox || oy) moveQuads(out, ox, oy);
+}
+
+bool Director::drawListChanged(const std::vector<DrawQuad>& quads) {
+    const bool same = hostW_ == frameW_ && hostH_ == frameH_ &&
+                      std::equal(quads.begin(), quads.end(), hostQuads_.begin(), hostQuads_.end(), sameQuad);
+    hostQuads_ = quads;
+    hostW_ = frameW_, hostH_ = frameH_;
+    return !same;
 }
 
 void Director::drawScene(RenderBackend& backend, Image& frame) {

@@ -119,4 +119,68 @@ TEST_F(UnchangedFrameTest, RunningActionDrawsEveryFrameThenRests) {
     EXPECT_EQ(frame.pixels, fresh().pixels);
 }
 
+// A host drawing through another backend builds the list itself: drawn by the
+// software renderer it is drawScene's frame, and it tells changes as drawSceneIfChanged does.
+TEST_F(UnchangedFrameTest, HostDrawListIsTheSceneAndTellsItsChanges) {
+    sprite_->setPosition(10000, 10000);  // parked: not in the list
+    frames(1);
+    std::vector<DrawQuad> quads;
+    director().buildDrawList(quads);
+    EXPECT_EQ(quads.size(), 1u);
+    sprite_->setPosition(20, 20);
+    frames(1);
+    director().buildDrawList(quads);
+    ASSERT_EQ(quads.size(), 2u);
+    Image frame(64, 64);
+    auto software = makeSoftwareRenderer(1);
+    software->clear(frame, {0, 0, 0, 255});
+    software->draw(quads, frame);
+    EXPECT_EQ(frame.pixels, fresh().pixels);
+
+    EXPECT_TRUE(director().drawListChanged(quads));
+    EXPECT_FALSE(director().drawListChanged(quads));
+    const std::function<void()> changes[] = {
+        [&] { sprite_->setPosition(21, 20); },
+        [&] { canvas_->clear(0, 1, 0, 1); },
+        [&] { director().setFrameSize(32, 48); },
+    };
+    for (const auto& change : changes) {
+        change();
+        frames(1);
+        director().buildDrawList(quads);
+        EXPECT_TRUE(director().drawListChanged(quads));
+        EXPECT_FALSE(director().drawListChanged(quads));
+    }
+    // In fill the list is in frame pixels, the design space centred in them.
+    director().setFrameSize(128, 64);
+    director().setFitPolicy(FitPolicy::Fill);
+    frames(1);
+    director().buildDrawList(quads);
+    Image wide(128, 64);
+    software->clear(wide, {0, 0, 0, 255});
+    software->draw(quads, wide);
+    const Image want = fresh();
+    int worst = 0;
+    for (std::size_t i = 0; i < wide.pixels.size(); ++i) worst = std::max(worst, std::abs(wide.pixels[i] - want.pixels[i]));
+    EXPECT_LE(worst, 2);
+    EXPECT_TRUE(director().drawListChanged(quads));
+    // A clip of its own makes a quad another drawing.
+    quads[0].clipped = true;
+    quads[0].clip = {0, 0, 10, 10};
+    EXPECT_TRUE(director().drawListChanged(quads));
+}
+
+TEST_F(UnchangedFrameTest, PicturesReleasedHookFollowsASceneChange) {
+    int calls = 0;
+    director().setPicturesReleasedHook([&] { ++calls; });
+    frames(3);
+    EXPECT_EQ(calls, 0);
+    Scene* next = Scene::create();
+    next->init();
+    director().replaceScene(next);
+    frames(3);
+    EXPECT_EQ(calls, 1);
+    director().setPicturesReleasedHook(nullptr);
+}
+
 }  // namespace
