@@ -12,7 +12,7 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { spawn, execFileSync } = require("child_process");
-const { options, launch, designToPage, tap } = require("./driver");
+const { options, launch, designToPage, tap, chromiumGlNote } = require("./driver");
 
 const HERE = __dirname;
 const ROOT = path.resolve(HERE, "../../..");
@@ -119,7 +119,7 @@ async function open(context, url) {
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (e) => problems.push("page error: " + e.message));
-  page.on("console", (m) => { if (m.type() === "error" || m.type() === "warning") problems.push(`console ${m.type()}: ${m.text()}`); });
+  page.on("console", (m) => { if ((m.type() === "error" || m.type() === "warning") && !chromiumGlNote(m.text())) problems.push(`console ${m.type()}: ${m.text()}`); });
   await page.goto(url);
   await page.evaluate(() => window.qc.ready);
   return { page, problems, context, cdp: await context.newCDPSession(page) };
@@ -145,7 +145,7 @@ check("a first visit over a slow phone network: a friendly page, then the splash
   return visit(opt, work, { gzip: true, context: phone }, async (site, context) => {
     const page = await context.newPage();
     const problems = [];
-    page.on("console", (m) => { if (m.type() === "error" || m.type() === "warning") problems.push(m.text()); });
+    page.on("console", (m) => { if ((m.type() === "error" || m.type() === "warning") && !chromiumGlNote(m.text())) problems.push(m.text()); });
     const cdp = await context.newCDPSession(page);
     await cdp.send("Network.enable");
     await cdp.send("Network.emulateNetworkConditions",
