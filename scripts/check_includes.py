@@ -48,7 +48,7 @@ HEADERS = {
     "store.h": "fw.store",
     "render.h": "fw.render", "image.h": "fw.render", "font.h": "fw.render", "render_backend.h": "fw.render",
     "quad_math.h": "fw.render",
-    "gpu.h": "fw.gpu",
+    "gpu.h": "fw.gpu", "gl_frame.h": "fw.gpu",
     "media.h": "fw.media", "audio.h": "fw.media", "audio_backend.h": "fw.media", "particle_config.h": "fw.media",
     "action.h": "fw.scene", "application.h": "fw.scene", "director.h": "fw.scene", "label.h": "fw.scene",
     "layer.h": "fw.scene", "menu.h": "fw.scene", "node.h": "fw.scene", "particle_system.h": "fw.scene",
@@ -127,6 +127,8 @@ def layer_of(rel):
     if parts[0] == "tests":
         return "game.tests"
     if parts[0] == "bench":
+        if parts[1] in ("jni",):
+            return "host." + parts[1]  # a host's own benchmark, in its layer
         if parts[1] in GAME_BENCHES:
             return "game.bench"
         return "fw." + parts[1] if "fw." + parts[1] in MAY_INCLUDE else "game.bench"

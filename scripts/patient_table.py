@@ -225,7 +225,8 @@ def _cpp(value, kind, spans, span_name, indent=None):
         return '{{%s}}' % ', '.join(_cpp(value[n], kind[2], spans, span_name) for n in kind[1])
     if kind[0] == 'struct':
         inner = None if indent is None else indent + '    '
-        fields = ['.%s = %s' % (n, _cpp(value[n], k, spans, '%s_%s' % (span_name, n), inner)) for n, k in kind[1]]
+        fields = ['.%s = %s' % (n, _cpp(value[n], k, spans, span_name + n[0].upper() + n[1:], inner))
+                  for n, k in kind[1]]
         if indent is None:
             return '{%s}' % ', '.join(fields)
         # a row and its rooms' parts one field a line, so that a compiler's complaint names its line

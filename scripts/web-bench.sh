@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The web version's budgets: the compressed download (program, script,
 # assets, page), the time from page load to the splash's first frame in
-# headless Chromium (first visit and cached; budget 1 s cached), and frames
-# per second in every scene at 1080 x 2340 device pixels (budget 60).
+# headless Chromium (first visit and cached; budget 1 s cached), frames per
+# second in every scene at 1080 x 2340 device pixels (budget 60), and the
+# dentist's chair idle and brushing at 1640 x 2186 and 1080 x 2340, drawn
+# through WebGL 2 against the software renderer (headless Chromium's WebGL is
+# SwiftShader, a software GL on the CPU: its figures are not a GPU's).
 # Builds first (scripts/web.sh) and serves on the loopback address.
+# Usage: scripts/web-bench.sh [--only start|scenes|chair] [--frames N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,4 +44,4 @@ server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true' EXIT
 sleep 0.5
 echo "== headless Chromium ($("$chromium_bin" --version 2>/dev/null | head -1))"
-node bench/web/web_bench.js --url "http://127.0.0.1:$port" --playwright "$node_dir/node_modules" --chromium "$chromium_bin"
+node bench/web/web_bench.js --url "http://127.0.0.1:$port" --playwright "$node_dir/node_modules" --chromium "$chromium_bin" "$@"

@@ -78,19 +78,24 @@ for _ in range(100):
 EOF
 url="http://127.0.0.1:$port"
 
-# Each replay with its seed and first scene ("-": the splash). Replays name
-# their outputs OUT_SOMETHING: shots become pictures, dumps JSON files.
+# Each replay with its seed, first scene ("-": the splash) and the page's
+# renderer: gpu draws through WebGL 2 (headless Chromium's SwiftShader, see
+# platform/web/tests/driver.js for the flags it needs), software into a 2D
+# canvas. Replays name their outputs OUT_SOMETHING: shots become pictures,
+# dumps JSON files.
 cases=(
-  "platform/web/tests/into_room.replay 1 -"
-  "platform/web/tests/lifecycle.replay 1 -"
-  "platform/web/tests/showcase.replay 1 Framework_Showcase"
-  "tests/replays/stomach_all_found.replay 3 Stomuch_View"
+  "platform/web/tests/into_room.replay 1 - gpu"
+  "platform/web/tests/lifecycle.replay 1 - gpu"
+  "platform/web/tests/showcase.replay 1 Framework_Showcase gpu"
+  "tests/replays/stomach_all_found.replay 3 Stomuch_View gpu"
+  "platform/web/tests/showcase.replay 1 Framework_Showcase software"
 )
 pairs=()
 for entry in "${cases[@]}"; do
-  read -r replay seed scene <<<"$entry"
+  read -r replay seed scene renderer <<<"$entry"
   name=$(basename "$replay" .replay)
-  label="seed $seed"
+  [ "$renderer" = software ] && name="$name-software"
+  label="seed $seed, $renderer renderer"
   [ "$scene" != "-" ] && label="$label, scene $scene"
   echo "== web-test: $name ($label)"
   for who in runner page; do
@@ -106,7 +111,7 @@ for entry in "${cases[@]}"; do
   "$runner" --headless --seed "$seed" "${scene_args[@]}" --replay "$work/$name-runner.replay" --data-dir "$work/$name-data" \
     >"$work/$name-runner.log" 2>&1 || { cat "$work/$name-runner.log"; exit 1; }
   node platform/web/tests/play_replay.js --url "$url" --replay "$work/$name-page.replay" --seed "$seed" "${page_args[@]}" \
-    --playwright "$node_dir/node_modules" --chromium "$chromium_bin"
+    --renderer "$renderer" --playwright "$node_dir/node_modules" --chromium "$chromium_bin"
   while read -r kind token; do
     ext=png
     [ "$kind" = dump ] && ext=json

@@ -19,7 +19,7 @@ void Dentist_View::swapPicture(fw::Sprite* sprite, const std::string& file) {
     if (fw::Texture* t = fw::TextureCache::shared().addImage(file)) sprite->setTexture(t);
 }
 
-void Dentist_View::Create_Tool(int tool) {
+void Dentist_View::createTool(int tool) {
     const Tool& row = kTools[tool];
     fw::Sprite* icon = addSprite(row.icon, row.iconAt, 15);
     icon->setRotation(row.iconRotation);
@@ -50,11 +50,11 @@ void Dentist_View::Create_Tool(int tool) {
     if (row.grip && !row.grip->beforeTip) addGrip();
 }
 
-void Dentist_View::Place_Marks(const MarkLayout& layout, fw::Sprite* const* marks) {
+void Dentist_View::placeMarks(const MarkLayout& layout, fw::Sprite* const* marks) {
     for (const MarkPlacement& m : layout) marks[m.mark]->setPosition(at(m.at.x, m.at.y));
 }
 
-void Dentist_View::Create_Teeth_And_Tools() {
+void Dentist_View::createTeethAndTools() {
     const float avg = avgScale();
     auto row = [&](std::array<fw::Sprite*, 10>& upper, std::array<fw::Sprite*, 10>& lower, const char* format,
                    std::uint8_t opacity) {
@@ -84,18 +84,18 @@ void Dentist_View::Create_Teeth_And_Tools() {
     drawClean(grayUpper, 2);
     drawClean(grayLower, 2);
 
-    Create_Tool(kToothBrush);
-    Create_Tool(kGermsRemover);
-    Create_Tool(kGreenMarkBrush);
+    createTool(kToothBrush);
+    createTool(kGermsRemover);
+    createTool(kGreenMarkBrush);
 
     for (int i = 1; i <= 5; ++i) {
         greenMarks[i] = addParked(numberedName("Extra_Green_Mark%d.png", i).c_str(), 11);
         greenMarks[i]->setScale(kGreenMarkScales[i] * avg);
     }
     greenLayout_ = static_cast<int>(randomDraw() & 7u);
-    Place_Marks(kGreenLayouts[greenLayout_], greenMarks.data());
+    placeMarks(kGreenLayouts[greenLayout_], greenMarks.data());
 
-    Create_Tool(kToothCutter);
+    createTool(kToothCutter);
 
     auto markers = [&](std::array<fw::Sprite*, 10>& out, const std::array<fw::Sprite*, 10>& teeth) {
         for (int i = 1; i <= 9; ++i) {
@@ -116,32 +116,32 @@ void Dentist_View::Create_Teeth_And_Tools() {
         replacementChoices[k]->setVisible(false);
     }
 
-    Create_Tool(kYellowMarkRemover);
+    createTool(kYellowMarkRemover);
     for (int i = 1; i <= 4; ++i) {
         yellowMarks[i] = addParked(numberedName("Extra_Yellow_Mark%d.png", i).c_str(), 13);
         yellowMarks[i]->setScale(0.9f * avg);
     }
     yellowLayout_ = static_cast<int>(randomDraw() & 7u);
-    Place_Marks(kYellowLayouts[yellowLayout_], yellowMarks.data());
+    placeMarks(kYellowLayouts[yellowLayout_], yellowMarks.data());
     for (int c = 1; c <= 5; ++c) yellowChips[c] = addParked("Extra_Yellow_Mark4.png", 50);
 
-    Create_Tool(kBlackMarkDrill);
+    createTool(kBlackMarkDrill);
     for (int i = 1; i <= 6; ++i) blackMarks[i] = addParked(numberedName("extra_blackmark%d.png", i).c_str(), 12);
     blackLayout_ = static_cast<int>(randomDraw() % 7u);
-    Place_Marks(kBlackLayouts[blackLayout_], blackMarks.data());
+    placeMarks(kBlackLayouts[blackLayout_], blackMarks.data());
 
-    Create_Tool(kToothJoiner);
+    createTool(kToothJoiner);
     for (int i = 1; i <= 6; ++i) {
         brokenOutline[i] = addParked("red_point.png", 12);
         brokenOutline[i]->setScale(0.6f * avg);
         brokenOutline[i]->setVisible(false);
     }
     brokenOutline[1]->setVisible(true);
-    Break_Tooth();
+    breakTooth();
 
-    Create_Tool(kEyeDrops);
+    createTool(kEyeDrops);
 
-    Create_Tool(kWaterShower);
+    createTool(kWaterShower);
     // The galaxy preset with the drop picture from the start, so its own
     // default picture is never looked for.
     fw::ParticleConfig spray = fw::galaxyPreset();
@@ -153,13 +153,13 @@ void Dentist_View::Create_Teeth_And_Tools() {
     waterSpray->setLife(0.01f);
     addChild(waterSpray, 25);
 
-    Create_Tool(kWaterSaver);
+    createTool(kWaterSaver);
 
     for (int g = 1; g <= 6; ++g) germs[g] = addParked(numberedName("Germs_ipad%d.png", g).c_str(), 13);
-    Place_Germs();
+    placeGerms();
 }
 
-void Dentist_View::Break_Tooth() {
+void Dentist_View::breakTooth() {
     brokenLayout_ = static_cast<int>(randomDraw() % 6u);
     const BrokenToothLayout& b = kBrokenLayouts[brokenLayout_];
     const int i = b.tooth;
@@ -171,7 +171,7 @@ void Dentist_View::Break_Tooth() {
     brokenTooth = b.brokenTooth;
 }
 
-void Dentist_View::Place_Germs() {
+void Dentist_View::placeGerms() {
     for (int g : kPlacedGerms) {
         const bool upper = (randomDraw() & 1u) != 0;
         const int r = static_cast<int>(randomDraw() % 9u);

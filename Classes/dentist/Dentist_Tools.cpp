@@ -35,65 +35,65 @@ const std::array<Dentist_View::Tool, kToolCount + 1> Dentist_View::kTools = {{
      .icon = "Tooth Brush1.png", .iconAt = {89, 154},
      .dragged = "Tooth Brush2.png", .draggedAnchor = {0, 0}, .followsFinger = true,
      .tip = &Dentist_View::brushTip, .tipScale = kPlain, .tipOffset = {30, 200},
-     .drag = &Dentist_View::Tooth_Brush_Move,
+     .drag = &Dentist_View::toothBrushMove,
      .hint = "hint8.png", .workSound = "Tooth Brush.m4a"},
     {.name = "germs remover",
      .icon = "Germs Remover.png", .iconAt = {162, 155},
      .dragged = "Germs Remover.png", .draggedAnchor = {0, 0}, .draggedRotation = -45, .followsFinger = true,
      .tip = &Dentist_View::germsTip, .tipScale = kPlain, .tipOffset = {-125, 150},
-     .drag = &Dentist_View::Germs_Remover_Move,
+     .drag = &Dentist_View::germsRemoverMove,
      .hint = "Hint_Image7.png", .workSound = "geams cleaner.mp3"},
     {.name = "green mark brush",
      .icon = "Green Mark Brush.png", .iconAt = {222, 152},
      .dragged = "Green Mark Brush1.png", .draggedAnchor = {0, 0}, .followsFinger = true,
      .tip = &Dentist_View::greenTip, .tipScale = uniform(0.5f), .tipOffset = {15, 180},
-     .drag = &Dentist_View::Green_Brush_Move,
+     .drag = &Dentist_View::greenBrushMove,
      .hint = "Hint_Image5.png", .effectSound = "Green_Brush.m4a"},
     // The cutter's tip is wide and flat: it has to touch one tooth's marker only.
     {.name = "tooth cutter",
      .icon = "Tooth_Cutter1.png", .iconAt = {319, 145},
      .dragged = "Tooth_Cutter2.png", .draggedAnchor = {0.5f, 0}, .animated = true, .followsFinger = true,
      .tip = &Dentist_View::cutterTip, .tipScale = {1, 0.05f, -0.9f}, .tipOffset = {0, 130},
-     .drag = &Dentist_View::Tooth_Cutter_Move,
+     .drag = &Dentist_View::toothCutterMove,
      .hint = "Hint_Image2.png"},
     {.name = "yellow mark remover",
      .icon = "Yellow_Mark_Remover.png", .iconAt = {401, 154},
      .dragged = "Yellow_Mark_Remover.png", .draggedAnchor = {0.5f, 0}, .followsFinger = true, .leans = true,
      .tip = &Dentist_View::yellowTip, .tipScale = uniform(0.3f), .tipOffset = {-148, 120},
-     .drag = &Dentist_View::Yellow_Remover_Move,
+     .drag = &Dentist_View::yellowRemoverMove,
      .hint = "Hint_Image3.png", .effectSound = "Button_Sound].mp3"},
     {.name = "black mark drill",
      .icon = "Black Mark Drill.png", .iconAt = {497, 148},
      .dragged = "Black Mark Drill.png", .draggedAnchor = {0.5f, 0}, .followsFinger = true, .leans = true,
      .tip = &Dentist_View::drillTip, .tipScale = uniform(0.3f), .tipOffset = {-148, 120},
-     .drag = &Dentist_View::Black_Drill_Move, .timer = &Dentist_View::Remove_Black_Mark,
+     .drag = &Dentist_View::blackDrillMove, .timer = &Dentist_View::Remove_Black_Mark,
      .hint = "Hint_Image6.png", .effectSound = "drill1.m4a"},
     {.name = "tooth joiner",
      .icon = "Tooth Joiner.png", .iconAt = {584, 151},
      .dragged = "Tooth Joiner.png", .draggedAnchor = {0.5f, 0}, .followsFinger = true, .leans = true,
      .tip = &Dentist_View::joinerTip, .tipScale = uniform(0.2f), .tipOffset = {-148, 145},
-     .drag = &Dentist_View::Tooth_Joiner_Move,
+     .drag = &Dentist_View::toothJoinerMove,
      .hint = "Hint_Image8.png", .workSound = "cutting teeth joiner machien.mp3"},
     {.name = "eye drops",
      .icon = "Blood_Bottle1.png", .iconAt = {672, 157}, .iconWhileDragged = "Blood_Bottle2.png",
      .dragged = "Blood Brush.png", .draggedAnchor = {1, 1}, .followsFinger = true,
      .tip = &Dentist_View::dropTip, .tipScale = uniform(0.5f), .tipOffset = {-80, -80},
-     .drag = &Dentist_View::Eye_Drops_Move,
+     .drag = &Dentist_View::eyeDropsMove,
      .hint = "hint7.png"},
     // The shower and the saver place themselves: each keeps to its own zone.
     {.name = "water shower",
      .icon = "Water_Shower.png", .iconAt = {-20, 118}, .iconRotation = 25, .grip = &kShowerGrip,
      .dragged = "Water_Shower.png", .draggedAnchor = {0.3f, 0.85f},
      .tip = &Dentist_View::showerTip, .tipScale = uniform(0.5f), .tipOffset = {120, -86},
-     .drag = &Dentist_View::Water_Shower_Move, .timer = &Dentist_View::Get_Water_In_Mouth,
-     .timerEndsWithTouch = true, .lift = &Dentist_View::Water_Shower_Lift,
+     .drag = &Dentist_View::waterShowerMove, .timer = &Dentist_View::Get_Water_In_Mouth,
+     .timerEndsWithTouch = true, .lift = &Dentist_View::waterShowerLift,
      .workSound = "Water_Shower.m4a"},
     // The saver's tip is made like every tool's, though nothing tests against it.
     {.name = "water saver",
      .icon = "Water_Saver.png", .iconAt = {762, 82}, .grip = &kSaverGrip,
      .dragged = "Water_Saver.png", .draggedAnchor = {0.3f, 0.95f},
      .tip = &Dentist_View::saverTip, .tipScale = uniform(0.5f), .tipOffset = {0, 0},
-     .drag = &Dentist_View::Water_Saver_Move, .timer = &Dentist_View::Water_Out_From_Mouth,
+     .drag = &Dentist_View::waterSaverMove, .timer = &Dentist_View::Water_Out_From_Mouth,
      .timerEndsWithTouch = true,
      .workSound = "Water Saver New.m4a"},
 }};
@@ -107,7 +107,7 @@ void Dentist_View::showWaterLevel() {
     swapPicture(water, numberedName("water_ani%d.png", waterLevel));
 }
 
-void Dentist_View::Water_Shower_Move() {
+void Dentist_View::waterShowerMove() {
     const float x = touchPoint.x / xScale, y = touchPoint.y / yScale;
     if (x < 600 && y < 550) {
         toolDragged[kWaterShower]->setPosition(touchPoint);
@@ -126,9 +126,9 @@ void Dentist_View::Water_Shower_Move() {
         unschedule(&Dentist_View::Get_Water_In_Mouth);
 }
 
-void Dentist_View::Water_Shower_Lift() { waterSpray->setPosition(kOffScreen); }
+void Dentist_View::waterShowerLift() { waterSpray->setPosition(kOffScreen); }
 
-void Dentist_View::Water_Saver_Move() {
+void Dentist_View::waterSaverMove() {
     const float x = touchPoint.x / xScale, y = touchPoint.y / yScale;
     if (x > 300 && y < 550) toolDragged[kWaterSaver]->setPosition(touchPoint);
     if (within(x, 374, 560) && within(y, 456, 550))
@@ -155,7 +155,7 @@ void Dentist_View::Water_Out_From_Mouth() {
     showWaterLevel();
 }
 
-void Dentist_View::Tooth_Brush_Move() {
+void Dentist_View::toothBrushMove() {
     moveTip(kToothBrush);
     auto brighten = [](fw::Sprite* s) {
         if (s->getOpacity() != 255) s->setOpacity(static_cast<std::uint8_t>(std::min(255, s->getOpacity() + 5)));
@@ -169,19 +169,19 @@ void Dentist_View::Tooth_Brush_Move() {
     }
 }
 
-void Dentist_View::Germs_Remover_Move() {
+void Dentist_View::germsRemoverMove() {
     moveTip(kGermsRemover);
     for (int g = 1; g <= 6; ++g)
         if (overlaps(germs[g], germsTip)) rubAway(germs[g], 2);
 }
 
-void Dentist_View::Green_Brush_Move() {
+void Dentist_View::greenBrushMove() {
     moveTip(kGreenMarkBrush);
     for (int i = 1; i <= 5; ++i)
         if (overlaps(greenMarks[i], greenTip) && rubAway(greenMarks[i], 5)) playEffect(kTools[kGreenMarkBrush].effectSound);
 }
 
-void Dentist_View::Yellow_Remover_Move() {
+void Dentist_View::yellowRemoverMove() {
     moveTip(kYellowMarkRemover);
     fw::Random& random = fw::Director::shared().random();
     for (int i = 1; i <= 4; ++i) {
@@ -203,7 +203,7 @@ void Dentist_View::Yellow_Remover_Move() {
     }
 }
 
-void Dentist_View::Black_Drill_Move() {
+void Dentist_View::blackDrillMove() {
     startCrying();
     moveTip(kBlackMarkDrill);
     for (int i = 1; i <= 6; ++i) {
@@ -230,7 +230,7 @@ void Dentist_View::Remove_Black_Mark() {
     mark->setOpacity(static_cast<std::uint8_t>(std::max(0, mark->getOpacity() - 5)));
 }
 
-void Dentist_View::Tooth_Joiner_Move() {
+void Dentist_View::toothJoinerMove() {
     startCrying();
     moveTip(kToothJoiner);
     const int k = joinerStep;
@@ -240,11 +240,11 @@ void Dentist_View::Tooth_Joiner_Move() {
         brokenOutline[k + 1]->setVisible(true);
         joinerStep = k + 1;
     } else {
-        Mend_Broken_Tooth();
+        mendBrokenTooth();
     }
 }
 
-void Dentist_View::Mend_Broken_Tooth() {
+void Dentist_View::mendBrokenTooth() {
     const BrokenToothLayout& b = kBrokenLayouts[brokenLayout_];
     const int i = b.tooth;
     swapPicture(b.upper ? brownUpper[i] : brownLower[i], numberedName("Brown_Teeth%d.png", i));
@@ -252,7 +252,7 @@ void Dentist_View::Mend_Broken_Tooth() {
     swapPicture(b.upper ? grayUpper[i] : grayLower[i], numberedName("Grayscale_Teeth%d.png", i));
 }
 
-void Dentist_View::Eye_Drops_Move() {
+void Dentist_View::eyeDropsMove() {
     moveTip(kEyeDrops);
     if (!patientData_) return;
     swapPicture(eyes.blinkSprite, patientData_->dropsLashes);

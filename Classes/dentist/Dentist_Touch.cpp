@@ -46,16 +46,16 @@ void Dentist_View::xtTouchesBegan(const fw::TouchSet& touches, XTTouchEvent*) {
     }
     if (cutLowerTooth == 0 && cutUpperTooth != 0) {
         for (int k = 1; k <= 8; ++k)
-            if (contains(replacementChoices[k], touchPoint)) Replace_Tooth(true, cutUpperTooth, k);
+            if (contains(replacementChoices[k], touchPoint)) replaceTooth(true, cutUpperTooth, k);
     }
     if (cutUpperTooth == 0 && cutLowerTooth != 0) {
         for (int k = 1; k <= 8; ++k)
-            if (contains(replacementChoices[k], touchPoint)) Replace_Tooth(false, cutLowerTooth, k);
+            if (contains(replacementChoices[k], touchPoint)) replaceTooth(false, cutLowerTooth, k);
     }
     if (contains(xrayLens, touchPoint)) xrayGrabbed = 1;
 }
 
-void Dentist_View::Replace_Tooth(bool upper, int tooth, int choice) {
+void Dentist_View::replaceTooth(bool upper, int tooth, int choice) {
     if (tooth < 1 || tooth > 9) return;
     replacementPoint = white(upper, tooth)->getPosition();
     const float d = upper ? kUpperHalfSize[tooth] : kLowerHalfSize[tooth];
@@ -99,7 +99,7 @@ void Dentist_View::Replace_Tooth(bool upper, int tooth, int choice) {
     cutLowerTooth = 0;
 }
 
-void Dentist_View::Eyes_Follow() {
+void Dentist_View::eyesFollow() {
     if (!patientData_) return;
     eyes.eyeballLeft->setAnchorPoint(patientData_->followAnchorLeft);
     eyes.eyeballRight->setAnchorPoint(patientData_->followAnchorRight);
@@ -114,7 +114,7 @@ void Dentist_View::xtTouchesMoved(const fw::TouchSet& touches, XTTouchEvent*) {
     readTouch(touches);
     hint();
     Play_My_All_Sounds();
-    Eyes_Follow();
+    eyesFollow();
 
     const bool aboveTray = touchPoint.y > 150 * yScale;
     const Tool* tool = selectedTool != kNoTool ? &kTools[selectedTool] : nullptr;
@@ -156,7 +156,7 @@ void Dentist_View::startCrying() {
     }
 }
 
-void Dentist_View::Tooth_Cutter_Move() {
+void Dentist_View::toothCutterMove() {
     fw::Sprite* cutter = toolDragged[kToothCutter];
     cutterTip->setPosition(touchPoint.x, touchPoint.y + 130 * yScale);
     cutUpperTooth = 0;

@@ -70,7 +70,7 @@ bool Dentist_View::init() {
     hintImage = addSprite("Hint_Image2.png", {672, 440}, 15);
     hintImage->setVisible(false);
 
-    Create_Patient();
+    createPatient();
 
     tongue = addSprite("Character_Tounge.png", {381, 431}, 0);
     eyeDrop = addParked("Eye_Drop.png", 25);
@@ -97,7 +97,7 @@ bool Dentist_View::init() {
     paintMenu = singleButtonMenu(paintButton, at(100, 640), 50);
     addChild(paintMenu, 50);
 
-    Create_Teeth_And_Tools();
+    createTeethAndTools();
 
     schedule(&Dentist_View::tounge_animation, 5.f);
     schedule(&Dentist_View::Character_Eye_Animation, kBlinkPeriod);
@@ -112,7 +112,7 @@ bool Dentist_View::init() {
     return true;
 }
 
-void Dentist_View::Create_Patient() {
+void Dentist_View::createPatient() {
     const DentistPatient* p = patientData_;
     if (!p) return;
     body = addSprite(p->body, {384, 512}, 0);

@@ -115,7 +115,7 @@ public:
         HintImage, XrayLens, XrayFrame,
     };
     const fw::Sprite* part(Part p, int i = 0) const { return sprite(p, i); }
-    // The chair's numbers, as the Parts name them, and the layouts its random draws chose.
+    // The chair's numbers, under the design's names, and the layouts its random draws chose.
     struct State {
         int patient, selectedTool, waterLevel, eyeState, drilledMark, joinerStep, brokenTooth;
         int cutUpperTooth, cutLowerTooth, xrayGrabbed;
@@ -143,12 +143,12 @@ private:
     fw::Sprite* sprite(Part p, int i) const;
 
     // Set-up, by concern
-    void Create_Patient();
-    void Create_Teeth_And_Tools();
-    void Create_Tool(int tool);
-    void Place_Marks(const MarkLayout& layout, fw::Sprite* const* marks);
-    void Break_Tooth();
-    void Place_Germs();
+    void createPatient();
+    void createTeethAndTools();
+    void createTool(int tool);
+    void placeMarks(const MarkLayout& layout, fw::Sprite* const* marks);
+    void breakTooth();
+    void placeGerms();
     fw::Sprite* addSprite(const char* file, fw::Vec2 design, int z);
     fw::Sprite* addParked(const char* file, int z);
     // Gives a sprite another cached picture; a missing file changes nothing.
@@ -158,25 +158,25 @@ private:
     void readTouch(const fw::TouchSet& touches);
     void hideChooser();
     void openChooser();
-    void Replace_Tooth(bool upper, int tooth, int choice);
-    void Eyes_Follow();
-    void Tooth_Cutter_Move();
+    void replaceTooth(bool upper, int tooth, int choice);
+    void eyesFollow();
+    void toothCutterMove();
     void startCrying();
     void hideLevelButton();
     void putToolsBack();
 
     // Tool effects
-    void Water_Shower_Move();
-    void Water_Shower_Lift();
-    void Water_Saver_Move();
-    void Tooth_Brush_Move();
-    void Germs_Remover_Move();
-    void Green_Brush_Move();
-    void Yellow_Remover_Move();
-    void Black_Drill_Move();
-    void Tooth_Joiner_Move();
-    void Eye_Drops_Move();
-    void Mend_Broken_Tooth();
+    void waterShowerMove();
+    void waterShowerLift();
+    void waterSaverMove();
+    void toothBrushMove();
+    void germsRemoverMove();
+    void greenBrushMove();
+    void yellowRemoverMove();
+    void blackDrillMove();
+    void toothJoinerMove();
+    void eyeDropsMove();
+    void mendBrokenTooth();
     void showWaterLevel();
     // Puts the tool's tip at its offset from the finger.
     void moveTip(int tool);

@@ -39,44 +39,44 @@ bool Blood_Pressure::init() {
         return s;
     };
 
-    Blood_Pressure_Bg = sprite("Blood_Pressure_Bg.png", 384, 512);
-    Blood_Pressure_Bg->setBleeds(true);
+    background_ = sprite("Blood_Pressure_Bg.png", 384, 512);
+    background_->setBleeds(true);
     sprite(patientInfo(patient).bloodPressureArm, 384, 512);
-    Blood_Pressure_Pad = sprite("Blood_Pressure_Pad.png", 440, 686);
+    cuff_ = sprite("Blood_Pressure_Pad.png", 440, 686);
     sprite("Blood_Pressure_Meter.png", 190, 290);
-    Blood_Pressure_Meterline = sprite("Blood_Pressure_Meterline.png", 190, 400);
+    needle_ = sprite("Blood_Pressure_Meterline.png", 190, 400);
     // The needle turns about the dial's hub, which sits near its top right corner.
-    Blood_Pressure_Meterline->setAnchorPoint({0.83f, 0.73f});
-    Blood_Pressure_Meterline->setRotation(0.f);
+    needle_->setAnchorPoint({0.83f, 0.73f});
+    needle_->setRotation(0.f);
     sprite("Blood_Pressure_Part.png", 492, 56);
 
-    Pump_Item = fw::MenuItemImage::create("Blood_Pressure_Pump1.png", "Blood_Pressure_Pump2.png", this,
+    pumpItem_ = fw::MenuItemImage::create("Blood_Pressure_Pump1.png", "Blood_Pressure_Pump2.png", this,
                                           &Blood_Pressure::Blood_Pressure_PumpAction);
-    Pump_Item->setScale(ds.sx, ds.sy);
+    pumpItem_->setScale(ds.sx, ds.sy);
     // A panel, not a plain menu: the press must also reach this layer, whose
     // release handler lets the needle sink.
-    Pump_Menu = MenuPanel::create(Pump_Item, nullptr);
-    Pump_Menu->setPosition(ds.at(615, 275));
-    addChild(Pump_Menu, 0);
+    pumpMenu_ = MenuPanel::create(pumpItem_, nullptr);
+    pumpMenu_->setPosition(ds.at(615, 275));
+    addChild(pumpMenu_, 0);
 
-    Reading_Label = fw::Label::create("0", kReadingFont, 70);
-    Reading_Label->setColor(fw::kBlack);
-    place(Reading_Label, 190, 320, 0);
+    readingLabel_ = fw::Label::create("0", kReadingFont, 70);
+    readingLabel_->setColor(fw::kBlack);
+    place(readingLabel_, 190, 320, 0);
 
     const DropInButton back = addDropInButton(this, &Blood_Pressure::Back_LevelAction, ds, {70, 700}, 100);
-    Back_Item = back.item;
+    backItem_ = back.item;
 
-    Good_Job = GoodJobPanel::build(this, ds, patient, {"Blood Pressure", kTitleFont, 100, 45}, {"0", kReadingFont, 100, 40});
+    goodJob_ = GoodJobPanel::build(this, ds, patient, {"Blood Pressure", kTitleFont, 100, 45}, {"0", kReadingFont, 100, 40});
 
-    Arrow_Notify = sprite("Arrow_Notify.png", 650, 550);
-    Arrow_Notify->setRotation(180.f);
-    Arrow_Notify->runAction(
+    hintArrow_ = sprite("Arrow_Notify.png", 650, 550);
+    hintArrow_->setRotation(180.f);
+    hintArrow_->runAction(
         fw::repeatForever(fw::sequence({fw::moveTo(1.f, ds.at(650, 560)), fw::moveTo(1.f, ds.at(650, 540))})));
 
-    Reading = 0.f;
-    Pumping_Started = false;
-    Idle_Seconds = 0;
-    Pump_Sound_Started = false;
+    reading_ = 0.f;
+    pumpingStarted_ = false;
+    idleSeconds_ = 0;
+    pumpSoundStarted_ = false;
     schedule(&Blood_Pressure::Blood_Pressure_Cheking_Done, 0.1f);
     schedule(&Blood_Pressure::Blood_Pressure_Cheking_Player, 1.0f);
     GoogleAnalytics::sendScreen("Quibbleton_Blood_Pressure");
@@ -85,66 +85,66 @@ bool Blood_Pressure::init() {
 
 void Blood_Pressure::Blood_Pressure_PumpAction() {
     // The bob would carry the arrow back on screen, so it stops with it.
-    Arrow_Notify->stopAllActions();
-    Arrow_Notify->setVisible(false);
-    Arrow_Notify->setPosition(kOffScreen);
-    Idle_Seconds = 0;
-    Pumping_Started = true;
+    hintArrow_->stopAllActions();
+    hintArrow_->setVisible(false);
+    hintArrow_->setPosition(kOffScreen);
+    idleSeconds_ = 0;
+    pumpingStarted_ = true;
 
-    const float cuffWidth = Blood_Pressure_Pad->getScaleX();
+    const float cuffWidth = cuff_->getScaleX();
     if (cuffWidth < kCuffMaxWidth * space.sx)
-        Blood_Pressure_Pad->setScaleX(static_cast<float>(static_cast<double>(cuffWidth) + kCuffStep));
+        cuff_->setScaleX(static_cast<float>(static_cast<double>(cuffWidth) + kCuffStep));
 
     // Read where the needle is now, mid-rise included, so quick presses stack.
-    const float angle = Blood_Pressure_Meterline->getRotation();
+    const float angle = needle_->getRotation();
     if (angle < kNeedleTop) {
-        Blood_Pressure_Meterline->stopAllActions();
-        Blood_Pressure_Meterline->runAction(fw::rotateTo(0.2f, angle + kNeedleStep));
+        needle_->stopAllActions();
+        needle_->runAction(fw::rotateTo(0.2f, angle + kNeedleStep));
     }
 }
 
 void Blood_Pressure::Blood_Pressure_Cheking_Player() {
-    if (!Pumping_Started) return;
-    if (!Pump_Sound_Started) {
+    if (!pumpingStarted_) return;
+    if (!pumpSoundStarted_) {
         auto& audio = fw::Director::shared().audio();
         audio.stopAllEffects();
         audio.playEffect("BloodPressure.mp3", true);
-        Pump_Sound_Started = true;
+        pumpSoundStarted_ = true;
     }
-    ++Idle_Seconds;
+    ++idleSeconds_;
 }
 
 void Blood_Pressure::Blood_Pressure_Cheking_Done() {
-    if (Idle_Seconds != kIdleSecondsToFinish) {
-        Reading = Blood_Pressure_Meterline->getRotation();
-        Reading_Label->setString(readingText(Reading));
+    if (idleSeconds_ != kIdleSecondsToFinish) {
+        reading_ = needle_->getRotation();
+        readingLabel_->setString(readingText(reading_));
         return;
     }
     finishCheck();
 }
 
 void Blood_Pressure::finishCheck() {
-    Idle_Seconds = kFinishedIdleSeconds;
+    idleSeconds_ = kFinishedIdleSeconds;
     unschedule(&Blood_Pressure::Blood_Pressure_Cheking_Done);
     unschedule(&Blood_Pressure::Blood_Pressure_Cheking_Player);
-    Pump_Menu->setEnabled(false);
+    pumpMenu_->setEnabled(false);
     setTouchEnabled(false);
 
     // The reading is what the needle showed at the end, before it falls back.
-    Reading = Blood_Pressure_Meterline->getRotation();
-    Blood_Pressure_Pad->stopAllActions();
-    Blood_Pressure_Pad->runAction(fw::scaleTo(2.f, space.sx, space.sy));
-    Blood_Pressure_Meterline->stopAllActions();
-    Blood_Pressure_Meterline->runAction(fw::rotateTo(2.f, 0.f));
+    reading_ = needle_->getRotation();
+    cuff_->stopAllActions();
+    cuff_->runAction(fw::scaleTo(2.f, space.sx, space.sy));
+    needle_->stopAllActions();
+    needle_->runAction(fw::rotateTo(2.f, 0.f));
 
     fw::ParticleSystem* confetti = fw::ParticleSystem::create("Stomuch_Level_Complete.plist");
     confetti->setScale(space.sx, space.sy);
     confetti->setPosition(space.at(384, 544));
     addChild(confetti, 100);
-    Celebration_Particles = fw::WeakRef<fw::ParticleSystem>(confetti);
+    celebration_ = fw::WeakRef<fw::ParticleSystem>(confetti);
 
-    Good_Job.setVisible(true);
-    Good_Job.plateText->setString(readingText(Reading));
+    goodJob_.setVisible(true);
+    goodJob_.plateText->setString(readingText(reading_));
 
     auto& audio = fw::Director::shared().audio();
     audio.stopAllEffects();
@@ -176,10 +176,10 @@ void Blood_Pressure::touchesEnded(const fw::TouchSet&) {
     touchedAgain();
     // Above the low mark every release gives some pressure back; the next
     // press cuts the fall short and climbs from wherever the needle got to.
-    const float angle = Blood_Pressure_Meterline->getRotation();
+    const float angle = needle_->getRotation();
     if (angle > kNeedleSinkFrom && angle < kNeedleTop) {
-        Blood_Pressure_Meterline->stopAllActions();
+        needle_->stopAllActions();
         const auto drop = static_cast<float>(20 + fw::Director::shared().random().next() % 10);
-        Blood_Pressure_Meterline->runAction(fw::rotateTo(2.f, angle - drop));
+        needle_->runAction(fw::rotateTo(2.f, angle - drop));
     }
 }

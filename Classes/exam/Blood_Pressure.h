@@ -43,19 +43,19 @@ public:
     static constexpr float kReturnDelay = 3.f;
 
     // What tests read of the check; they change it only by touches and time.
-    const fw::Sprite* cuffSprite() const { return Blood_Pressure_Pad; }
-    const fw::Sprite* needleSprite() const { return Blood_Pressure_Meterline; }
-    const fw::Sprite* hintArrow() const { return Arrow_Notify; }
-    const fw::MenuItemImage* pumpItem() const { return Pump_Item; }
-    const MenuPanel* pumpMenu() const { return Pump_Menu; }
-    const fw::MenuItemImage* backItem() const { return Back_Item; }
-    const fw::Label* liveReadingLabel() const { return Reading_Label; }
-    const fw::Label* finalReadingLabel() const { return Good_Job.plateText; }
-    const fw::Sprite* goodJobBackground() const { return Good_Job.background; }
-    const fw::ParticleSystem* celebration() const { return Celebration_Particles.get(); }
-    float reading() const { return Reading; }
-    bool pumpingStarted() const { return Pumping_Started; }
-    int idleSeconds() const { return Idle_Seconds; }
+    const fw::Sprite* cuffSprite() const { return cuff_; }
+    const fw::Sprite* needleSprite() const { return needle_; }
+    const fw::Sprite* hintArrow() const { return hintArrow_; }
+    const fw::MenuItemImage* pumpItem() const { return pumpItem_; }
+    const MenuPanel* pumpMenu() const { return pumpMenu_; }
+    const fw::MenuItemImage* backItem() const { return backItem_; }
+    const fw::Label* liveReadingLabel() const { return readingLabel_; }
+    const fw::Label* finalReadingLabel() const { return goodJob_.plateText; }
+    const fw::Sprite* goodJobBackground() const { return goodJob_.background; }
+    const fw::ParticleSystem* celebration() const { return celebration_.get(); }
+    float reading() const { return reading_; }
+    bool pumpingStarted() const { return pumpingStarted_; }
+    int idleSeconds() const { return idleSeconds_; }
 
     // The one door tests have in, for a needle angle no run of presses hits
     // exactly (a release at 125 or 359.5 degrees). Defined by the tests.
@@ -64,21 +64,21 @@ public:
 
 private:
     void finishCheck();
-    void touchedAgain() { Idle_Seconds = 0; }
+    void touchedAgain() { idleSeconds_ = 0; }
 
     DesignSpace space;
-    fw::Sprite* Blood_Pressure_Bg = nullptr;
-    fw::Sprite* Blood_Pressure_Pad = nullptr;
-    fw::Sprite* Blood_Pressure_Meterline = nullptr;
-    fw::MenuItemImage* Pump_Item = nullptr;
-    MenuPanel* Pump_Menu = nullptr;
-    fw::Label* Reading_Label = nullptr;
-    fw::MenuItemImage* Back_Item = nullptr;
-    fw::Sprite* Arrow_Notify = nullptr;
-    GoodJobPanel Good_Job;
-    fw::WeakRef<fw::ParticleSystem> Celebration_Particles;
-    float Reading = 0.f;
-    bool Pumping_Started = false;
-    int Idle_Seconds = 0;
-    bool Pump_Sound_Started = false;
+    fw::Sprite* background_ = nullptr;
+    fw::Sprite* cuff_ = nullptr;
+    fw::Sprite* needle_ = nullptr;
+    fw::MenuItemImage* pumpItem_ = nullptr;
+    MenuPanel* pumpMenu_ = nullptr;
+    fw::Label* readingLabel_ = nullptr;
+    fw::MenuItemImage* backItem_ = nullptr;
+    fw::Sprite* hintArrow_ = nullptr;
+    GoodJobPanel goodJob_;
+    fw::WeakRef<fw::ParticleSystem> celebration_;
+    float reading_ = 0.f;
+    bool pumpingStarted_ = false;
+    int idleSeconds_ = 0;
+    bool pumpSoundStarted_ = false;
 };

@@ -52,9 +52,9 @@ bool Play_Area::init() {
     demoClass::ZylPromotion_ShowHomeScreenPopup(false);
     setKeypadEnabled(true);
     Bandaid_Next_Tag = Bandaid_Current_Tag = kBandaidFirstTag;
-    Bandaid_Thumb_Tag = 1001;
-    Injection_Thumb_Tag = 2001;
-    Plaster_Thumb_Tag = 3001;
+    bandaidThumbTag = 1001;
+    injectionThumbTag = 2001;
+    plasterThumbTag = 3001;
     setTouchEnabled(true);
     ds = DesignSpace::read();
     winSize = ds.win;
@@ -92,13 +92,13 @@ bool Play_Area::init() {
     pagingButton("Button_Next.png", &Play_Area::NextAction, 140, nextPageItem, nextPagePanel);
     pagingButton("Button_Previous.png", &Play_Area::PreviousAction, 40, previousPageItem, previousPagePanel);
 
-    buildPicker(bandaidPicker, "Bandaid_Color_Thumb%d.png", 20, Bandaid_Thumb_Tag, &Play_Area::BandaidColorAction,
+    buildPicker(bandaidPicker, "Bandaid_Color_Thumb%d.png", 20, bandaidThumbTag, &Play_Area::BandaidColorAction,
                 &Play_Area::BandaidColorCloseAction);
     leftRotate = ds.place(this, fw::Sprite::create("Left_Rotate.png"), 1000, 420, 0);
     rightRotate = ds.place(this, fw::Sprite::create("Right_Rotate.png"), 1000, 420, 0);
-    buildPicker(injectionPicker, "Injection_Color_Thumb%d.png", 15, Injection_Thumb_Tag,
+    buildPicker(injectionPicker, "Injection_Color_Thumb%d.png", 15, injectionThumbTag,
                 &Play_Area::InjectionColorAction, &Play_Area::InjectionColorCloseAction);
-    buildPicker(plasterPicker, "Plaster_Color_Thumb%d.png", 20, Plaster_Thumb_Tag, &Play_Area::PlasterColorAction,
+    buildPicker(plasterPicker, "Plaster_Color_Thumb%d.png", 20, plasterThumbTag, &Play_Area::PlasterColorAction,
                 &Play_Area::PlasterColorCloseAction);
 
     Create_All_Button();

@@ -32,7 +32,7 @@ class SceneRegistry;
 // Play_Area_Tools.cpp.
 namespace Tool {
 enum : int {
-    Blood_Pressure = 0,
+    BloodPressure = 0,
     Stethoscope,
     Shock,
     Drip,
@@ -40,7 +40,7 @@ enum : int {
     Tweezers,
     Cotton,
     Bandaid,
-    Eye_Operation,
+    EyeOperation,
     Injection,
     Medicine,
     Plaster,
@@ -50,24 +50,24 @@ enum : int {
 
 // What else a touch can take hold of, flagged beside the tools.
 namespace Grab {
-enum : int { Plate = Tool::Count, Xray_Viewer, FlagCount };
+enum : int { Plate = Tool::Count, XrayViewer, FlagCount };
 }  // namespace Grab
 
 // One-shot sounds a tool arms and Sound_Effect_Play_Action plays.
 namespace Sound {
 enum : int {
-    Splinter_Crack = 0,
+    SplinterCrack = 0,
     Heartbeat,
-    Electro_Shock,
-    Drip_Ouch,
-    Thank_You,
+    ElectroShock,
+    DripOuch,
+    ThankYou,
     Fever,
-    Splinter_Ouch,
+    SplinterOuch,
     Cleaning,
     Bandaid,
-    Eye_Drops,
-    Eye_Laser,
-    Injection_Ouch,
+    EyeDrops,
+    EyeLaser,
+    InjectionOuch,
     Medicine,
     Plaster,
     Count,
@@ -76,7 +76,7 @@ enum : int {
 }  // namespace Sound
 
 // Whether a touch hook goes on after a tool's step, or the tool ended it.
-enum class Flow { Go_On, Touch_Done };
+enum class Flow { GoOn, TouchDone };
 
 class Play_Area : public XTLayer {
 public:
@@ -294,11 +294,11 @@ private:
     int Tray_Page = 1;
     std::array<bool, Grab::FlagCount> Tool_Flags{};
     std::array<bool, Sound::Count> Sound_Flags{};
-    bool Picker_Finger_Pending = false;
+    bool pickerFingerPending = false;
     static constexpr int kNoFinger = -1;
-    int Active_Finger = kNoFinger;
+    int activeFinger = kNoFinger;
     // A picker opened by the end of this touch keeps the tray disabled.
-    bool Picker_Open = false;
+    bool pickerOpened = false;
     std::array<fw::MenuItemImage*, kToolCount> toolItems{};
     std::array<MenuPanel*, kToolCount> toolPanels{};
     fw::MenuItemImage* nextPageItem = nullptr;
@@ -347,9 +347,9 @@ private:
     // Band-aid bookkeeping and colour pickers
     int Bandaid_Next_Tag = kBandaidFirstTag;
     int Bandaid_Current_Tag = kBandaidFirstTag;
-    int Bandaid_Thumb_Tag = 1001;
-    int Injection_Thumb_Tag = 2001;
-    int Plaster_Thumb_Tag = 3001;
+    int bandaidThumbTag = 1001;
+    int injectionThumbTag = 2001;
+    int plasterThumbTag = 3001;
     Picker bandaidPicker, injectionPicker, plasterPicker;
 
     // Instrument props
@@ -423,6 +423,6 @@ private:
     fw::Menu* noteCloseMenu = nullptr;
     fw::Sprite* noteSheet = nullptr;
     std::array<fw::Sprite*, kNoteMarkCount> noteMarks{};
-    // Ours, not the Parts': the reward for a full note comes once a visit.
+    // Ours, beyond the game's design: the reward for a full note comes once a visit.
     bool wellCelebrated = false;
 };

@@ -49,7 +49,7 @@ void Play_Area::Btn_HeartbeatAction() {
 
 Flow Play_Area::dragStethoscope() {
     hideNavigation();
-    if (designY(Touch_Point.y) >= kStethoscopeTop) return Flow::Go_On;
+    if (designY(Touch_Point.y) >= kStethoscopeTop) return Flow::GoOn;
     hideToolButton(Tool::Stethoscope);
     fw::Sprite* marker = markers[kMarkHeartbeat];
     if (marker->isVisible())
@@ -63,11 +63,11 @@ Flow Play_Area::dragStethoscope() {
         Display_Hearbeat_Count();
         schedule(&Play_Area::Display_Hearbeat_Count, 1.0f);
     }
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 Flow Play_Area::endStethoscope() {
-    showToolButton(Tool::Blood_Pressure);
+    showToolButton(Tool::BloodPressure);
     showToolButton(Tool::Stethoscope);
     // Lifted before the sixth number: the count starts again with the next press.
     unschedule(&Play_Area::Display_Hearbeat_Count);
@@ -76,33 +76,33 @@ Flow Play_Area::endStethoscope() {
     moveTo(heart, 0.5f, kHeartAway);
     moveTo(heartRateLabel, 0.5f, kHeartRateAway);
     stethoscope->setPosition(kOffScreen);
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 // ----- blood pressure cuff -----
 
 void Play_Area::Btn_BloodpressureAction() {
-    pressToolButton(Tool::Blood_Pressure);
+    pressToolButton(Tool::BloodPressure);
     markers[kMarkBloodPressure]->setVisible(true);
 }
 
 Flow Play_Area::dragBloodPressure() {
     hideNavigation();
     cuff->setPosition(Touch_Point);
-    hideToolButton(Tool::Blood_Pressure);
-    if (!overlaps(cuff, markers[kMarkBloodPressure])) return Flow::Go_On;
+    hideToolButton(Tool::BloodPressure);
+    if (!overlaps(cuff, markers[kMarkBloodPressure])) return Flow::GoOn;
     markers[kMarkBloodPressure]->setVisible(false);
     cuff->setPosition(kOffScreen);
-    showToolButton(Tool::Blood_Pressure);
+    showToolButton(Tool::BloodPressure);
     Blood_Pressure_View();
-    return Flow::Touch_Done;
+    return Flow::TouchDone;
 }
 
 Flow Play_Area::endBloodPressure() {
     cuff->setPosition(kOffScreen);
-    showToolButton(Tool::Blood_Pressure);
+    showToolButton(Tool::BloodPressure);
     showToolButton(Tool::Stethoscope);
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 // ----- shock paddles -----
@@ -115,7 +115,7 @@ void Play_Area::Btn_ShockAction() {
 
 Flow Play_Area::dragShock() {
     hideNavigation();
-    if (designX(Touch_Point.x) <= kShockLeftEdge) return Flow::Go_On;
+    if (designX(Touch_Point.x) <= kShockLeftEdge) return Flow::GoOn;
     hideToolButton(Tool::Shock);
     fw::Sprite* first = markers[kMarkShock1];
     fw::Sprite* second = markers[kMarkShock2];
@@ -127,8 +127,8 @@ Flow Play_Area::dragShock() {
     }
     if (!overlaps(shockPaddles, first) || !overlaps(shockPaddles, second) || !first->isVisible() ||
         !second->isVisible())
-        return Flow::Go_On;
-    Sound_Flags[Sound::Electro_Shock] = true;
+        return Flow::GoOn;
+    Sound_Flags[Sound::ElectroShock] = true;
     Sound_Effect_Play_Action();
     first->setVisible(false);
     second->setVisible(false);
@@ -141,7 +141,7 @@ Flow Play_Area::dragShock() {
         part->runAction(fw::sequence({fw::scaleTo(0.1f, s * 1.1f, s * 1.2f), fw::scaleTo(0.1f, xScale, yScale)}));
     }
     tickMark(kNoteShock);
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 Flow Play_Area::endShock() {
@@ -156,7 +156,7 @@ Flow Play_Area::endShock() {
     showToolButton(Tool::Shock);
     shockPaddles->setPosition(kOffScreen);
     spark->setPosition(kOffScreen);
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 // ----- drip -----
@@ -176,14 +176,14 @@ Flow Play_Area::dragDrip() {
     hideNavigation();
     hideToolButton(Tool::Drip);
     dripNeedle->setPosition(Touch_Point);
-    if (!overlaps(dripNeedle, markers[kMarkDrip])) return Flow::Go_On;
+    if (!overlaps(dripNeedle, markers[kMarkDrip])) return Flow::GoOn;
     Sound_Effect_Play_Action();
     Injection_Expression();
     markers[kMarkDrip]->setVisible(false);
     placeAt(dripNeedle, data_.dripInPlace);
     startPulse(dripBandaid, 1.3f, 0.3f);
     tickMark(kNoteDrip);
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 void Play_Area::moveDripBandaid() {
@@ -191,7 +191,7 @@ void Play_Area::moveDripBandaid() {
     const bool needleIn = overlaps(dripNeedle, markers[kMarkDrip]);
     if (needleIn) dripBandaid->setPosition(Touch_Point);
     if (!needleIn || !overlaps(dripBandaid, dripNeedle)) return;
-    Sound_Flags[Sound::Thank_You] = true;
+    Sound_Flags[Sound::ThankYou] = true;
     Sound_Effect_Play_Action();
     Bottle_Bandaid_Grabbed = false;
     dripBandaid->stopAllActions();
@@ -210,7 +210,7 @@ Flow Play_Area::endDrip() {
         moveTo(dripBandaid, 0.1f, kPlateOut);
     // A grab lasts one touch; left set, the next touch anywhere would drag the band-aid.
     Bottle_Bandaid_Grabbed = false;
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 // ----- thermometer -----
@@ -234,7 +234,7 @@ Flow Play_Area::dragThermometer() {
         placeAt(handThermometer, data_.thermometerRest);
         Tool_Flags[Tool::Thermometer] = false;
     }
-    if (!overlaps(handThermometer, marker) || !marker->isVisible()) return Flow::Go_On;
+    if (!overlaps(handThermometer, marker) || !marker->isVisible()) return Flow::GoOn;
     Sound_Flags[Sound::Fever] = true;
     Sound_Effect_Play_Action();
     marker->setVisible(false);
@@ -260,16 +260,16 @@ Flow Play_Area::dragThermometer() {
     handThermometer->runAction(fw::sequence({fw::delayTime(2.f), fw::moveTo(0.1f, kOffScreen)}));
     feverMask->stopAllActions();
     feverMask->runAction(fw::fadeOut(1.f));
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 Flow Play_Area::endThermometer() {
     showToolButton(Tool::Thermometer);
     // The reading stays while the thermometer still rests on its marker.
-    if (overlaps(handThermometer, markers[kMarkFever])) return Flow::Go_On;
+    if (overlaps(handThermometer, markers[kMarkFever])) return Flow::GoOn;
     handThermometer->setPosition(kOffScreen);
     moveFeverProps(false);
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 // The fever bag, the stand and the wall thermometer with its reading come in
@@ -302,19 +302,19 @@ Flow Play_Area::dragInjection() {
         markers[kMarkInjection]->setVisible(false);
         // The picker takes the room's touches: this touch ends there.
         InjectionColorDisplay();
-        return Flow::Touch_Done;
+        return Flow::TouchDone;
     }
     for (fw::Sprite* s : {syringeColour, syringeDot, syringe, injectionSticker}) s->setPosition(Touch_Point);
     syringePlunger->setPosition(offset({0, -kPlungerBelowFinger}));
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 Flow Play_Area::endInjection() {
     showToolButton(Tool::Injection);
-    if (overlaps(syringe, markers[kMarkInjection])) return Flow::Go_On;
+    if (overlaps(syringe, markers[kMarkInjection])) return Flow::GoOn;
     for (fw::Sprite* s : {syringeColour, syringeDot, syringePlunger, syringe, injectionSticker})
         s->setPosition(kOffScreen);
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 // ----- medicine -----
@@ -334,13 +334,13 @@ void Play_Area::Btn_MedicineAction() {
 
 Flow Play_Area::dragMedicine() {
     hideNavigation();
-    if (Medicine_Stage < 1 || Medicine_Stage > 3) return Flow::Go_On;
+    if (Medicine_Stage < 1 || Medicine_Stage > 3) return Flow::GoOn;
     const int n = Medicine_Stage - 1;
     fw::Sprite* dose = medicineDoses[n];
     fw::Sprite* marker = markers[kMarkMedicine];
-    if (Medicine_Given[n]) return Flow::Go_On;
+    if (Medicine_Given[n]) return Flow::GoOn;
     dose->setPosition(Touch_Point);
-    if (!overlaps(dose, marker)) return Flow::Go_On;
+    if (!overlaps(dose, marker)) return Flow::GoOn;
     Sound_Flags[Sound::Medicine] = true;
     Sound_Effect_Play_Action();
     DropMedicine_Expression();
@@ -352,7 +352,7 @@ Flow Play_Area::dragMedicine() {
         tickMark(kNoteMedicine);
         scheduleOnce(&Play_Area::Happy_Expression, 1.7f);
     }
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 Flow Play_Area::endMedicine() {
@@ -360,7 +360,7 @@ Flow Play_Area::endMedicine() {
     for (fw::Sprite* dose : medicineDoses) {
         if (overlaps(dose, markers[kMarkMedicine])) continue;
         dose->setPosition(kOffScreen);
-        return Flow::Go_On;
+        return Flow::GoOn;
     }
-    return Flow::Go_On;
+    return Flow::GoOn;
 }

@@ -114,7 +114,7 @@ void Play_Area::closePicker(Picker& p) {
     // The tap that closed the picker must not reach the room as well (it
     // could take off a band-aid under a thumbnail): the room listens again
     // from the next frame, and lets that finger's lift pass unheard.
-    Picker_Finger_Pending = true;
+    pickerFingerPending = true;
     scheduleOnce(&Play_Area::enableRoomTouches, 0.f);
     // The dimmed end of the tray stays dimmed.
     nextPagePanel->setEnabled(Tray_Page != 3);
@@ -189,7 +189,7 @@ void Play_Area::InjectionColorDisplay() { openPicker(injectionPicker, false); }
 void Play_Area::InjectionColorAction(fw::Object* item) {
     const int n = thumbNumber(item, kInjectionFirstThumb, 15);
     if (n == 0) return;
-    Sound_Flags[Sound::Injection_Ouch] = true;
+    Sound_Flags[Sound::InjectionOuch] = true;
     Sound_Effect_Play_Action();
     syringeColour->setColor(toColor(kInjectionColours[n - 1]));
     syringePlunger->setColor(toColor(kInjectionColours[n - 1]));

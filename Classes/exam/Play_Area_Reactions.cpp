@@ -29,9 +29,9 @@ const std::array<SoundFlag, Sound::Count> kSounds = {{
 }};
 // The stethoscope's heartbeat leads, the splinter's crack follows the ouch.
 constexpr std::array<int, Sound::Count> kSoundOrder = {
-    Sound::Heartbeat,   Sound::Electro_Shock, Sound::Drip_Ouch, Sound::Thank_You,      Sound::Fever,
-    Sound::Splinter_Ouch, Sound::Splinter_Crack, Sound::Cleaning, Sound::Bandaid,     Sound::Eye_Drops,
-    Sound::Eye_Laser,   Sound::Injection_Ouch, Sound::Medicine, Sound::Plaster};
+    Sound::Heartbeat,    Sound::ElectroShock,  Sound::DripOuch, Sound::ThankYou, Sound::Fever,
+    Sound::SplinterOuch, Sound::SplinterCrack, Sound::Cleaning, Sound::Bandaid,  Sound::EyeDrops,
+    Sound::EyeLaser,     Sound::InjectionOuch, Sound::Medicine, Sound::Plaster};
 
 constexpr std::array<float, 6> kNoteRows = {755, 625, 485, 380, 255, 130};
 }  // namespace
@@ -104,11 +104,11 @@ void Play_Area::Patient_Desies_Note_Close_Action() {
     }
 }
 
-// Ours, not the Parts': a burst of stars over the patient, its happy face and
+// Ours, beyond the game's design: a burst of stars over the patient, its happy face and
 // "Good job" when every mark on the note is ticked. It plays no armed sound
 // and leaves every tool as it was.
 void Play_Area::celebrateWhenIdle() {
-    if (Active_Finger != kNoFinger) return;
+    if (activeFinger != kNoFinger) return;
     unschedule(&Play_Area::celebrateWhenIdle);
     if (fw::ParticleSystem* stars = fw::ParticleSystem::create("Patient_Well_Stars.plist")) {
         stars->setScale(xScale, yScale);

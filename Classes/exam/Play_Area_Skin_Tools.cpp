@@ -68,7 +68,7 @@ Flow Play_Area::dragBandaid() {
     hideNavigation();
     hideToolButton(Tool::Bandaid);
     if (Current_Bandaid) Current_Bandaid->setPosition(Touch_Point);
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 // A touch on a placed band-aid: one on a healed wound comes off, one on a
@@ -127,14 +127,14 @@ Flow Play_Area::endBandaid() {
             for (int w = 0; w < 6 && !onHealedWound; ++w)
                 onHealedWound = Wound_Counter[w] > kWoundHealTicks && overlaps(getChildByTag(tag), wounds[w]);
         Bandaid_Touch_Count = 0;
-        if (onHealedWound) return Flow::Touch_Done;
+        if (onHealedWound) return Flow::TouchDone;
     }
     if (Bandaid_Current_Tag < Bandaid_Next_Tag) {
         const float y = Current_Bandaid ? designY(Current_Bandaid->getPositionY()) : 0.f;
         if (y > kBandaidTrayTop && y < fw::kDesignSize.height) {
             stopHealingTick();
             BandaidColorDisplay();
-            Picker_Open = true;
+            pickerOpened = true;
             Bandaid_Current_Tag = Bandaid_Next_Tag;
         } else {
             if (Current_Bandaid) removeChild(Current_Bandaid);
@@ -145,7 +145,7 @@ Flow Play_Area::endBandaid() {
     showToolButton(Tool::Bandaid);
     // The band-aid picked up by this touch is let go.
     Bandaid_Selected_Tag = 0;
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 // ----- cotton swab -----
@@ -175,14 +175,14 @@ Flow Play_Area::dragCotton() {
             wound->setOpacity(
                 static_cast<std::uint8_t>(std::max(kCottonCleanFloor, wound->getOpacity() - kCottonStep)));
     }
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 Flow Play_Area::endCotton() {
     showToolButton(Tool::Cotton);
     cleanCotton->setPosition(kOffScreen);
     bloodyCotton->setPosition(kOffScreen);
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 // ----- tweezers -----
@@ -200,15 +200,15 @@ Flow Play_Area::dragTweezers() {
     for (int i = 0; i < 8; ++i) {
         // A splinter already on its way off the plate is not grabbed again.
         if (Splinter_Grabbed != 0 || Splinter_Removed[i] || !overlaps(tweezersGrabPoint, splinters[i])) continue;
-        Sound_Flags[Sound::Splinter_Crack] = true;
-        Sound_Flags[Sound::Splinter_Ouch] = true;
+        Sound_Flags[Sound::SplinterCrack] = true;
+        Sound_Flags[Sound::SplinterOuch] = true;
         Sound_Effect_Play_Action();
         RemoveSplinters_Expression();
         Splinter_Grabbed = i + 1;
         swapImage(tweezers, "Plucker_Craker_Remover2.png");
         moveTo(plate, 0.1f, kPlateOut);
     }
-    if (Splinter_Grabbed == 0) return Flow::Go_On;
+    if (Splinter_Grabbed == 0) return Flow::GoOn;
     fw::Sprite* held = splinters[Splinter_Grabbed - 1];
     if (overlaps(held, plate) && overlaps(held, plateDropPoint)) {
         Sound_Effect_Play_Action();
@@ -219,22 +219,22 @@ Flow Play_Area::dragTweezers() {
         moveTo(plate, 1.f, exam::kPlateAway);
         Splinter_Removed[Splinter_Grabbed - 1] = true;
         Splinter_Grabbed = 0;
-        return Flow::Touch_Done;
+        return Flow::TouchDone;
     }
     held->setPosition(tweezersGrabPoint->getPosition());
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 Flow Play_Area::endTweezers() {
     showToolButton(Tool::Tweezers);
     tweezers->setPosition(kOffScreen);
-    if (Splinter_Grabbed == 0) return Flow::Go_On;
+    if (Splinter_Grabbed == 0) return Flow::GoOn;
     // Lifting the finger pulls the splinter out all the same.
     moveTo(splinters[Splinter_Grabbed - 1], 1.f, exam::kPlateAway);
     Splinter_Removed[Splinter_Grabbed - 1] = true;
     Splinter_Grabbed = 0;
     swapImage(tweezers, "Plucker_Craker_Remover1.png");
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 // ----- plaster cast -----
@@ -256,10 +256,10 @@ Flow Play_Area::dragPlaster() {
         fw::Sprite* marker = markers[kMarkPlaster1 + f];
         if (overlaps(movingCast, marker) && overlaps(movingCast, fractures[f])) {
             marker->setVisible(false);
-            return Flow::Touch_Done;
+            return Flow::TouchDone;
         }
     }
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 Flow Play_Area::endPlaster() {
@@ -269,11 +269,11 @@ Flow Play_Area::endPlaster() {
         // Slots 1 and 2 are the arm's left and right, 3 and 4 the leg's.
         Cast_Slot = 2 * f + 1 + (Fracture_Side[f] == 0 ? 0 : 1);
         PlasterColorDisplay();
-        Picker_Open = true;
+        pickerOpened = true;
         break;
     }
     movingCast->setPosition(kOffScreen);
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 bool Play_Area::touchBeganOnHealedCast() {
@@ -293,7 +293,7 @@ bool Play_Area::touchBeganOnHealedCast() {
 // ----- eye drops and laser -----
 
 void Play_Area::Btn_Eye_OperationAction() {
-    pressToolButton(Tool::Eye_Operation);
+    pressToolButton(Tool::EyeOperation);
     Eye_Drop_Given = {false, false};
     moveTo(plate, 0.1f, kPlateOut);
     moveTo(laser, 0.1f, kPlateOut);
@@ -302,25 +302,25 @@ void Play_Area::Btn_Eye_OperationAction() {
 
 Flow Play_Area::dragEyeDrops() {
     hideNavigation();
-    hideToolButton(Tool::Eye_Operation);
+    hideToolButton(Tool::EyeOperation);
     eyeDropper->setPosition(Touch_Point);
     dropperTip->setPosition(offset(kDropperTip));
     const std::array<fw::Sprite*, 2> eyes = {leftEye, rightEye};
     for (int i = 0; i < 2; ++i) {
         if (Eye_Drop_Given[i] || !overlaps(dropperTip, eyes[i])) continue;
-        Sound_Flags[Sound::Eye_Drops] = true;
+        Sound_Flags[Sound::EyeDrops] = true;
         Sound_Effect_Play_Action();
         eyeDropper->stopAllActions();
         eyeDropper->runAction(fw::animate(eyeDropAnimation.get()));
         Eye_Drop_Given[i] = true;
     }
-    return Flow::Go_On;
+    return Flow::GoOn;
 }
 
 void Play_Area::touchBeganOnLaser() {
     if (!contains(laser, Touch_Point) || (!Eye_Drop_Given[0] && !Eye_Drop_Given[1])) return;
     showHelpCard("Laser_Help.png");
-    Sound_Flags[Sound::Eye_Laser] = true;
+    Sound_Flags[Sound::EyeLaser] = true;
     Sound_Effect_Play_Action();
     Laser_Active = true;
 }
@@ -348,10 +348,10 @@ void Play_Area::restoreBlink() {
 }
 
 Flow Play_Area::endEyeDrops() {
-    showToolButton(Tool::Eye_Operation);
+    showToolButton(Tool::EyeOperation);
     eyeDropper->setPosition(kOffScreen);
     dropperTip->setPosition(kOffScreen);
-    if (!Laser_Active && !Tool_Flags[Tool::Eye_Operation]) return Flow::Go_On;
+    if (!Laser_Active && !Tool_Flags[Tool::EyeOperation]) return Flow::GoOn;
     Laser_Active = false;
     restoreBlink();
     moveTo(laser, 0.1f, kPlateOut);
@@ -360,5 +360,5 @@ Flow Play_Area::endEyeDrops() {
         beam->setVisible(false);
         moveTo(beam, 0.1f, kPlateOut);
     }
-    return Flow::Go_On;
+    return Flow::GoOn;
 }

@@ -15,14 +15,14 @@
 using P = Play_Area;
 
 const std::array<Play_Area::ToolRow, Tool::Count> Play_Area::kToolTable = {{
-    {Tool::Blood_Pressure, "Btn_Bloodpressure.png", 1, {285, 95}, &P::Btn_BloodpressureAction, nullptr, Sound::None,
+    {Tool::BloodPressure, "Btn_Bloodpressure.png", 1, {285, 95}, &P::Btn_BloodpressureAction, nullptr, Sound::None,
      &P::dragBloodPressure, &P::endBloodPressure},
     {Tool::Stethoscope, "Btn_Heartbeat.png", 0, {90, 93}, &P::Btn_HeartbeatAction, nullptr, Sound::None,
      &P::dragStethoscope, &P::endStethoscope},
     {Tool::Shock, "Btn_Shock.png", 2, {473, 95}, &P::Btn_ShockAction, nullptr, Sound::None, &P::dragShock,
      &P::endShock},
     // The drip's "Ouch" waits, armed, for the needle to go in.
-    {Tool::Drip, "Btn_Bottle.png", 3, {670, 88}, &P::Btn_BottleAction, nullptr, Sound::Drip_Ouch, &P::dragDrip,
+    {Tool::Drip, "Btn_Bottle.png", 3, {670, 88}, &P::Btn_BottleAction, nullptr, Sound::DripOuch, &P::dragDrip,
      &P::endDrip},
     {Tool::Thermometer, "Btn_Fever.png", 4, {95, 90}, &P::Btn_FeverAction, nullptr, Sound::None, &P::dragThermometer,
      &P::endThermometer},
@@ -33,7 +33,7 @@ const std::array<Play_Area::ToolRow, Tool::Count> Play_Area::kToolTable = {{
      &P::dragCotton, &P::endCotton},
     {Tool::Bandaid, "Btn_Bandaid.png", 7, {665, 88}, &P::Btn_BandaidAction, "BandAid_Help.png", Sound::None,
      &P::dragBandaid, &P::endBandaid},
-    {Tool::Eye_Operation, "Btn_Eye_Operation.png", 8, {95, 87}, &P::Btn_Eye_OperationAction, "Eyedrop_Help.png",
+    {Tool::EyeOperation, "Btn_Eye_Operation.png", 8, {95, 87}, &P::Btn_Eye_OperationAction, "Eyedrop_Help.png",
      Sound::None, &P::dragEyeDrops, &P::endEyeDrops},
     {Tool::Injection, "Btn_Injection.png", 9, {295, 97}, &P::Btn_InjectionAction, nullptr, Sound::None,
      &P::dragInjection, &P::endInjection},
@@ -58,20 +58,20 @@ void Play_Area::pressToolButton(int tool) {
 // The first armed tool in table order takes the move; the viewer, when held,
 // takes it before any tool.
 bool Play_Area::moveTool() {
-    if (Tool_Flags[Grab::Xray_Viewer]) {
+    if (Tool_Flags[Grab::XrayViewer]) {
         moveXrayViewer();
         return false;
     }
     for (const ToolRow& row : kToolTable)
-        if (Tool_Flags[row.tool]) return (this->*row.drag)() == Flow::Touch_Done;
+        if (Tool_Flags[row.tool]) return (this->*row.drag)() == Flow::TouchDone;
     return false;
 }
 
 void Play_Area::endTools() {
     for (const ToolRow& row : kToolTable)
-        if ((this->*row.end)() == Flow::Touch_Done) return;
+        if ((this->*row.end)() == Flow::TouchDone) return;
     Stop_All_Button_Action();
-    if (!Picker_Open) Enable_Disable_Button(true);
+    if (!pickerOpened) Enable_Disable_Button(true);
 }
 
 void Play_Area::hideToolButton(int tool) { toolPanels[tool]->setPosition(kOffScreen); }

@@ -32,36 +32,36 @@ fw::TouchSet onlyFinger(const fw::TouchSet& touches, int id) {
 
 void Play_Area::touchesBegan(const fw::TouchSet& touches) {
     if (touches.empty()) return;
-    if (Active_Finger != kNoFinger) {
-        fw::log("exam room: finger %d ignored while finger %d is in use", touches[0]->getID(), Active_Finger);
+    if (activeFinger != kNoFinger) {
+        fw::log("exam room: finger %d ignored while finger %d is in use", touches[0]->getID(), activeFinger);
         return;
     }
-    Active_Finger = touches[0]->getID();
-    Picker_Finger_Pending = false;
+    activeFinger = touches[0]->getID();
+    pickerFingerPending = false;
     if (touches.size() > 1) fw::log("exam room: %zu fingers at once, only the first is used", touches.size());
     XTLayer::touchesBegan({touches[0]});
 }
 
 void Play_Area::touchesMoved(const fw::TouchSet& touches) {
-    const fw::TouchSet one = onlyFinger(touches, Active_Finger);
+    const fw::TouchSet one = onlyFinger(touches, activeFinger);
     if (!one.empty()) XTLayer::touchesMoved(one);
 }
 
 void Play_Area::touchesEnded(const fw::TouchSet& touches) {
-    const fw::TouchSet one = onlyFinger(touches, Active_Finger);
+    const fw::TouchSet one = onlyFinger(touches, activeFinger);
     if (one.empty()) {
-        if (!touches.empty() && Active_Finger == kNoFinger && !std::exchange(Picker_Finger_Pending, false))
+        if (!touches.empty() && activeFinger == kNoFinger && !std::exchange(pickerFingerPending, false))
             fw::log("exam room: finger %d lifted without a touch the room saw begin; ignored", touches[0]->getID());
         return;
     }
-    Active_Finger = kNoFinger;
+    activeFinger = kNoFinger;
     XTLayer::touchesEnded(one);
 }
 
 void Play_Area::touchesCancelled(const fw::TouchSet& touches) {
-    const fw::TouchSet one = onlyFinger(touches, Active_Finger);
+    const fw::TouchSet one = onlyFinger(touches, activeFinger);
     if (one.empty()) return;
-    Active_Finger = kNoFinger;
+    activeFinger = kNoFinger;
     // No gesture for a touch the system took away, but the tools must still be
     // put down, or the next touch would find one armed.
     touchEndedPoint = convertFirstTouch(one);
@@ -72,7 +72,7 @@ void Play_Area::touchesCancelled(const fw::TouchSet& touches) {
 void Play_Area::disableRoomTouches() {
     setTouchEnabled(false);
     // The room will not hear this finger lift; the next touch starts afresh.
-    Active_Finger = kNoFinger;
+    activeFinger = kNoFinger;
 }
 
 // ----- began -----
@@ -80,7 +80,7 @@ void Play_Area::disableRoomTouches() {
 void Play_Area::xtTouchesBegan(const fw::TouchSet& touches, XTTouchEvent*) {
     Touch_Point = convertFirstTouch(touches);
     if (contains(xrayViewer, Touch_Point))
-        Tool_Flags[Grab::Xray_Viewer] = true;
+        Tool_Flags[Grab::XrayViewer] = true;
     else if (contains(plate, Touch_Point))
         Tool_Flags[Grab::Plate] = true;
     if (contains(dripBandaid, Touch_Point)) Bottle_Bandaid_Grabbed = true;
@@ -147,9 +147,9 @@ void Play_Area::xtTouchesEnded(const fw::TouchSet& touches, XTTouchEvent*) {
     rightEye->setRotation(0.f);
     moveTo(xrayViewer, 0.5f, kXrayHome);
     moveTo(xrayLens, 0.5f, kXrayLensHome);
-    if (!Tool_Flags[Tool::Drip] && !Tool_Flags[Grab::Plate] && !Tool_Flags[Tool::Eye_Operation]) putPlateAway();
+    if (!Tool_Flags[Tool::Drip] && !Tool_Flags[Grab::Plate] && !Tool_Flags[Tool::EyeOperation]) putPlateAway();
 
-    Picker_Open = false;
+    pickerOpened = false;
     endTools();
 }
 

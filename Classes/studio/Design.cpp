@@ -84,13 +84,13 @@ bool Design::init() {
     demoClass::ShowFullScreenAd();
 
     touchPoint = {0, 0};
-    Selected_Color = kColourTable[24];
-    Multi_Color = false;
-    Rainbow_Color = {255, 0, 0};
-    Rainbow_Phase = 1;
-    Sticker_Count = 0;
-    Selected_Sticker = 0;
-    Gesture_Mode = 1;
+    selectedColour = kColourTable[24];
+    multiColour = false;
+    rainbowColour = {255, 0, 0};
+    rainbowPhase = 1;
+    stickerCount = 0;
+    selectedSticker = 0;
+    gestureMode = 1;
 
     buildBackground();
 
@@ -107,20 +107,20 @@ bool Design::init() {
 
     const float panelX = static_cast<float>(static_cast<double>(space.sx) + static_cast<double>(space.sx) * 0.2);
     const float panelY = static_cast<float>(static_cast<double>(space.sy) + static_cast<double>(space.sy) * 0.15);
-    Mainpanel = fw::Sprite::create("Mainpanel.png");
-    Mainpanel->setPosition(ds.at(384, 64));
-    Mainpanel->setScale(panelX, panelY);
-    addChild(Mainpanel);
+    mainPanel = fw::Sprite::create("Mainpanel.png");
+    mainPanel->setPosition(ds.at(384, 64));
+    mainPanel->setScale(panelX, panelY);
+    addChild(mainPanel);
     panelDown = fw::Sprite::create("panel_down.png");
     panelDown->setPosition(ds.at(384, 189));
     panelDown->setScale(panelX, panelY);
     addChild(panelDown);
 
     const fw::Vec2 backAt = ds.at(680, 750);
-    Back_Button = ZylImage::imageAdd(this, "Menu_Home.png", backAt.x, backAt.y);
-    Back_Button->applyScaleX(space.sx);
-    Back_Button->applyScaleY(space.sy * 0.8f);
-    reorderChild(Back_Button, 10);
+    backButton = ZylImage::imageAdd(this, "Menu_Home.png", backAt.x, backAt.y);
+    backButton->applyScaleX(space.sx);
+    backButton->applyScaleY(space.sy * 0.8f);
+    reorderChild(backButton, 10);
 
     // Pencils: the tinted bodies below, the outlines that fire above them.
     std::vector<fw::MenuItem*> bodies, picks;
@@ -149,11 +149,11 @@ bool Design::init() {
         tabItems[t - 1] = item(file, &Design::Scrolling_Menu_Touch, kTabTagBase + t);
         tabs.push_back(tabItems[t - 1]);
     }
-    Tab_Menu = ZylScrollingMenu::createWithArray(tabs);
-    if (Tab_Menu) {
-        Tab_Menu->alignItemsHorizontallyWithPadding(35.f * space.sx);
-        Tab_Menu->setPosition(ds.at(384, 65));
-        addChild(Tab_Menu);
+    tabMenu = ZylScrollingMenu::createWithArray(tabs);
+    if (tabMenu) {
+        tabMenu->alignItemsHorizontallyWithPadding(35.f * space.sx);
+        tabMenu->setPosition(ds.at(384, 65));
+        addChild(tabMenu);
     }
 
     std::vector<fw::MenuItem*> brushes;
@@ -277,7 +277,7 @@ void Design::Scrolling_Menu_Touch(fw::Object* sender) {
             break;
         case 5:
             if (canvas) canvas->clear(0, 0, 0, 0);
-            for (int i = 0; i < Sticker_Count; ++i) {
+            for (int i = 0; i < stickerCount; ++i) {
                 fw::Sprite* s = sticker(i);
                 if (!s) continue;
                 // A sticker still gliding in would otherwise be carried back on screen.
@@ -285,7 +285,7 @@ void Design::Scrolling_Menu_Touch(fw::Object* sender) {
                 s->setPosition(kStickerWiped);
             }
             // A finger still holding a sticker would drag it back onto the clean picture.
-            Selected_Sticker = 0;
+            selectedSticker = 0;
             break;
         default:
             fw::log("Design: unknown tab %d", t);
@@ -307,9 +307,9 @@ void Design::Paint1_Menu_Touch(fw::Object* sender) {
     }
     hop(colourBodyItems[k - 1]);
     hop(colourPickItems[k - 1]);
-    Multi_Color = k == 2;
-    if (k >= 3) Selected_Color = kColourTable[k];
-    brush->setColor(tint(Selected_Color));
+    multiColour = k == 2;
+    if (k >= 3) selectedColour = kColourTable[k];
+    brush->setColor(tint(selectedColour));
     brush->setBlendFunc(k == 1 ? fw::kBlendErase : fw::kBlendNormal);
 }
 
@@ -360,42 +360,42 @@ void Design::dropSticker(const char* pattern, int k) {
     // The strip's menu keeps the window point; under a banner the layer is squeezed.
     s->setPosition(convertToNodeSpace({getposX, getposY}));
     s->setScale(space.sx, space.sy);
-    addChild(s, 0, kFirstStickerTag + Sticker_Count);
+    addChild(s, 0, kFirstStickerTag + stickerCount);
     s->runAction(fw::moveTo(0.5f, space.at(370, 450)));
-    ++Sticker_Count;
+    ++stickerCount;
 }
 
 fw::Sprite* Design::sticker(int i) const {
-    if (i < 0 || i >= Sticker_Count) return nullptr;
+    if (i < 0 || i >= stickerCount) return nullptr;
     return dynamic_cast<fw::Sprite*>(getChildByTag(kFirstStickerTag + i));
 }
 
 void Design::Change_Color_Scheduler() {
-    RGB& c = Rainbow_Color;
-    switch (Rainbow_Phase) {
+    RGB& c = rainbowColour;
+    switch (rainbowPhase) {
         case 1:
             c = {255, 0, c.b + 1};
-            if (c.b >= 255) Rainbow_Phase = 2;
+            if (c.b >= 255) rainbowPhase = 2;
             break;
         case 2:
             c = {c.r - 1, 0, 255};
-            if (c.r <= 0) Rainbow_Phase = 3;
+            if (c.r <= 0) rainbowPhase = 3;
             break;
         case 3:
             c = {0, c.g + 1, 255};
-            if (c.g >= 255) Rainbow_Phase = 4;
+            if (c.g >= 255) rainbowPhase = 4;
             break;
         case 4:
             c = {0, 255, c.b - 1};
-            if (c.b <= 0) Rainbow_Phase = 5;
+            if (c.b <= 0) rainbowPhase = 5;
             break;
         case 5:
             c = {c.r + 1, 255, 0};
-            if (c.r >= 255) Rainbow_Phase = 6;
+            if (c.r >= 255) rainbowPhase = 6;
             break;
         default:
             c = {255, c.g - 1, 0};
-            if (c.g <= 0) Rainbow_Phase = 1;
+            if (c.g <= 0) rainbowPhase = 1;
             break;
     }
     c = {std::clamp(c.r, 0, 255), std::clamp(c.g, 0, 255), std::clamp(c.b, 0, 255)};
@@ -460,7 +460,7 @@ void Design::paintSegment(fw::Vec2 p, fw::Vec2 c) {
         for (long i = static_cast<long>(n); i >= 0; --i) {
             const float t = d > 0.f ? static_cast<float>(i) / d : 0.f;
             stamp(c + (p - c) * t);
-            if (Multi_Color) Change_Color_Scheduler();
+            if (multiColour) Change_Color_Scheduler();
         }
         canvas->end();
         return;
@@ -472,7 +472,7 @@ void Design::paintSegment(fw::Vec2 p, fw::Vec2 c) {
     // away; from p, stamp n - k lies f + k points away, f = d - n.
     if (d == 0.f) {
         // The finger stayed put where the canvas does not reach: one stamp, unseen.
-        if (Multi_Color) Change_Color_Scheduler();
+        if (multiColour) Change_Color_Scheduler();
         return;
     }
     const bool fromC = gap(c) <= gap(p);
@@ -499,7 +499,7 @@ void Design::paintSegment(fw::Vec2 p, fw::Vec2 c) {
     };
     const double first = std::max(0.0, std::ceil(s0 - f)), last = std::min(n, std::floor(s1 - f));
     if (s0 > s1 || first > last) {
-        if (Multi_Color) advanceRainbow(cycle(n) + 1);
+        if (multiColour) advanceRainbow(cycle(n) + 1);
         return;
     }
     // Never more than fit across the reach, whatever rounding did far away.
@@ -507,15 +507,15 @@ void Design::paintSegment(fw::Vec2 p, fw::Vec2 c) {
     const long count = static_cast<long>(std::min(last - first, across)) + 1;
     // In drawing order: from c the offsets fall, from p they rise.
     const double before = fromC ? cycle(cycle(n) - cycle(last)) : cycle(first);
-    if (Multi_Color) advanceRainbow(before);
+    if (multiColour) advanceRainbow(before);
     canvas->begin();
     for (long k = 0; k < count; ++k) {
         const double offset = f + (fromC ? last - static_cast<double>(k) : first + static_cast<double>(k));
         stamp({static_cast<float>(ox + ux * offset), static_cast<float>(oy + uy * offset)});
-        if (Multi_Color) Change_Color_Scheduler();
+        if (multiColour) Change_Color_Scheduler();
     }
     canvas->end();
-    if (Multi_Color) advanceRainbow(cycle(cycle(n) + 1 - before - static_cast<double>(count)));
+    if (multiColour) advanceRainbow(cycle(cycle(n) + 1 - before - static_cast<double>(count)));
 }
 
 void Design::goToLevelSelection() { fw::Director::shared().replaceScene(Level_Selection::scene()); }
@@ -526,21 +526,21 @@ void Design::touchesBegan(const fw::TouchSet& touches) {
 
     // The back button wins over any sticker under it; the steps below still run
     // on the way out, as they do on the device.
-    if (Back_Button && Back_Button->boundingBox().containsPoint(touchPoint)) {
+    if (backButton && backButton->boundingBox().containsPoint(touchPoint)) {
         fw::Director::shared().audio().playEffect(kBackSound);
         goToLevelSelection();
     }
 
-    for (int i = 0; i < Sticker_Count; ++i) {
+    for (int i = 0; i < stickerCount; ++i) {
         fw::Sprite* s = sticker(i);
-        if (s && s->boundingBox().containsPoint(touchPoint)) Selected_Sticker = kFirstStickerTag + i;
+        if (s && s->boundingBox().containsPoint(touchPoint)) selectedSticker = kFirstStickerTag + i;
     }
 
     if (touches.size() == 2) {
-        Gesture_Mode = 2;
+        gestureMode = 2;
         return;
     }
-    if (Selected_Sticker == 0) stampDot(touchPoint);
+    if (selectedSticker == 0) stampDot(touchPoint);
 }
 
 void Design::pinchSticker(fw::Sprite* s, const fw::TouchSet& touches) {
@@ -569,19 +569,19 @@ void Design::touchesMoved(const fw::TouchSet& touches) {
     const fw::Touch* lead = touches[0].get();
     touchPoint = layerPoint(lead);
 
-    if (Selected_Sticker != 0) {
-        auto* s = dynamic_cast<fw::Sprite*>(getChildByTag(Selected_Sticker));
+    if (selectedSticker != 0) {
+        auto* s = dynamic_cast<fw::Sprite*>(getChildByTag(selectedSticker));
         if (!s) {
-            Selected_Sticker = 0;
+            selectedSticker = 0;
             return;
         }
         // A sticker caught while it glides in would otherwise be pulled away from the finger.
         s->stopAllActions();
         if (touches.size() == 2 && s->boundingBox().containsPoint(touchPoint)) {
-            Gesture_Mode = 2;
+            gestureMode = 2;
             pinchSticker(s, touches);
         }
-        if (Gesture_Mode == 1) {
+        if (gestureMode == 1) {
             // Above the tool panel only; the sticker still turns with the finger.
             if (touchPoint.y > 310.f * space.sy) s->setPosition(touchPoint);
             s->setFlipX(lead->getLocation().x > lead->getPreviousLocation().x);
@@ -594,8 +594,8 @@ void Design::touchesMoved(const fw::TouchSet& touches) {
 
 void Design::touchesEnded(const fw::TouchSet& touches) {
     if (!touches.empty()) touchPoint = layerPoint(touches[0].get());
-    Selected_Sticker = 0;
-    Gesture_Mode = 1;
+    selectedSticker = 0;
+    gestureMode = 1;
 }
 
 // A cancelled touch (the host took it away) lets go like a lifted one.

@@ -71,19 +71,19 @@ public:
     static constexpr int kClipArts = 10;
     static constexpr int kTabs = 5;
 
-    // What tests may look at: the painting and sticker numbers, as the Parts
-    // name them. Everything else shows in the scene graph.
+    // What tests may look at: the painting and sticker numbers. Everything
+    // else shows in the scene graph.
     struct State {
-        RGB Selected_Color;
-        bool Multi_Color;
-        RGB Rainbow_Color;
-        int Rainbow_Phase;
-        int Sticker_Count;
-        int Selected_Sticker;
-        int Gesture_Mode;
+        RGB selectedColour;
+        bool multiColour;
+        RGB rainbowColour;
+        int rainbowPhase;
+        int stickerCount;
+        int selectedSticker;
+        int gestureMode;
     };
     State state() const {
-        return {Selected_Color, Multi_Color, Rainbow_Color, Rainbow_Phase, Sticker_Count, Selected_Sticker, Gesture_Mode};
+        return {selectedColour, multiColour, rainbowColour, rainbowPhase, stickerCount, selectedSticker, gestureMode};
     }
 
 private:
@@ -116,10 +116,10 @@ private:
     fw::Sprite* background = nullptr;
     fw::RenderTexture* canvas = nullptr;
     fw::Sprite* brush = nullptr;
-    fw::Sprite* Mainpanel = nullptr;
+    fw::Sprite* mainPanel = nullptr;
     fw::Sprite* panelDown = nullptr;
-    ZylImage* Back_Button = nullptr;
-    ZylScrollingMenu* Tab_Menu = nullptr;
+    ZylImage* backButton = nullptr;
+    ZylScrollingMenu* tabMenu = nullptr;
     std::array<fw::MenuItemImage*, kColours> colourBodyItems{};
     std::array<fw::MenuItemImage*, kColours> colourPickItems{};
     std::array<fw::MenuItemImage*, kTabs> tabItems{};
@@ -131,11 +131,11 @@ private:
 
     // Painting and stickers.
     fw::Vec2 touchPoint;
-    RGB Selected_Color{38, 43, 26};
-    bool Multi_Color = false;
-    RGB Rainbow_Color{255, 0, 0};
-    int Rainbow_Phase = 1;
-    int Sticker_Count = 0;
-    int Selected_Sticker = 0;
-    int Gesture_Mode = 1;
+    RGB selectedColour{38, 43, 26};
+    bool multiColour = false;
+    RGB rainbowColour{255, 0, 0};
+    int rainbowPhase = 1;
+    int stickerCount = 0;
+    int selectedSticker = 0;
+    int gestureMode = 1;
 };

@@ -132,7 +132,7 @@ EMITTERS = {
     # ticked): a burst of golden stars over the patient, flung out in every
     # direction from its whole body, spinning and falling, gone in under three
     # seconds. Blended over, not added, so they stay gold on the light body.
-    # The game's own reward; the Parts ask for none.
+    # The game's own reward, beyond its design.
     "Patient_Well_Stars.plist": dict(
         textureFileName="Particle_Star.png",
         maxParticles=70, duration=0.6, emissionRate=115.0,

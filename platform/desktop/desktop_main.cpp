@@ -1,6 +1,8 @@
 // The desktop host: a portrait window, the mouse as a finger (Ctrl adds a
 // second finger mirrored about the window centre), Escape/Backspace as the
-// back key, arrow keys as tilt, focus as background/foreground.
+// back key, arrow keys as tilt, focus as background/foreground. Frames are
+// drawn by the GPU renderer in the window's OpenGL ES 3 context, or with
+// --renderer software (or without a usable context) by the software renderer.
 #include <SDL.h>
 
 #include <string>
@@ -11,6 +13,7 @@
 #include "fw/director.h"
 #include "fw/image.h"
 #include "fw/log.h"
+#include "fw/render_backend.h"
 #include "fw/texture.h"
 #include "headless/runner.h"
 #include "desktop/sdl_audio.h"
@@ -31,9 +34,10 @@ public:
 
 int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
     std::string whyNot;
+    const WindowDrawing drawing = opt.renderer == "software" ? WindowDrawing::Software : WindowDrawing::Gl;
     auto window = DesktopWindow::open(opt.windowGiven ? opt.windowW : 0, opt.windowGiven ? opt.windowH : 0,
                                       "Quibbleton Clinic", &whyNot,
-                                      opt.letterbox ? FitMode::Letterbox : opt.fill ? FitMode::Fill : FitMode::Exact);
+                                      opt.letterbox ? FitMode::Letterbox : opt.fill ? FitMode::Fill : FitMode::Exact, drawing);
     if (!window) {
         fw::log("desktop: %s, running headless", whyNot.c_str());
         return runHeadless(opt, replay);
@@ -44,6 +48,8 @@ int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
     d.audio().setBackend(makeSdlAudioBackend());
     setHostBridge(std::make_unique<DesktopHostBridge>());
     keepRecords(false);  // nothing in the window reads them
+    // The GPU keeps a texture per picture: they go when the texture cache lets the pictures go.
+    d.setPicturesReleasedHook([&window] { window->releaseUnusedTextures(); });
 
     AppDelegate app(opt.scene);
     d.setApplication(&app);
@@ -51,6 +57,7 @@ int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
     for (const auto& b : opt.banners) nativeScaleMyView(b);
 
     fw::Image frame;
+    std::vector<fw::DrawQuad> quads;
     std::vector<WindowEvent> events;
     bool mouseDown = false, secondFinger = false;
     int shots = 0;
@@ -93,7 +100,10 @@ int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
                 case WindowEvent::Kind::FocusGained: app.applicationWillEnterForeground(); break;
                 case WindowEvent::Kind::Screenshot: {
                     const std::string path = fw::FileUtils::shared().writableFile("screenshot-" + std::to_string(++shots) + ".png");
-                    if (fw::savePngFile(path, frame, false)) fw::log("screenshot saved: %s", path.c_str());
+                    // What the window shows, from whichever renderer drew it.
+                    fw::Image shown;
+                    const fw::Image& shot = window->readFrame(shown) ? shown : frame;
+                    if (fw::savePngFile(path, shot, false)) fw::log("screenshot saved: %s", path.c_str());
                     break;
                 }
                 case WindowEvent::Kind::Resized: d.setFrameSize(e.width, e.height); break;
@@ -105,13 +115,26 @@ int runDesktop(const RunOptions& opt, const std::vector<ReplayEvent>& replay) {
         if (d.isAnimating()) {
             d.mainLoop(static_cast<float>(d.getAnimationInterval()));
             ++framesRun;
-            if (d.drawSceneIfChanged(frame)) window->present(frame);
+            if (!window->usesGl()) {
+                if (d.drawSceneIfChanged(frame)) window->present(frame);
+            } else {
+                d.buildDrawList(quads);
+                const int w = d.frameWidth(), h = d.frameHeight();
+                if (d.drawListChanged(quads) && !window->presentQuads(quads, w, h)) {
+                    // The GPU could not draw this one: the same quads in software.
+                    if (frame.width != w || frame.height != h) frame = fw::Image(w, h);
+                    d.renderer().clear(frame, fw::Color4B{0, 0, 0, 255});
+                    d.renderer().draw(quads, frame);
+                    window->present(frame);
+                }
+            }
         }
         window->waitForNextFrame();
     }
     fw::log("desktop: %llu frames run, %llu shown, %llu late", static_cast<unsigned long long>(framesRun),
             static_cast<unsigned long long>(window->presentCount()),
             static_cast<unsigned long long>(window->lateFrames()));
+    d.setPicturesReleasedHook(nullptr);
     d.setApplication(nullptr);
     return 0;
 }

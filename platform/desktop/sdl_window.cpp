@@ -9,10 +9,18 @@
 #include <cstring>
 #include <thread>
 
+#include "fw/gl_frame.h"
+#include "fw/gpu.h"
+#include "fw/log.h"
+
 // libdbus, which SDL's video start-up opens (even when no display answers),
 // keeps a read buffer for the life of the process that no shutdown call
 // releases; LeakSanitizer would report it in every program with a window.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// Mesa's EGL and GL drivers keep a few allocations of their own past the last
+// context in the same way.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libEGL_mesa.so\nleak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\n";
+}
 
 namespace {
 
@@ -42,7 +50,8 @@ void DesktopWindow::fitPortrait(int usableWidth, int usableHeight, int& width, i
     height = static_cast<int>(std::lround(kDesignHeight * scale));
 }
 
-std::unique_ptr<DesktopWindow> DesktopWindow::open(int w, int h, const char* title, std::string* whyNot, FitMode fit) {
+std::unique_ptr<DesktopWindow> DesktopWindow::open(int w, int h, const char* title, std::string* whyNot, FitMode fit,
+                                             WindowDrawing drawing) {
     auto fail = [whyNot](const std::string& why) -> std::unique_ptr<DesktopWindow> {
         if (whyNot) *whyNot = why;
         else SDL_Log("window: %s", why.c_str());
@@ -86,25 +95,57 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(int w, int h, const char* tit
     // An unknown display gets SDL's own centring; a known one our placement,
     // which never puts the window's top left off the usable area.
     const bool known = usable.w > 0 && usable.h > 0;
-    self->window_ = SDL_CreateWindow(title ? title : "", known ? place.x : SDL_WINDOWPOS_CENTERED,
-                                     known ? place.y : SDL_WINDOWPOS_CENTERED, place.w, place.h,
-                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    auto makeWindow = [&](Uint32 flags) {
+        return SDL_CreateWindow(title ? title : "", known ? place.x : SDL_WINDOWPOS_CENTERED,
+                                known ? place.y : SDL_WINDOWPOS_CENTERED, place.w, place.h,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | flags);
+    };
+    if (drawing == WindowDrawing::Gl) {
+        // OpenGL ES 3 through EGL, which Mesa gives on X11 as on Wayland: the
+        // one shading language of the phone and the web page.
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        std::string why;
+        self->window_ = makeWindow(SDL_WINDOW_OPENGL);
+        if (!self->window_) why = std::string("no GL window: ") + SDL_GetError();
+        else if (!self->startGl(why)) {
+            self->stopGl();
+            SDL_DestroyWindow(self->window_);
+            self->window_ = nullptr;
+        }
+        if (!self->window_) {
+            fw::log("window: %s; drawing in software", why.c_str());
+            SDL_GL_ResetAttributes();
+            SDL_ResetHint(SDL_HINT_VIDEO_X11_FORCE_EGL);
+        }
+    }
     if (!self->window_) {
-        SDL_Log("window: cannot create a %dx%d window (%s)", place.w, place.h, SDL_GetError());
-        return nullptr;  // the destructor releases the video subsystem
+        self->window_ = makeWindow(0);
+        if (!self->window_) {
+            SDL_Log("window: cannot create a %dx%d window (%s)", place.w, place.h, SDL_GetError());
+            return nullptr;  // the destructor releases the video subsystem
+        }
     }
     self->windowId_ = SDL_GetWindowID(self->window_);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    self->renderer_ = SDL_CreateRenderer(self->window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!self->renderer_) self->renderer_ = SDL_CreateRenderer(self->window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!self->renderer_) {
-        SDL_Log("window: no renderer (%s)", SDL_GetError());
-        return nullptr;
-    }
-    SDL_SetRenderDrawColor(self->renderer_, 0, 0, 0, 255);
     self->pacer_ = std::make_unique<FramePacer>(SDL_GetPerformanceFrequency());
-    SDL_GetRendererOutputSize(self->renderer_, &self->openedW_, &self->openedH_);
     self->followDrawable_ = !sizeGiven;
+    if (!self->usesGl()) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+        self->renderer_ = SDL_CreateRenderer(self->window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!self->renderer_) self->renderer_ = SDL_CreateRenderer(self->window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!self->renderer_) {
+            SDL_Log("window: no renderer (%s)", SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetRenderDrawColor(self->renderer_, 0, 0, 0, 255);
+    }
+    self->drawableSize(self->openedW_, self->openedH_);
     if (sizeGiven) self->fit_.setRequested(w, h);
     else self->fit_.setRequested(self->openedW_, self->openedH_);
     self->fit_.setDrawable(self->openedW_, self->openedH_);
@@ -118,9 +159,48 @@ PixelRect DesktopWindow::placement() const {
     return r;
 }
 
+bool DesktopWindow::startGl(std::string& why) {
+    glContext_ = SDL_GL_CreateContext(window_);
+    if (!glContext_) {
+        why = std::string("no OpenGL ES 3 context (") + SDL_GetError() + ")";
+        return false;
+    }
+    if (SDL_GL_MakeCurrent(window_, glContext_) != 0) {
+        why = std::string("the GL context cannot be made current (") + SDL_GetError() + ")";
+        return false;
+    }
+    // The pacer paces the frames; a swap that also waited for the display's
+    // refresh would wait twice and make frames late.
+    if (SDL_GL_SetSwapInterval(0) != 0) fw::log("window: GL swaps may wait for the display (%s)", SDL_GetError());
+    gl_ = fw::GlRenderer::create();
+    if (!gl_) {
+        why = "the GPU renderer cannot start in this context";
+        return false;
+    }
+    glFrame_ = std::make_unique<fw::GlFrame>();
+    return true;
+}
+
+void DesktopWindow::stopGl() {
+    if (!glContext_) return;
+    // Their GL names are deleted in the context that made them.
+    SDL_GL_MakeCurrent(window_, glContext_);
+    glFrame_.reset();
+    gl_.reset();
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(glContext_);
+    glContext_ = nullptr;
+}
+
+void DesktopWindow::drawableSize(int& w, int& h) const {
+    w = h = 0;
+    if (glContext_) SDL_GL_GetDrawableSize(window_, &w, &h);
+    else if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+}
+
 void DesktopWindow::drawableChanged() {
     int dw = 0, dh = 0;
-    SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+    drawableSize(dw, dh);
     // Until the user resizes, a requested size is kept for the frames even
     // when the window showing them had to be smaller.
     if (dw != openedW_ || dh != openedH_) followDrawable_ = true;
@@ -129,6 +209,7 @@ void DesktopWindow::drawableChanged() {
 }
 
 DesktopWindow::~DesktopWindow() {
+    stopGl();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -137,13 +218,13 @@ DesktopWindow::~DesktopWindow() {
 
 int DesktopWindow::width() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    drawableSize(w, h);
     return w;
 }
 
 int DesktopWindow::height() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    drawableSize(w, h);
     return h;
 }
 
@@ -152,6 +233,10 @@ void DesktopWindow::present(const fw::Image& frame) {
     const std::size_t needed = static_cast<std::size_t>(frame.width) * frame.height * 4;
     if (frame.pixels.size() < needed) {
         SDL_Log("window: frame %dx%d holds only %zu bytes, not shown", frame.width, frame.height, frame.pixels.size());
+        return;
+    }
+    if (gl_) {
+        if (glFrame_->upload(frame)) showGlFrame();
         return;
     }
     if (!texture_ || textureW_ != frame.width || textureH_ != frame.height) {
@@ -172,7 +257,37 @@ void DesktopWindow::present(const fw::Image& frame) {
     repaint();
 }
 
+bool DesktopWindow::presentQuads(std::span<const fw::DrawQuad> quads, int w, int h) {
+    if (!gl_ || !glFrame_->bind(w, h)) return false;
+    if (!gl_->drawToFramebuffer(quads, w, h, fw::Color4B{0, 0, 0, 255})) return false;
+    showGlFrame();
+    return true;
+}
+
+bool DesktopWindow::readFrame(fw::Image& out) { return gl_ && glFrame_->read(out); }
+
+void DesktopWindow::releaseUnusedTextures() {
+    if (gl_) gl_->releaseUnused();
+}
+
+// The frame is drawn off screen at the game's size and copied into the view,
+// so a window smaller than the frame shows it scaled as the software path
+// does, the borders stay black, and an uncovered window is mended by copying
+// it again.
+void DesktopWindow::showGlFrame() {
+    int dw = 0, dh = 0;
+    drawableSize(dw, dh);
+    const PixelRect v = fit_.view();
+    if (!glFrame_->show(0, dw, dh, v.x, v.y, v.w, v.h)) return;
+    SDL_GL_SwapWindow(window_);
+    ++presents_;
+}
+
 void DesktopWindow::repaint() {
+    if (gl_) {
+        showGlFrame();
+        return;
+    }
     SDL_RenderClear(renderer_);
     if (texture_) {
         const PixelRect v = fit_.view();
@@ -187,7 +302,7 @@ void DesktopWindow::toFrame(int wx, int wy, WindowEvent& e) const {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     int dw = 0, dh = 0;
-    SDL_GetRendererOutputSize(renderer_, &dw, &dh);
+    drawableSize(dw, dh);
     // Window coordinates to drawable pixels (they differ on high-DPI screens), then through the view.
     const float px = ww > 0 ? static_cast<float>(wx) * static_cast<float>(dw) / static_cast<float>(ww) : static_cast<float>(wx);
     const float py = wh > 0 ? static_cast<float>(wy) * static_cast<float>(dh) / static_cast<float>(wh) : static_cast<float>(wy);

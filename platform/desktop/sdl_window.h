@@ -5,17 +5,30 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "desktop/frame_pacer.h"
 #include "desktop/view_fit.h"
 #include "fw/image.h"
+#include "fw/render_backend.h"
 #include "fw/types.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+
+namespace fw {
+class GlFrame;
+class GlRenderer;
+}  // namespace fw
+
+// How the window draws the game's frames.
+enum class WindowDrawing {
+    Gl,        // an OpenGL ES 3 context: the GPU renderer draws each frame's quads
+    Software,  // finished pictures from the software renderer, shown through SDL's renderer
+};
 
 struct WindowEvent {
     enum class Kind {
@@ -51,9 +64,12 @@ public:
     // `fit` decides how a frame fills the window (see FitMode). Null when there
     // is no usable display: the reason goes to *whyNot, or to SDL's log
     // without one. SDL's invisible drivers (offscreen, dummy) count as no
-    // display unless SDL_VIDEODRIVER names them.
+    // display unless SDL_VIDEODRIVER names them. Asked for GL, a window that
+    // cannot have an OpenGL ES 3 context or the GPU renderer in it says so in
+    // one log line and draws in software (usesGl() tells).
     static std::unique_ptr<DesktopWindow> open(int w, int h, const char* title, std::string* whyNot = nullptr,
-                                               FitMode fit = FitMode::Exact);
+                                               FitMode fit = FitMode::Exact,
+                                               WindowDrawing drawing = WindowDrawing::Software);
 
     // The default window size for a display with this usable area.
     static void fitPortrait(int usableWidth, int usableHeight, int& width, int& height);
@@ -78,6 +94,15 @@ public:
     // has nothing behind it, so premultiplied colour is already the colour
     // over black.
     void present(const fw::Image& frame);
+    // GL only: draws a w x h frame's quads on the GPU, cleared to black, and
+    // shows it in the view as present() would. False when the GPU could not
+    // draw it (nothing shown): draw the quads in software and present() them.
+    bool presentQuads(std::span<const fw::DrawQuad> quads, int w, int h);
+    bool usesGl() const { return gl_ != nullptr; }
+    // GL only: the last frame shown, as the game drew it (for F12).
+    bool readFrame(fw::Image& out);
+    // GL only: lets go of the textures of pictures the last frame did not draw.
+    void releaseUnusedTextures();
     // Shows the last frame again (after the window was uncovered or resized).
     void repaint();
     std::uint64_t presentCount() const { return presents_; }
@@ -96,10 +121,19 @@ private:
     WindowEvent tiltEvent() const;
     void toFrame(int wx, int wy, WindowEvent& e) const;
     void drawableChanged();
+    void drawableSize(int& w, int& h) const;
+    bool startGl(std::string& why);
+    void stopGl();
+    void showGlFrame();
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    void* glContext_ = nullptr;  // SDL_GLContext
+    std::unique_ptr<fw::GlRenderer> gl_;
+    // The frame the GPU drew (or the software one it could not), shown in the
+    // view and again whenever the window needs mending.
+    std::unique_ptr<fw::GlFrame> glFrame_;
     int textureW_ = 0, textureH_ = 0;
     std::uint32_t windowId_ = 0;
     std::unique_ptr<FramePacer> pacer_;

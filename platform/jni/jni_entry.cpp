@@ -1,7 +1,8 @@
 // The library's exported JNI entry points. The host's Java classes declare
 // them as static native methods:
 //   renderer class (QC_JAVA_RENDERER): paths, renderer initialisation, frames,
-//     the frame's pixels, touches, back key, pause/resume, the debug lines;
+//     the frame's pixels, the GL surface's life (created, changed, drawn),
+//     touches, back key, pause/resume, the debug lines;
 //   bridge class (QC_JAVA_BRIDGE, "AndroidJNI"): the four game callbacks and
 //     the JSON message entry.
 // Everything runs on the calling thread, which the host keeps the same.
@@ -16,6 +17,8 @@
 #include "common/HostBridge.h"
 #include "common/demoClass.h"
 #include "fw/director.h"
+#include "fw/gl_frame.h"
+#include "fw/gpu.h"
 #include "fw/image.h"
 #include "fw/log.h"
 #include "fw/object.h"
@@ -76,6 +79,13 @@ struct Glue {
     JniAppDelegate* app = nullptr;
     fw::Image frame;
     bool frameDrawn = false;
+    // Frames go to the host's GL surface while a context is current on the
+    // rendering thread: drawn by the GPU renderer, or (when it cannot start or
+    // draw a frame) drawn in software and copied in through glFrame.
+    const void* glContext = nullptr;  // the context the GL names below belong to
+    std::unique_ptr<fw::GlRenderer> gl;
+    std::unique_ptr<fw::GlFrame> glFrame;
+    std::vector<fw::DrawQuad> quads;
     std::size_t logCursor = 0;
     std::vector<std::function<void()>> foregroundListeners;
 };
@@ -122,6 +132,67 @@ void recreateDrawingState(int width, int height) {
     // Copied: a listener may add listeners.
     const auto listeners = glue().foregroundListeners;
     for (const auto& l : listeners) l();
+}
+
+// A new GL context is current (the surface was made again, or a host that
+// never said so draws in another one): the names of the old one are gone.
+void adoptContext(const void* context) {
+    Glue& g = glue();
+    g.glContext = context;
+    if (g.glFrame) g.glFrame->contextLost();
+    else g.glFrame = std::make_unique<fw::GlFrame>();
+    if (g.gl) {
+        g.gl->contextLost();
+        return;
+    }
+    g.gl = fw::GlRenderer::create();
+    if (!g.gl) {
+        fw::log("jni: frames are drawn in software and copied to the GL surface");
+        return;
+    }
+    fw::log("jni: frames are drawn on the GPU");
+    fw::Director::shared().setPicturesReleasedHook([] {
+        if (glue().gl) glue().gl->releaseUnused();
+    });
+}
+
+// Draws the frame into the framebuffer bound in the GL context current on this
+// thread; false when there is none.
+bool drawToSurface() {
+    const void* context = fw::currentGlContext();
+    if (!context) return false;
+    Glue& g = glue();
+    if (context != g.glContext) adoptContext(context);
+    auto& d = fw::Director::shared();
+    d.buildDrawList(g.quads);
+    const int w = d.frameWidth(), h = d.frameHeight();
+    g.frameDrawn = false;
+    if (g.gl && g.gl->drawToFramebuffer(g.quads, w, h, fw::Color4B{0, 0, 0, 255})) return true;
+    // The GPU could not draw this one: the same quads in software, copied in.
+    if (g.frame.width != w || g.frame.height != h) g.frame = fw::Image(w, h);
+    d.renderer().clear(g.frame, fw::Color4B{0, 0, 0, 255});
+    d.renderer().draw(g.quads, g.frame);
+    g.frameDrawn = true;
+    const unsigned surface = fw::GlFrame::boundFramebuffer();
+    if (g.glFrame->upload(g.frame)) g.glFrame->show(surface, w, h, 0, 0, w, h);
+    return true;
+}
+
+bool validFrameSize(const char* what, jint width, jint height) {
+    if (width > 0 && height > 0 && width <= kMaxFrameSide && height <= kMaxFrameSide) return true;
+    fw::log("jni: %s with %dx%d pixels (1 to %d a side expected); ignored", what, static_cast<int>(width),
+            static_cast<int>(height), kMaxFrameSide);
+    return false;
+}
+
+void renderFrame() {
+    if (!requireStarted("frame")) return;
+    fw::AutoreleasePool pool;
+    auto& d = fw::Director::shared();
+    d.mainLoop(kFrameSeconds);
+    if (drawToSurface()) return;
+    d.drawScene(glue().frame);
+    glue().frameDrawn = true;
 }
 
 void forwardTouches(JNIEnv* env, fw::TouchPhase phase, const char* what, jintArray ids, jfloatArray xs, jfloatArray ys) {
@@ -209,26 +280,47 @@ JNIEXPORT void JNICALL RENDERER_FN(nativeSetViewFit)(JNIEnv*, jclass, jint fit) 
 
 JNIEXPORT void JNICALL RENDERER_FN(nativeInit)(JNIEnv*, jclass, jint width, jint height) {
     fw::AutoreleasePool pool;
-    if (width <= 0 || height <= 0 || width > kMaxFrameSide || height > kMaxFrameSide) {
-        fw::log("jni: renderer initialised with %dx%d pixels (1 to %d a side expected); ignored",
-                static_cast<int>(width), static_cast<int>(height), kMaxFrameSide);
-        return;
-    }
+    if (!validFrameSize("renderer initialised", width, height)) return;
     if (!glue().started) startUp(width, height);
     else recreateDrawingState(width, height);
 }
 
-JNIEXPORT void JNICALL RENDERER_FN(nativeRender)(JNIEnv*, jclass) {
-    if (!requireStarted("frame")) return;
+// Frames go to the GL context current on this thread when there is one (the
+// GL surface's framebuffer bound now), otherwise into the library's frame
+// for nativeReadFrame.
+JNIEXPORT void JNICALL RENDERER_FN(nativeRender)(JNIEnv*, jclass) { renderFrame(); }
+
+// A GL activity's renderer, on its rendering thread. Surface created: a new
+// context is current, and every GL name of an earlier one is gone.
+JNIEXPORT void JNICALL RENDERER_FN(nativeSurfaceCreated)(JNIEnv*, jclass) {
     fw::AutoreleasePool pool;
-    auto& d = fw::Director::shared();
-    d.mainLoop(kFrameSeconds);
-    d.drawScene(glue().frame);
-    glue().frameDrawn = true;
+    const void* context = fw::currentGlContext();
+    if (!context) {
+        fw::log("jni: surface created, but no GL context is current on this thread; frames stay in software");
+        return;
+    }
+    adoptContext(context);
+    if (glue().started) {
+        auto& d = fw::Director::shared();
+        recreateDrawingState(d.frameWidth(), d.frameHeight());
+    }
 }
 
-// Copies the last drawn frame into the host's buffer as ARGB, rows top to
-// bottom; false (buffer untouched) before the first frame or when it is too small.
+// Surface changed: the first call starts the game at that size (as the first
+// nativeInit), later ones resize the frame.
+JNIEXPORT void JNICALL RENDERER_FN(nativeSurfaceChanged)(JNIEnv*, jclass, jint width, jint height) {
+    fw::AutoreleasePool pool;
+    if (!validFrameSize("surface changed", width, height)) return;
+    if (!glue().started) startUp(width, height);
+    else fw::Director::shared().setFrameSize(width, height);
+}
+
+// Draw frame: one frame of 1/60 s into the surface (as nativeRender).
+JNIEXPORT void JNICALL RENDERER_FN(nativeDrawFrame)(JNIEnv*, jclass) { renderFrame(); }
+
+// Copies the last frame drawn in software into the host's buffer as ARGB, rows
+// top to bottom; false (buffer untouched) before the first frame, when it is
+// too small, or when the last frame went to the GL surface from the GPU.
 JNIEXPORT jboolean JNICALL RENDERER_FN(nativeReadFrame)(JNIEnv* env, jclass, jintArray argb) {
     Glue& g = glue();
     if (!g.frameDrawn || g.frame.empty()) return JNI_FALSE;

@@ -1,8 +1,11 @@
 // The web host: the page's script (page/qc.js) owns the loop and the input
 // and calls these entries. Frames are steps of exactly 1/60 s, as in the
 // headless runner, so that a replay gives the same dump in the page as there;
-// the page decides how many steps the time that passed is worth.
+// the page decides how many steps the time that passed is worth. The frame is
+// drawn by the GPU renderer into the canvas's WebGL 2 context, or by the
+// software renderer as pixels the page puts into a 2D canvas.
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +16,8 @@
 #include "showcase/Framework_Showcase.h"
 #include "fw/director.h"
 #include "fw/file_io.h"
+#include "fw/gl_frame.h"
+#include "fw/gpu.h"
 #include "fw/image.h"
 #include "fw/log.h"
 #include "fw/object.h"
@@ -29,6 +34,13 @@ struct WebHost {
     std::unique_ptr<AppDelegate> app;
     fw::Image frame;
     bool started = false;
+    // The canvas's WebGL 2 context, and the GPU renderer in it (null: frames
+    // are drawn in software and copied in through glFrame).
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    std::unique_ptr<fw::GlRenderer> gl;
+    std::unique_ptr<fw::GlFrame> glFrame;
+    bool contextLost = false;
+    std::vector<fw::DrawQuad> quads;
 };
 
 WebHost& host() {
@@ -119,6 +131,94 @@ EMSCRIPTEN_KEEPALIVE const std::uint8_t* qc_draw() {
 }
 EMSCRIPTEN_KEEPALIVE int qc_frame_width() { return host().frame.width; }
 EMSCRIPTEN_KEEPALIVE int qc_frame_height() { return host().frame.height; }
+
+// Makes the canvas's WebGL 2 context and the GPU renderer in it. 2: frames
+// are drawn on the GPU; 1: the context works but the renderer could not start,
+// so frames are drawn in software and copied into it; 0: no WebGL 2 (one log
+// line), the page draws qc_draw's pixels in a 2D canvas.
+EMSCRIPTEN_KEEPALIVE int qc_gl_start() {
+    WebHost& h = host();
+    if (!h.context) {
+        EmscriptenWebGLContextAttributes a;
+        emscripten_webgl_init_context_attributes(&a);
+        a.majorVersion = 2;
+        a.minorVersion = 0;
+        // Opaque like the 2D canvas; no multisampling, so an edge is the renderer's own.
+        a.alpha = false;
+        a.depth = false;
+        a.stencil = false;
+        a.antialias = false;
+        a.premultipliedAlpha = true;
+        a.preserveDrawingBuffer = false;
+        const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE made = emscripten_webgl_create_context("#game", &a);
+        if (made <= 0) {
+            fw::log("web: no WebGL 2 context (%d); drawing in software", static_cast<int>(made));
+            return 0;
+        }
+        h.context = made;
+    }
+    if (emscripten_webgl_make_context_current(h.context) != EMSCRIPTEN_RESULT_SUCCESS) {
+        fw::log("web: the WebGL 2 context cannot be made current; drawing in software");
+        return 0;
+    }
+    if (!h.glFrame) h.glFrame = std::make_unique<fw::GlFrame>();
+    if (!h.gl) h.gl = fw::GlRenderer::create();
+    if (!h.gl) {
+        fw::log("web: the GPU renderer cannot start; frames are drawn in software and shown through WebGL");
+        return 1;
+    }
+    fw::Director::shared().setPicturesReleasedHook([] {
+        if (host().gl) host().gl->releaseUnused();
+    });
+    return 2;
+}
+
+// The page's word that the context is gone (webglcontextlost), and that it is
+// back (webglcontextrestored): every GL name is gone with it, and the next
+// frame makes them again from the pictures.
+EMSCRIPTEN_KEEPALIVE void qc_gl_lost() {
+    if (!host().context) return;
+    host().contextLost = true;
+    fw::log("web: the WebGL context is lost");
+}
+EMSCRIPTEN_KEEPALIVE void qc_gl_restored() {
+    WebHost& h = host();
+    if (!h.context) return;
+    if (h.gl) h.gl->contextLost();
+    if (h.glFrame) h.glFrame->contextLost();
+    h.contextLost = false;
+    fw::log("web: the WebGL context is back");
+}
+
+// Draws the running scene into the canvas's WebGL context: 1 when drawn, 0
+// when it cannot be (not started, no context, the context lost).
+EMSCRIPTEN_KEEPALIVE int qc_draw_gl() {
+    WebHost& h = host();
+    if (!h.started || !h.context || h.contextLost || !h.glFrame) return 0;
+    auto& d = fw::Director::shared();
+    d.buildDrawList(h.quads);
+    const int w = d.frameWidth(), ht = d.frameHeight();
+    if (h.gl && h.gl->drawToFramebuffer(h.quads, w, ht, fw::Color4B{0, 0, 0, 255})) return 1;
+    // The GPU could not draw this one: the same quads in software, copied in.
+    if (h.frame.width != w || h.frame.height != ht) h.frame = fw::Image(w, ht);
+    d.renderer().clear(h.frame, fw::Color4B{0, 0, 0, 255});
+    d.renderer().draw(h.quads, h.frame);
+    return h.glFrame->upload(h.frame) && h.glFrame->show(0, w, ht, 0, 0, w, ht) ? 1 : 0;
+}
+
+// The last frame's draw calls, texture switches, runs and bytes uploaded, for the benchmark.
+EMSCRIPTEN_KEEPALIVE double qc_gl_stat(int which) {
+    const WebHost& h = host();
+    if (!h.gl) return -1;
+    const fw::GpuFrameStats& s = h.gl->lastFrame();
+    switch (which) {
+        case 0: return s.drawCalls;
+        case 1: return s.textureSwitches;
+        case 2: return s.runs;
+        case 3: return static_cast<double>(s.bytesUploaded);
+        default: return -1;
+    }
+}
 
 // count touches as (id, x, y) triples in frame pixels, origin top left.
 EMSCRIPTEN_KEEPALIVE void qc_touches(int phase, int count, const double* triples) {

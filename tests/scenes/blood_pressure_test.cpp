@@ -10,7 +10,7 @@
 using namespace fw;
 
 struct Blood_Pressure::TestAccess {
-    static void setNeedle(Blood_Pressure& b, float degrees) { b.Blood_Pressure_Meterline->setRotation(degrees); }
+    static void setNeedle(Blood_Pressure& b, float degrees) { b.needle_->setRotation(degrees); }
 };
 
 namespace {

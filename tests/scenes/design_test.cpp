@@ -68,7 +68,7 @@ protected:
         tapItem(tabItem(3));
         const Vec2 at = centre(clipArtAItem(k));
         tap(at);
-        Sprite* s = sticker(studio->state().Sticker_Count - 1);
+        Sprite* s = sticker(studio->state().stickerCount - 1);
         EXPECT_TRUE(near(s->getPosition(), at));
         seconds(0.6);
         return s;
@@ -188,7 +188,7 @@ TEST_F(DesignTest, TabsOpenOneStripAtItsStartAndTheWipeTabKeepsIt) {
     tapItem(tabItem(1));
     frames(2);
     tapItem(colourPickItem(7));
-    EXPECT_EQ(studio->state().Selected_Color, Design::kColourTable[7]);
+    EXPECT_EQ(studio->state().selectedColour, Design::kColourTable[7]);
 }
 
 TEST_F(DesignTest, APencilPaintsItsColourTheEraserRevealsAndTheWipeTabClears) {
@@ -207,7 +207,7 @@ TEST_F(DesignTest, APencilPaintsItsColourTheEraserRevealsAndTheWipeTabClears) {
     EXPECT_GT(colourBodyItem(5)->getPositionY(), restY);
     seconds(0.2);
     EXPECT_EQ(pick->getPositionY(), restY);
-    EXPECT_EQ(studio->state().Selected_Color, Design::kColourTable[5]);
+    EXPECT_EQ(studio->state().selectedColour, Design::kColourTable[5]);
     stroke({200, 400}, {500, 400});
     EXPECT_TRUE(isColour(canvasAt({350, 400}), Design::kColourTable[5]));
 
@@ -256,25 +256,25 @@ TEST_F(DesignTest, ATapPaintsOneStampAndTheRainbowRunsOnlyAlongStrokes) {
     EXPECT_EQ(paintedPixels(), oneStamp);  // the same spot again: nothing more
 
     tapItem(colourPickItem(2));
-    ASSERT_TRUE(studio->state().Multi_Color);
+    ASSERT_TRUE(studio->state().multiColour);
     tap({600, 700});
-    EXPECT_EQ(studio->state().Rainbow_Color, (Design::RGB{255, 0, 0}));
+    EXPECT_EQ(studio->state().rainbowColour, (Design::RGB{255, 0, 0}));
     EXPECT_EQ(paintedPixels(), 2 * oneStamp);
 
     // 600 + 600 + 330 points in three moves: 1530 + 3 stamps, one rainbow step
     // each, so once round the rainbow and three steps on.
     down({100, 500});
     move({700, 500});
-    EXPECT_EQ(studio->state().Rainbow_Phase, 3);
-    EXPECT_EQ(studio->state().Rainbow_Color, (Design::RGB{0, 91, 255}));
+    EXPECT_EQ(studio->state().rainbowPhase, 3);
+    EXPECT_EQ(studio->state().rainbowColour, (Design::RGB{0, 91, 255}));
     move({100, 500});
     move({430, 500});
     up({430, 500});
-    EXPECT_EQ(studio->state().Rainbow_Phase, 1);
-    EXPECT_EQ(studio->state().Rainbow_Color, (Design::RGB{255, 0, 3}));
+    EXPECT_EQ(studio->state().rainbowPhase, 1);
+    EXPECT_EQ(studio->state().rainbowColour, (Design::RGB{255, 0, 3}));
     // The next stroke carries on from there: 10 points, 11 stamps.
     stroke({100, 300 + 100}, {110, 400});
-    EXPECT_EQ(studio->state().Rainbow_Color, (Design::RGB{255, 0, 14}));
+    EXPECT_EQ(studio->state().rainbowColour, (Design::RGB{255, 0, 14}));
     EXPECT_EQ(brushSprite()->getColor(), (Color3B{255, 0, 14}));
 }
 
@@ -283,8 +283,8 @@ TEST_F(DesignTest, EveryRainbowPhaseEndsOnItsCorner) {
     const Design::RGB corners[6] = {{255, 0, 255}, {0, 0, 255}, {0, 255, 255}, {0, 255, 0}, {255, 255, 0}, {255, 0, 0}};
     for (int phase = 0; phase < 6; ++phase) {
         for (int i = 0; i < 255; ++i) studio->Change_Color_Scheduler();
-        EXPECT_EQ(studio->state().Rainbow_Color, corners[phase]) << "phase " << phase + 1;
-        EXPECT_EQ(studio->state().Rainbow_Phase, phase == 5 ? 1 : phase + 2);
+        EXPECT_EQ(studio->state().rainbowColour, corners[phase]) << "phase " << phase + 1;
+        EXPECT_EQ(studio->state().rainbowPhase, phase == 5 ? 1 : phase + 2);
     }
 }
 
@@ -298,7 +298,7 @@ TEST_F(DesignTest, AStickerLandsAtTheTapGlidesInAndIsDraggedAboveThePanel) {
 
     // Dragged right it faces right; left, it turns back.
     down({370, 450});
-    EXPECT_EQ(studio->state().Selected_Sticker, 999999);
+    EXPECT_EQ(studio->state().selectedSticker, 999999);
     move({420, 500});
     EXPECT_EQ(first->getPosition(), Vec2(420, 500));
     EXPECT_TRUE(first->isFlipX());
@@ -309,7 +309,7 @@ TEST_F(DesignTest, AStickerLandsAtTheTapGlidesInAndIsDraggedAboveThePanel) {
     EXPECT_EQ(first->getPosition(), Vec2(400, 520));
     EXPECT_TRUE(first->isFlipX());
     up({450, 300});
-    EXPECT_EQ(studio->state().Selected_Sticker, 0);
+    EXPECT_EQ(studio->state().selectedSticker, 0);
     EXPECT_EQ(paintedPixels(), 0);
 
     // Clip art B, from its own strip; the first sticker stays where it was.
@@ -322,7 +322,7 @@ TEST_F(DesignTest, AStickerLandsAtTheTapGlidesInAndIsDraggedAboveThePanel) {
 
     // Wiped away, even the one a finger is holding, and the next one numbers on.
     down({400, 520}, 1);
-    ASSERT_EQ(studio->state().Selected_Sticker, 999999);
+    ASSERT_EQ(studio->state().selectedSticker, 999999);
     tap(centre(tabItem(5)), 2);
     frames(1);
     EXPECT_EQ(second->getPosition(), Design::kStickerWiped);  // mid-glide too
@@ -333,7 +333,7 @@ TEST_F(DesignTest, AStickerLandsAtTheTapGlidesInAndIsDraggedAboveThePanel) {
     EXPECT_EQ(second->getPosition(), Design::kStickerWiped);
     tapItem(clipArtBItem(1));
     EXPECT_EQ(sticker(2)->getTag(), 1000001);
-    EXPECT_EQ(studio->state().Sticker_Count, 3);
+    EXPECT_EQ(studio->state().stickerCount, 3);
 }
 
 TEST_F(DesignTest, AStickerCaughtWhileItGlidesInStaysWithTheFinger) {
@@ -345,7 +345,7 @@ TEST_F(DesignTest, AStickerCaughtWhileItGlidesInStaysWithTheFinger) {
     const Vec2 caught = s->getPosition();
     ASSERT_FALSE(near(caught, {370, 450}));
     down(caught);
-    ASSERT_EQ(studio->state().Selected_Sticker, 999999);
+    ASSERT_EQ(studio->state().selectedSticker, 999999);
     move(caught + Vec2(30, 200));
     seconds(0.5);
     EXPECT_TRUE(near(s->getPosition(), caught + Vec2(30, 200)));
@@ -359,11 +359,11 @@ TEST_F(DesignTest, TwoFingersPinchAStickerWithinItsLimits) {
 
     down({360, 450}, 1);
     down({380, 450}, 2);
-    EXPECT_EQ(studio->state().Selected_Sticker, 999999);
+    EXPECT_EQ(studio->state().selectedSticker, 999999);
     EXPECT_EQ(paintedPixels(), 0);
     // Fingers 20 apart go 30 apart, symmetric about the sticker: 1.5 times, in place.
     both(TouchPhase::Moved, {355, 450}, {385, 450});
-    EXPECT_EQ(studio->state().Gesture_Mode, 2);
+    EXPECT_EQ(studio->state().gestureMode, 2);
     EXPECT_FLOAT_EQ(s->getScale(), 1.5f);
     EXPECT_TRUE(near(s->getPosition(), at));
     // Far apart: never more than three times.
@@ -376,8 +376,8 @@ TEST_F(DesignTest, TwoFingersPinchAStickerWithinItsLimits) {
 
     // One finger lifts: the selection goes and the other finger paints.
     up({375, 450}, 2);
-    EXPECT_EQ(studio->state().Selected_Sticker, 0);
-    EXPECT_EQ(studio->state().Gesture_Mode, 1);
+    EXPECT_EQ(studio->state().selectedSticker, 0);
+    EXPECT_EQ(studio->state().gestureMode, 1);
     move({365, 650}, 1);
     up({365, 650}, 1);
     EXPECT_EQ(canvasAt({365, 600}).a, 255);
@@ -387,10 +387,10 @@ TEST_F(DesignTest, TwoFingersPinchAStickerWithinItsLimits) {
 TEST_F(DesignTest, TwoFingersDownTogetherNeverPaintADot) {
     open();
     both(TouchPhase::Began, {300, 600}, {500, 600});
-    EXPECT_EQ(studio->state().Gesture_Mode, 2);
+    EXPECT_EQ(studio->state().gestureMode, 2);
     EXPECT_EQ(paintedPixels(), 0);
     both(TouchPhase::Ended, {300, 600}, {500, 600});
-    EXPECT_EQ(studio->state().Gesture_Mode, 1);
+    EXPECT_EQ(studio->state().gestureMode, 1);
 }
 
 TEST_F(DesignTest, TheBackPictureAndTheBackKeyGoToLevelSelectionAtOnce) {
@@ -438,7 +438,7 @@ TEST_F(DesignTest, ItemsWithUnknownTagsOnlyClickAndSaySo) {
     EXPECT_EQ(brush->getColor(), (Color3B{255, 0, 0}));
     EXPECT_EQ(brush->getTextureFile(), "Main_Brush_1.png");
     EXPECT_EQ(brush->getBlendFunc(), kBlendNormal);
-    EXPECT_EQ(studio->state().Sticker_Count, 0);
+    EXPECT_EQ(studio->state().stickerCount, 0);
     EXPECT_EQ(shownStrips(), (std::vector<ZylScroll*>{Paint1_Button_Panel_Menu, Paint2_Button_Panel_Menu}));
     EXPECT_EQ(soundsPlayed().size(), 9u * 5u + 1u);
     for (const char* line : {"no colour pencil 25", "no brush 13", "no clip art 11", "no clip art 0", "unknown tab 6",
@@ -459,13 +459,13 @@ TEST_F(DesignTest, MissingPicturesLeaveAStudioThatPaintsNothingAndPlacesNoSticke
     studio->Brush_Menu_Touch(stray);
     // A touch where an empty sticker would lie selects nothing, and the empty brush paints nothing.
     down({370, 450});
-    EXPECT_EQ(studio->state().Selected_Sticker, 0);
+    EXPECT_EQ(studio->state().selectedSticker, 0);
     up({370, 450});
     stroke({100, 600}, {300, 600});
     stray->setTag(105);
     studio->Scrolling_Menu_Touch(stray);
     frames(2);
-    EXPECT_EQ(studio->state().Sticker_Count, 0);
+    EXPECT_EQ(studio->state().stickerCount, 0);
     EXPECT_EQ(paintedPixels(), 0);
     EXPECT_TRUE(logContains("Category1_Clip_Art_1.png is missing"));
     EXPECT_TRUE(logContains("Category2_Clip_Art_2.png is missing"));
@@ -561,7 +561,7 @@ TEST_F(DesignTest, StrokesPaintOnlyWhatTheCanvasShowsWhereverTheFingerGoes) {
         move(c.to);
         up(c.to);
         // The rainbow moves on as if every stamp had been drawn.
-        EXPECT_EQ(studio->state().Rainbow_Color, rainbowAfter(stamps));
+        EXPECT_EQ(studio->state().rainbowColour, rainbowAfter(stamps));
         for (Vec2 at : c.painted) EXPECT_NE(canvasAt(at).a, 0) << at.x << "," << at.y;
         if (c.painted.empty()) {
             EXPECT_EQ(paintedPixels(), dot);

@@ -78,7 +78,7 @@ TEST_F(ExamInstrumentsTest, LiftingTheStethoscopeEarlyLeavesTheMarkUnticked) {
 TEST_F(ExamInstrumentsTest, TheCuffOpensTheBloodPressureCheckOnceAndTheRoomComesBack) {
     open(2);
     fw::Scene* roomScene = running();
-    press(Tool::Blood_Pressure);
+    press(Tool::BloodPressure);
     EXPECT_TRUE(parts.markers[kMarkBloodPressure]->isVisible());
     dragTo(marker(kMarkBloodPressure));
     move(finger);  // a further move changes nothing: the room's touches are off
@@ -324,7 +324,7 @@ TEST_F(ExamInstrumentsTest, ADoseLetGoOffTheMouthIsPutAwayAndOfferedAgain) {
 
 TEST_F(ExamInstrumentsTest, TheBackKeyInTheBloodPressureCheckLeavesItOnce) {
     open(1);
-    press(Tool::Blood_Pressure);
+    press(Tool::BloodPressure);
     dragTo(marker(kMarkBloodPressure));
     frames(2);
     ASSERT_EQ(runningLayerClass(), "Blood_Pressure");

@@ -395,7 +395,7 @@ TEST_F(ExamRoomTest, OpeningTheNoteRemovesTheHintArrowForGood) {
 
 TEST_F(ExamRoomTest, ArmedSoundsPlayInFlagOrder) {
     open(1);
-    for (int f : {Sound::Plaster, Sound::Splinter_Crack, Sound::Splinter_Ouch, Sound::Heartbeat, Sound::Cleaning})
+    for (int f : {Sound::Plaster, Sound::SplinterCrack, Sound::SplinterOuch, Sound::Heartbeat, Sound::Cleaning})
         Play_Area::TestAccess::armSound(*room, f);
     const auto from = director().audio().events().size();
     room->Sound_Effect_Play_Action();
@@ -442,7 +442,7 @@ TEST_F(ExamRoomTest, HeartRateCountsSixNumbersThenCelebrates) {
 TEST_F(ExamRoomTest, BloodPressureCheckComesBackAtTheNextPoll) {
     open(1);
     fw::Scene* roomScene = running();
-    press(Tool::Blood_Pressure);  // its button disables the tray
+    press(Tool::BloodPressure);  // its button disables the tray
     dragTo(parts.markers[kMarkBloodPressure]->getPosition());
     frames(2);
     EXPECT_EQ(runningLayerClass(), "Blood_Pressure");
@@ -620,7 +620,7 @@ TEST_F(ExamRoomTest, AFullNoteCelebratesOncePerVisitAndEveryToolGoesOnWorking) {
     EXPECT_EQ(faceImage(), "Monster1_Happy.png");
     EXPECT_EQ(played("GoodJob.mp3"), 1);
 
-    seconds(3.5);  // the burst is over and the face goes back to normal as the Parts have it
+    seconds(3.5);  // the burst is over and the face goes back to normal, as in any reaction
     EXPECT_EQ(stars(), nullptr);
     seconds(2);
     EXPECT_EQ(faceImage(), "Monster1_Normal.png");

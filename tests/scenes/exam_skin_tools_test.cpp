@@ -318,7 +318,7 @@ TEST_F(ExamSkinToolsTest, EyeDropsThenTheLaserBurnTheSpotsAway) {
         EXPECT_EQ(played("EyeLaser.mp3"), lasers);
         lift();
 
-        press(Tool::Eye_Operation);
+        press(Tool::EyeOperation);
         const Vec2 left = parts.leftEye->getPosition();
         dragTo({left.x + 115, left.y + 145});
         EXPECT_TRUE(near(parts.dropperTip->getPosition(), left));

@@ -32,7 +32,7 @@ TEST_F(ExamTouchTest, ATapOnAToolButtonArmsAndDisarmsInOneTouch) {
     };
     const std::vector<Case> cases = {
         {Tool::Tweezers, "Crack_Help.png", false},  {Tool::Cotton, "Injury_Help.png", false},
-        {Tool::Bandaid, "BandAid_Help.png", false}, {Tool::Eye_Operation, "Eyedrop_Help.png", true},
+        {Tool::Bandaid, "BandAid_Help.png", false}, {Tool::EyeOperation, "Eyedrop_Help.png", true},
         {Tool::Plaster, "Blank_Help.png", false},
     };
     for (const auto& c : cases) {
@@ -91,7 +91,7 @@ TEST_F(ExamTouchTest, EyesFollowTheFingerFromEachPatientsPoints) {
 TEST_F(ExamTouchTest, TheXrayViewerFollowsAboveTheTrayAndGoesHome) {
     open(1);
     touchAt({670, 260});
-    EXPECT_TRUE(room->isArmed(Grab::Xray_Viewer));
+    EXPECT_TRUE(room->isArmed(Grab::XrayViewer));
     dragTo({400, 600}, 3);
     EXPECT_TRUE(near(parts.xrayViewer->getPosition(), {400, 600}));
     EXPECT_TRUE(near(parts.xrayLens->getPosition(), {390, 705}));
@@ -108,7 +108,7 @@ TEST_F(ExamTouchTest, TheXrayViewerFollowsAboveTheTrayAndGoesHome) {
 
 TEST_F(ExamTouchTest, APlateTouchKeepsThePlateUntilATouchElsewhere) {
     open(1);
-    use(Tool::Eye_Operation, {400, 600});
+    use(Tool::EyeOperation, {400, 600});
     seconds(0.2);
     EXPECT_TRUE(near(parts.plate->getPosition(), {675, 285}));
     tap({592, 290});  // on the plate, clear of the X-ray viewer

@@ -221,7 +221,7 @@ TEST_F(StripTest, OnlyTheFingerHoldingTheStripDragsIt) {
     EXPECT_FLOAT_EQ(stripX(s), 450.f);
 }
 
-TEST_F(StripTest, SnapsBackToEitherEndIn0_1Seconds) {
+TEST_F(StripTest, SnapsBackToEitherEndInATenthOfASecond) {
     struct Case {
         const char* what;
         std::vector<float> xs;

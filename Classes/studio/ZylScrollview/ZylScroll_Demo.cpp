@@ -30,7 +30,7 @@ bool ZylScroll_Demo::init() {
     auto pencil = [&](int i, const char* outline, bool withCallback) {
         const char* file = i == 1 ? "eraser.png" : i == 2 ? "multicolor.png" : outline;
         fw::MenuItemImage* item = withCallback
-            ? fw::MenuItemImage::create(file, file, this, &ZylScroll_Demo::Pencil_Menu_Touch)
+            ? fw::MenuItemImage::create(file, file, this, &ZylScroll_Demo::pencilMenuTouch)
             : fw::MenuItemImage::create(file, file);
         item->setScale(ds.sx, ds.sy);
         if (!withCallback && i >= 3) {
@@ -50,28 +50,28 @@ bool ZylScroll_Demo::init() {
     for (int i = 1; i <= 10; ++i) {
         char file[40];
         std::snprintf(file, sizeof file, "Category1_Clip_Art_%d.png", i);
-        auto* item = fw::MenuItemImage::create(file, file, this, &ZylScroll_Demo::Clip_Art_Menu_Touch);
+        auto* item = fw::MenuItemImage::create(file, file, this, &ZylScroll_Demo::clipArtMenuTouch);
         item->setScale(ds.sx, ds.sy);
         item->setTag(3000 + i);
         clipArt.push_back(item);
     }
 
     // The outlines are added after the bodies so that their menu is asked first.
-    Pencil_Body_Strip = ZylScroll::create(bodies, spacing, ds.at(100, 190));
-    Pencil_Pick_Strip = ZylScroll::create(picks, spacing, ds.at(100, 190));
+    pencilBodyStrip_ = ZylScroll::create(bodies, spacing, ds.at(100, 190));
+    pencilPickStrip_ = ZylScroll::create(picks, spacing, ds.at(100, 190));
     // Above the panels, so that both kinds of thumbnail can be seen at once.
-    Clip_Art_Strip = ZylScroll::create(clipArt, spacing, ds.at(100, 420));
-    for (ZylScroll* strip : {Pencil_Body_Strip, Pencil_Pick_Strip, Clip_Art_Strip})
+    clipArtStrip_ = ZylScroll::create(clipArt, spacing, ds.at(100, 420));
+    for (ZylScroll* strip : {pencilBodyStrip_, pencilPickStrip_, clipArtStrip_})
         if (strip) addChild(strip);
     return true;
 }
 
-void ZylScroll_Demo::Pencil_Menu_Touch(fw::Object* item) {
+void ZylScroll_Demo::pencilMenuTouch(fw::Object* item) {
     auto* node = dynamic_cast<fw::Node*>(item);
     fw::log("ZylScroll_Demo: pencil %d at (%.1f, %.1f)", node ? node->getTag() - 2000 : 0, getposX, getposY);
 }
 
-void ZylScroll_Demo::Clip_Art_Menu_Touch(fw::Object* item) {
+void ZylScroll_Demo::clipArtMenuTouch(fw::Object* item) {
     auto* node = dynamic_cast<fw::Node*>(item);
     fw::log("ZylScroll_Demo: clip art %d at (%.1f, %.1f)", node ? node->getTag() - 3000 : 0, getposX, getposY);
 }

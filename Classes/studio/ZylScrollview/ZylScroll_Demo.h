@@ -12,16 +12,16 @@ public:
     static ZylScroll_Demo* create();
     bool init() override;
 
-    void Pencil_Menu_Touch(fw::Object* item);
-    void Clip_Art_Menu_Touch(fw::Object* item);
+    void pencilMenuTouch(fw::Object* item);
+    void clipArtMenuTouch(fw::Object* item);
 
     // Read-only, for tests.
-    const ZylScroll* bodyStrip() const { return Pencil_Body_Strip; }
-    const ZylScroll* pickStrip() const { return Pencil_Pick_Strip; }
-    const ZylScroll* clipArtStrip() const { return Clip_Art_Strip; }
+    const ZylScroll* bodyStrip() const { return pencilBodyStrip_; }
+    const ZylScroll* pickStrip() const { return pencilPickStrip_; }
+    const ZylScroll* clipArtStrip() const { return clipArtStrip_; }
 
 private:
-    ZylScroll* Pencil_Body_Strip = nullptr;
-    ZylScroll* Pencil_Pick_Strip = nullptr;
-    ZylScroll* Clip_Art_Strip = nullptr;
+    ZylScroll* pencilBodyStrip_ = nullptr;
+    ZylScroll* pencilPickStrip_ = nullptr;
+    ZylScroll* clipArtStrip_ = nullptr;
 };

@@ -90,6 +90,11 @@ public:
     // default moves the quads and draws them.
     virtual void drawAt(std::span<const DrawQuad> quads, Image& target, int originX, int originY);
     virtual void clear(Image& target, Color4B color) = 0;
+    // A whole frame: target filled with `clearColour`, then the quads drawn as
+    // drawAt draws them. The default does just that; the software renderer
+    // clears inside its bands, or not at all when the first quad hides it.
+    virtual void drawCleared(std::span<const DrawQuad> quads, Image& target, Color4B clearColour, int originX = 0,
+                             int originY = 0);
     // Bytes the backend keeps of pictures already resampled to the size they
     // are drawn at (see makeSoftwareRenderer).
     virtual std::size_t preparedBytes() const { return 0; }

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -62,6 +63,13 @@ void solveEdge(double a, double b, double t, double& lo, double& hi) {
     if (a > 0) lo = std::max(lo, (t - b) / a);
     else if (a < 0) hi = std::min(hi, (t - b) / a);
     else if (!(b > t)) hi = -std::numeric_limits<double>::infinity();
+}
+
+// Narrows (lo, hi) to the x with from < k x + c < to.
+void within(double k, double c, double from, double to, double& lo, double& hi) {
+    if (k > 0) lo = std::max(lo, (from - c) / k), hi = std::min(hi, (to - c) / k);
+    else if (k < 0) lo = std::max(lo, (to - c) / k), hi = std::min(hi, (from - c) / k);
+    else if (!(c > from && c < to)) hi = -std::numeric_limits<double>::infinity();
 }
 
 // Scratch space of one drawing thread, kept between frames so drawing allocates nothing.
@@ -158,6 +166,80 @@ struct PreparedImage {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> asked;
     std::uint64_t lastSeen = 0;
     bool seen = false;  // anything at all asked of this picture yet
+};
+
+// Where a picture is clear, opaque or neither, row by row, so that blending
+// skips its clear runs and copies its opaque ones without looking at texels,
+// and rotated quads sample only where something is. Made once per version,
+// and only for a version drawn in two draws: a canvas painted every frame
+// would pay for a scan each time and never gain from it.
+struct PictureShape {
+    enum Kind : std::uint8_t { Clear, Opaque, Mixed };
+    struct Run {
+        std::int32_t begin, end;  // texels [begin, end) of the row
+        Kind kind;
+    };
+    std::uint64_t version = 0;
+    const std::uint8_t* pixels = nullptr;
+    int width = 0, height = 0;
+    std::uint64_t firstSeen = 0, lastUsed = 0;
+    bool built = false;
+    // Texels that are not clear lie in [x0, x1] x [y0, y1]; x1 < x0 when none is.
+    int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
+    std::vector<std::int32_t> rowRuns;  // row y's runs are runs[rowRuns[y] .. rowRuns[y + 1])
+    std::vector<Run> runs;
+    // Walking the runs costs more than the vector kernels' own tests save
+    // unless a good part of the picture is clear (measured on the benchmark's
+    // rounded sprites, a fifth clear, and on the game's tools).
+    bool blendByRuns = false;
+
+    // Runs shorter than a vector or two are not worth a call of their own.
+    static constexpr int kMinRun = 16;
+
+    void build(const Image& img) {
+        built = true;
+        rowRuns.assign(1, 0);
+        runs.clear();
+        x0 = img.width, x1 = -1, y0 = img.height, y1 = -1;
+        for (int y = 0; y < img.height; ++y) {
+            const std::uint8_t* row = img.row(y);
+            const std::size_t first = runs.size();
+            for (int x = 0; x < img.width;) {
+                const Kind k = kindOf(detail::loadPx(row + x * 4));
+                int e = x + 1;
+                while (e < img.width && kindOf(detail::loadPx(row + e * 4)) == k) ++e;
+                addRun(first, {x, e, e - x < kMinRun ? Mixed : k});
+                x = e;
+            }
+            for (std::size_t i = first; i < runs.size(); ++i) {
+                if (runs[i].kind == Clear) continue;
+                x0 = std::min(x0, static_cast<int>(runs[i].begin)), x1 = std::max(x1, static_cast<int>(runs[i].end) - 1);
+                y0 = std::min(y0, y), y1 = y;
+            }
+            rowRuns.push_back(static_cast<std::int32_t>(runs.size()));
+        }
+        std::size_t clear = 0;
+        for (const Run& r : runs)
+            if (r.kind == Clear) clear += static_cast<std::size_t>(r.end - r.begin);
+        blendByRuns = clear * 3 >= static_cast<std::size_t>(img.width) * img.height;
+    }
+    // True when every texel of [tx0, tx1] x [ty0, ty1] is opaque.
+    bool opaqueOver(int tx0, int tx1, int ty0, int ty1) const {
+        for (int y = ty0; y <= ty1; ++y) {
+            bool covered = false;
+            for (std::int32_t i = rowRuns[y]; i < rowRuns[y + 1]; ++i)
+                if (runs[i].kind == Opaque && runs[i].begin <= tx0 && runs[i].end > tx1) covered = true;
+            if (!covered) return false;
+        }
+        return true;
+    }
+
+private:
+    static Kind kindOf(detail::Px p) { return p == 0 ? Clear : detail::alphaOf(p) == 255 ? Opaque : Mixed; }
+    void addRun(std::size_t first, Run r) {
+        if (runs.size() > first && runs.back().kind == r.kind) runs.back().end = r.end;
+        else runs.push_back(r);
+    }
 };
 
 // Workers that draw horizontal bands of one frame beside the calling thread.
@@ -264,9 +346,26 @@ public:
 
     std::size_t preparedBytes() const override { return preparedBytes_; }
 
-    void draw(std::span<const DrawQuad> quads, Image& target) override { drawAt(quads, target, 0, 0); }
+    void draw(std::span<const DrawQuad> quads, Image& target) override { drawFrame(quads, target, 0, 0, nullptr); }
 
     void drawAt(std::span<const DrawQuad> quads, Image& image, int originX, int originY) override {
+        drawFrame(quads, image, originX, originY, nullptr);
+    }
+
+    void drawCleared(std::span<const DrawQuad> quads, Image& image, Color4B clearColour, int originX,
+                     int originY) override {
+        const Px colour = premultiplied(clearColour);
+        drawFrame(quads, image, originX, originY, &colour);
+    }
+
+    void clear(Image& target, Color4B color) override {
+        if (target.empty() || target.pixels.size() != static_cast<std::size_t>(target.width) * target.height * 4) return;
+        fillRows(target, 0, target.height, premultiplied(color));
+    }
+
+private:
+    // Draws the quads, over the target's pixels or, given a colour, over that.
+    void drawFrame(std::span<const DrawQuad> quads, Image& image, int originX, int originY, const Px* clearTo) {
         if (image.empty()) return;
         // Quads are set up in their own pixels and only land `origin` further
         // on, so that where a picture sits in the target changes none of its pixels.
@@ -284,8 +383,14 @@ public:
         prepared_.clear();
         taps_.clear();
         for (const DrawQuad& q : quads) prepare(q, target);
-        if (prepared_.empty()) return;
-        const Frame frame{image, originX, originY};
+        if (prepared_.empty()) {
+            if (clearTo) fillRows(image, 0, image.height, *clearTo);
+            return;
+        }
+        // The clear happens in each band just before its quads, while its
+        // rows are in the cache, and not at all under a first quad that
+        // leaves nothing of it.
+        const Frame frame{image, originX, originY, clearTo && !hidesTarget(prepared_.front(), target), clearTo ? *clearTo : 0};
 
         // Bands short enough for their rows of the target to stay in the
         // processor's cache while every quad over them is drawn, so layers of
@@ -308,15 +413,6 @@ public:
         });
     }
 
-    void clear(Image& target, Color4B color) override {
-        if (target.empty() || target.pixels.size() != static_cast<std::size_t>(target.width) * target.height * 4) return;
-        const Px p = premultiplied(color);
-        std::uint8_t* out = target.pixels.data();
-        const std::size_t n = static_cast<std::size_t>(target.width) * target.height;
-        for (std::size_t i = 0; i < n; ++i) detail::storePx(out + i * 4, p);
-    }
-
-private:
     static constexpr int kBandsPerThread = 3;
     static constexpr int kMinBandRows = 8;
     static constexpr std::size_t kBandBytes = std::size_t{256} << 10;
@@ -325,6 +421,8 @@ private:
     struct Frame {
         Image& image;
         int ox = 0, oy = 0;
+        bool clear = false;  // rows are filled with clearColour before the quads
+        Px clearColour = 0;
         std::uint8_t* row(int y) const { return image.row(y + oy) + static_cast<std::ptrdiff_t>(ox) * 4; }
     };
 
@@ -353,7 +451,34 @@ private:
         std::ptrdiff_t tapsAt = -1;
         PreparedCopy* copy = nullptr;
         bool fill = false;
+        const PictureShape* shape = nullptr;  // of the picture, when made
+        // Rotated and sheared ones: samples are clear outside texel space's
+        // (cu0, cu1) x (cv0, cv1), so the pixels there are left out.
+        bool trimmed = false;
+        double cu0 = 0, cu1 = 0, cv0 = 0, cv1 = 0;
     };
+
+    static void fillRows(Image& image, int y0, int y1, Px colour) {
+        if (y1 <= y0) return;
+        // The pixels' stores could alias the picture's width: a count of our own keeps the loop in vectors.
+        const std::size_t n = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(y1 - y0);
+        std::uint8_t* out = image.row(y0);
+        for (std::size_t i = 0; i < n; ++i) detail::storePx(out + i * 4, colour);
+    }
+
+    // True when the quad, drawn first, sets every pixel of the target to a
+    // colour of its own whatever was there.
+    bool hidesTarget(const Quad& s, const Image& target) const {
+        if (!s.axisAligned || s.kind != BlendKind::Normal || s.px0 != -originX_ || s.py0 != -originY_ ||
+            s.px1 != target.width - originX_ || s.py1 != target.height - originY_)
+            return false;
+        if (s.solid) return detail::alphaOf(s.solidColor) == 255;
+        return s.mod.a == 255 && s.shape && s.shape->opaqueOver(s.tex.x0, s.tex.x1, s.tex.y0, s.tex.y1);
+    }
+    const PictureShape* shapeFor(const DrawQuad& q);
+    static void trimToContent(Quad& s);
+    static void blendRuns(const Quad& s, const PictureShape& shape, int texRow, int tx, int n, std::uint8_t* out,
+                          const std::uint8_t* in);
 
     static Px premultiplied(Color4B c) {
         return detail::makePx(detail::div255(c.r * c.a), detail::div255(c.g * c.a), detail::div255(c.b * c.a), c.a);
@@ -371,6 +496,7 @@ private:
     void forgetIdle();
     // Target rows [y0, y1) of every prepared quad, in order.
     void raster(Scratch& sc, const Frame& target, int y0, int y1) const {
+        if (target.clear) fillRows(target.image, y0, y1, target.clearColour);
         y0 -= target.oy, y1 -= target.oy;
         for (const Quad& s : prepared_) {
             if (s.rowEnd <= y0 || s.rowBegin >= y1) continue;
@@ -405,6 +531,7 @@ private:
     std::uint64_t drawNumber_ = 0;
     int originX_ = 0, originY_ = 0;  // of the draw being set up
     std::unordered_map<const Image*, PreparedImage> preparedImages_;
+    std::unordered_map<const Image*, PictureShape> shapes_;
     TexelPool pool_;
 };
 
@@ -466,6 +593,11 @@ void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
         const detail::TexelSpan span = detail::texelsTouched(r, img.width, img.height);
         s.tex.x0 = span.x0, s.tex.x1 = span.x1, s.tex.y0 = span.y0, s.tex.y1 = span.y1;
         if (s.tex.x1 < s.tex.x0 || s.tex.y1 < s.tex.y0) return;  // no texel of the picture inside src
+        s.shape = shapeFor(q);
+        // Nothing but clear texels to sample: under these blends, nothing to draw.
+        if (s.shape && s.skipTransparent &&
+            (s.shape->x1 < s.tex.x0 || s.shape->x0 > s.tex.x1 || s.shape->y1 < s.tex.y0 || s.shape->y0 > s.tex.y1))
+            return;
         s.umin = r.minX();
         s.umax = r.maxX();
         s.vmin = r.minY();
@@ -509,6 +641,7 @@ void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
     s.rowEnd = clampToInt(std::ceil(yhi) + 1, s.clipY0, s.clipY1);
     if (s.rowEnd <= s.rowBegin) return;
     if (axisAligned && !prepareAxisAligned(s, q, target)) return;
+    if (!axisAligned && s.shape && s.skipTransparent) trimToContent(s);
     prepared_.push_back(s);
 }
 
@@ -721,6 +854,7 @@ PreparedCopy* SoftwareRenderer::makeCopy(PreparedImage& record, const Quad& s, c
 }
 
 void SoftwareRenderer::forgetIdle() {
+    std::erase_if(shapes_, [&](const auto& e) { return e.second.lastUsed + kIdleDraws < drawNumber_; });
     for (auto it = preparedImages_.begin(); it != preparedImages_.end();) {
         PreparedImage& r = it->second;
         std::erase_if(r.copies, [&](const std::unique_ptr<PreparedCopy>& c) {
@@ -734,6 +868,81 @@ void SoftwareRenderer::forgetIdle() {
         else ++it;
     }
     pool_.release(drawNumber_ > kPoolDraws ? drawNumber_ - kPoolDraws : 0, budget_ - std::min(budget_, preparedBytes_));
+}
+
+const PictureShape* SoftwareRenderer::shapeFor(const DrawQuad& q) {
+    if (q.imageVersion == 0) return nullptr;  // texels that may change unannounced
+    const Image& img = *q.image;
+    PictureShape& shape = shapes_[q.image];
+    if (shape.version != q.imageVersion || shape.pixels != img.pixels.data() || shape.width != img.width ||
+        shape.height != img.height) {
+        // Another version in this very draw keeps what an earlier quad reads.
+        if (shape.lastUsed == drawNumber_ && shape.firstSeen != 0) return nullptr;
+        shape = PictureShape{};
+        shape.version = q.imageVersion;
+        shape.pixels = img.pixels.data();
+        shape.width = img.width, shape.height = img.height;
+        shape.firstSeen = drawNumber_;
+    }
+    shape.lastUsed = drawNumber_;
+    if (!shape.built && shape.firstSeen < drawNumber_) shape.build(img);
+    return shape.built ? &shape : nullptr;
+}
+
+void SoftwareRenderer::trimToContent(Quad& s) {
+    // A sample (u, v) mixes the two texels either side of u - 0.5, clamped to
+    // the view; it is clear when both lie left of the first column with
+    // anything in it, or right of the last (and so for rows). The margin is
+    // far more than the samplers' rounding of positions.
+    constexpr double kMargin = 1.0 / 32;
+    const double inf = std::numeric_limits<double>::infinity();
+    auto side = [&](int first, int last, int lo, int hi, double& from, double& to) {
+        const double l = std::max(first, lo) - 1 - kMargin, r = std::min(last, hi) + 1 + kMargin;
+        from = l >= lo ? l + 0.5 : -inf;
+        to = r <= hi ? r + 0.5 : inf;
+    };
+    side(s.shape->x0, s.shape->x1, s.tex.x0, s.tex.x1, s.cu0, s.cu1);
+    side(s.shape->y0, s.shape->y1, s.tex.y0, s.tex.y1, s.cv0, s.cv1);
+    s.trimmed = std::isfinite(s.cu0) || std::isfinite(s.cu1) || std::isfinite(s.cv0) || std::isfinite(s.cv1);
+}
+
+void SoftwareRenderer::blendRuns(const Quad& s, const PictureShape& shape, int texRow, int tx, int n,
+                                 std::uint8_t* out, const std::uint8_t* in) {
+    const bool copyOpaque = s.kind == BlendKind::Normal && s.mod.identity();
+    // Blends are widened to whole vectors (over clear or opaque texels, which
+    // they draw as skipping or copying would), so that no short run is left
+    // to the plain loop: kVector covers every kernel set's width.
+    constexpr int kVector = 8;
+    constexpr int kMinCopy = 64;
+    int done = 0;                     // pixels before this are drawn
+    int pending = 0, pendingEnd = 0;  // pixels to blend, gathered across runs
+    auto flush = [&] {
+        if (pendingEnd <= pending) return;
+        const int end = std::min(n, pending + ((pendingEnd - pending + kVector - 1) & ~(kVector - 1)));
+        detail::blendSpan(s.kind, s.blend, out + pending * 4, in + pending * 4, end - pending, s.mod);
+        done = end;
+        pending = pendingEnd = 0;
+    };
+    const std::size_t row = static_cast<std::size_t>(texRow);
+    for (std::int32_t i = shape.rowRuns[row]; i < shape.rowRuns[row + 1]; ++i) {
+        const PictureShape::Run& r = shape.runs[static_cast<std::size_t>(i)];
+        if (r.begin - tx >= n) break;
+        const int b = std::min(r.end - tx, n);
+        if (r.kind == PictureShape::Clear && s.skipTransparent) {
+            flush();
+        } else if (r.kind == PictureShape::Opaque && copyOpaque && r.end - r.begin >= kMinCopy) {
+            flush();
+            const int a = std::max(r.begin - tx, done);
+            if (b > a) std::memcpy(out + a * 4, in + a * 4, static_cast<std::size_t>(b - a) * 4);
+        } else {
+            const int a = std::max(r.begin - tx, done);
+            if (b <= a) continue;
+            if (pendingEnd <= pending) pending = a;
+            pendingEnd = b;
+        }
+        done = std::max(done, b);
+    }
+    flush();
 }
 
 void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, const Frame& target, int y0, int y1) const {
@@ -768,9 +977,12 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, const Frame& 
     if (s.whole) {
         // Whole texels onto whole pixels: no filtering, straight from the texture rows.
         const int tx = s.wholeX, ty = s.wholeY - py0;
-        for (int y = ry0; y < ry1; ++y)
-            detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4,
-                              tex.row(y + ty) + static_cast<std::size_t>(tx) * 4, n, s.mod);
+        for (int y = ry0; y < ry1; ++y) {
+            std::uint8_t* out = target.row(y) + px0 * 4;
+            const std::uint8_t* in = tex.row(y + ty) + static_cast<std::size_t>(tx) * 4;
+            if (s.shape && s.shape->blendByRuns) blendRuns(s, *s.shape, y + ty, tx, n, out, in);
+            else detail::blendSpan(s.kind, s.blend, out, in, n, s.mod);
+        }
         return;
     }
 
@@ -870,13 +1082,26 @@ void SoftwareRenderer::drawGeneral(const Quad& s, Scratch& sc, const Frame& targ
         }
         const int a = xo0, b = xo1, m = b - a;
         std::uint8_t* row = target.row(y);
+        // [ca, cb): the pixels of the span whose samples may be other than clear.
+        int ca = a, cb = b;
+        if (s.trimmed) {
+            double tlo = -std::numeric_limits<double>::infinity(), thi = std::numeric_limits<double>::infinity();
+            within(inv.a, ur, s.cu0, s.cu1, tlo, thi);
+            within(inv.b, vr, s.cv0, s.cv1, tlo, thi);
+            if (!(thi > tlo)) continue;
+            ca = floorIn(tlo - 0.5, a, b);
+            cb = std::min(b, ceilIn(thi - 0.5, a, b) + 1);
+            if (cb <= ca) continue;
+        }
 
-        // Samples for the whole span, fringe included; the sampler clamps at the texture's edges.
+        // Samples for the span, fringe included, placed as for the whole span
+        // whatever part is trimmed; the sampler clamps at the texture's edges.
         if (fastAffine) {
             const double xc = a + 0.5;
-            detail::sampleAffineSpan(s.tex, inv.a * xc + ur - 0.5, inv.b * xc + vr - 0.5, inv.a, inv.b, m, buf);
+            detail::sampleAffineRange(s.tex, inv.a * xc + ur - 0.5, inv.b * xc + vr - 0.5, inv.a, inv.b, m, ca - a,
+                                      cb - a, buf);
         } else if (!s.solid) {
-            for (int k = 0; k < m; ++k) {
+            for (int k = ca - a; k < cb - a; ++k) {
                 const double xc = a + k + 0.5;
                 buf[k] = samplePixel(s, inv.a * xc + ur, inv.b * xc + vr);
             }
@@ -892,10 +1117,10 @@ void SoftwareRenderer::drawGeneral(const Quad& s, Scratch& sc, const Frame& targ
         if (fadeable) {
             // Fading the fringe's samples by their coverage turns the whole span into one blend.
             if (s.solid) std::fill(buf, buf + m, s.solidColor);
-            for (int x = a; x < xi0; ++x) buf[x - a] = detail::fadePx(buf[x - a], coverage(x));
-            for (int x = xi1; x < b; ++x) buf[x - a] = detail::fadePx(buf[x - a], coverage(x));
-            detail::blendSpan(s.kind, s.blend, row + a * 4, reinterpret_cast<const std::uint8_t*>(buf), m,
-                              s.solid ? Modulate{} : s.mod);
+            for (int x = ca; x < std::min(xi0, cb); ++x) buf[x - a] = detail::fadePx(buf[x - a], coverage(x));
+            for (int x = std::max(xi1, ca); x < cb; ++x) buf[x - a] = detail::fadePx(buf[x - a], coverage(x));
+            detail::blendSpan(s.kind, s.blend, row + ca * 4, reinterpret_cast<const std::uint8_t*>(buf + (ca - a)),
+                              cb - ca, s.solid ? Modulate{} : s.mod);
             continue;
         }
         auto fringe = [&](int from, int to) {
@@ -907,14 +1132,15 @@ void SoftwareRenderer::drawGeneral(const Quad& s, Scratch& sc, const Frame& targ
                 detail::storePx(row + x * 4, detail::blendPixelCovered(s.kind, s.blend, p, detail::loadPx(row + x * 4), c));
             }
         };
-        fringe(a, xi0);
-        if (xi1 > xi0) {
-            if (s.solid) detail::blendSolidSpan(s.kind, s.blend, row + xi0 * 4, s.solidColor, xi1 - xi0);
+        const int i0 = std::max(xi0, ca), i1 = std::min(xi1, cb);
+        fringe(ca, std::min(xi0, cb));
+        if (i1 > i0) {
+            if (s.solid) detail::blendSolidSpan(s.kind, s.blend, row + i0 * 4, s.solidColor, i1 - i0);
             else
-                detail::blendSpan(s.kind, s.blend, row + xi0 * 4, reinterpret_cast<const std::uint8_t*>(buf + (xi0 - a)),
-                                  xi1 - xi0, s.mod);
+                detail::blendSpan(s.kind, s.blend, row + i0 * 4, reinterpret_cast<const std::uint8_t*>(buf + (i0 - a)),
+                                  i1 - i0, s.mod);
         }
-        fringe(xi1, b);
+        fringe(std::max(xi1, ca), cb);
     }
 }
 
@@ -925,6 +1151,12 @@ void moveQuads(std::span<DrawQuad> quads, int dx, int dy) {
         q.toTarget = Affine::translation(static_cast<float>(dx), static_cast<float>(dy)) * q.toTarget;
         if (q.clipped) q.clip = {q.clip.x0 + dx, q.clip.y0 + dy, q.clip.x1 + dx, q.clip.y1 + dy};
     }
+}
+
+void RenderBackend::drawCleared(std::span<const DrawQuad> quads, Image& target, Color4B clearColour, int originX,
+                                int originY) {
+    clear(target, clearColour);
+    drawAt(quads, target, originX, originY);
 }
 
 void RenderBackend::drawAt(std::span<const DrawQuad> quads, Image& target, int originX, int originY) {

@@ -318,27 +318,36 @@ std::int32_t affineFixedStart(double f, double d, int i) {
 std::int32_t affineFixedStep(double d) { return static_cast<std::int32_t>(std::lround(d * 65536)); }
 
 void sampleAffineSpan(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+    sampleAffineRange(t, fx, fy, dx, dy, n, 0, n, out);
+}
+
+void sampleAffineRange(const TexView& t, double fx, double fy, double dx, double dy, int n, int first, int end,
+                       Px* out) {
+    first = std::max(first, 0), end = std::min(end, n);
     if (!simd::portable()) {
-        simd::sampleAffine(t, fx, fy, dx, dy, n, out);
+        simd::sampleAffine(t, fx, fy, dx, dy, n, first, end, out);
         return;
     }
     int from, to;
     affineInsideRun(t, fx, fy, dx, dy, n, from, to);
-    auto clamped = [&](int first, int end) {
-        for (int k = first; k < end; ++k) {
+    auto clamped = [&](int a, int b) {
+        for (int k = a; k < b; ++k) {
             std::int32_t offset, wx, wy;
             affineClampedTaps(t, fx, fy, dx, dy, k, 1, &offset, &wx, &wy);
             out[k] = bilinearAt(t, offset, wx, wy);
         }
     };
-    clamped(0, from);
+    clamped(first, std::min(end, from));
     const std::int32_t sx = affineFixedStep(dx), sy = affineFixedStep(dy);
-    for (int b = 0; b < to - from; b += kAffineBlock) {
-        std::int32_t px = affineFixedStart(fx, dx, from + b), py = affineFixedStart(fy, dy, from + b);
-        for (int i = b; i < std::min(to - from, b + kAffineBlock); ++i, px += sx, py += sy)
+    const int runEnd = std::min(end, to) - from;
+    for (int i = std::max(first, from) - from; i < runEnd;) {
+        const int b = i - i % kAffineBlock, blockEnd = std::min(runEnd, b + kAffineBlock);
+        std::int32_t px = affineFixedStart(fx, dx, from + b) + (i - b) * sx;
+        std::int32_t py = affineFixedStart(fy, dy, from + b) + (i - b) * sy;
+        for (; i < blockEnd; ++i, px += sx, py += sy)
             out[from + i] = bilinearAt(t, ((py >> 16) * t.width + (px >> 16)) * 4, (px >> 9) & 0x7F, (py >> 9) & 0x7F);
     }
-    clamped(to, n);
+    clamped(std::max(first, to), end);
 }
 
 }  // namespace fw::detail

@@ -118,6 +118,11 @@ void mixRows(const Px* h0, const Px* h1, int wy, int n, Px* out);
 // Samples along a row of the target at texel positions (fx + i*dx, fy + i*dy),
 // minus half a texel, not yet clamped. Needs x1 > x0 and y1 > y0.
 void sampleAffineSpan(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out);
+// Only pixels [first, end) of that span, each exactly as the whole span's; out
+// is still the span's pixel 0, and a few pixels beside the range may be
+// written too (out has room for all n).
+void sampleAffineRange(const TexView& t, double fx, double fy, double dx, double dy, int n, int first, int end,
+                       Px* out);
 
 // How every kernel set places those samples, so that all of them take the
 // same texels and weights. The pixels [from, to) of the span whose pairs lie

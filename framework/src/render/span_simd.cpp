@@ -42,7 +42,7 @@ int BlendPlusV(std::uint8_t*, const std::uint8_t*, int, const Modulate&) { retur
 int BlendInvertV(std::uint8_t*, const std::uint8_t*, int, const Modulate&) { return 0; }
 int FilterRowV(const std::uint8_t*, const std::int32_t*, const std::int32_t*, int, Px*) { return 0; }
 int MixRowsV(const Px*, const Px*, int, int, Px*) { return 0; }
-int SampleAffineV(const TexView&, double, double, double, double, int, Px*) { return 0; }
+int SampleAffineV(const TexView&, double, double, double, double, int, int, int, Px*) { return 0; }
 #else
 
 using D32 = hn::ScalableTag<std::uint32_t>;
@@ -414,12 +414,20 @@ void sampleInside(DW dw, const TexView& t, double fx, double fy, double dx, doub
 
 }  // namespace affine
 
-int SampleAffineV(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
+int SampleAffineV(const TexView& t, double fx, double fy, double dx, double dy, int n, int first, int end, Px* out) {
     int from, to;
     affineInsideRun(t, fx, fy, dx, dy, n, from, to);
-    affine::sampleClamped(D32(), t, fx, fy, dx, dy, 0, from, out);
-    affine::sampleInside(D32(), t, fx, fy, dx, dy, from, 0, to - from, out + from);
-    affine::sampleClamped(D32(), t, fx, fy, dx, dy, to, n, out);
+    affine::sampleClamped(D32(), t, fx, fy, dx, dy, first, std::min(end, from), out);
+    // The part of the run asked for, widened to where the vectors of the
+    // whole run start and end.
+    const int N = static_cast<int>(hn::Lanes(D32()));
+    int a = std::max(first, from) - from, b = std::min(end, to) - from;
+    if (a < b) {
+        a -= a % N;
+        b = std::min(to - from, (b + 3) & ~3);
+        affine::sampleInside(D32(), t, fx, fy, dx, dy, from, a, b, out + from);
+    }
+    affine::sampleClamped(D32(), t, fx, fy, dx, dy, std::max(first, to), end, out);
     return n;
 }
 
@@ -541,8 +549,8 @@ int filterRow(const std::uint8_t* row, const std::int32_t* index, const std::int
     return FW_SIMD_CALL(FilterRowV)(row, index, weights, n, out);
 }
 int mixRows(const Px* h0, const Px* h1, int wy, int n, Px* out) { return FW_SIMD_CALL(MixRowsV)(h0, h1, wy, n, out); }
-int sampleAffine(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out) {
-    return FW_SIMD_CALL(SampleAffineV)(t, fx, fy, dx, dy, n, out);
+int sampleAffine(const TexView& t, double fx, double fy, double dx, double dy, int n, int first, int end, Px* out) {
+    return FW_SIMD_CALL(SampleAffineV)(t, fx, fy, dx, dy, n, first, end, out);
 }
 
 }  // namespace fw::detail::simd

@@ -32,6 +32,7 @@ int blendPlus(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate&
 int blendInvert(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
 int filterRow(const std::uint8_t* row, const std::int32_t* index, const std::int32_t* weights, int n, Px* out);
 int mixRows(const Px* h0, const Px* h1, int wy, int n, Px* out);
-int sampleAffine(const TexView& t, double fx, double fy, double dx, double dy, int n, Px* out);
+// Pixels [first, end) of the span, as sampleAffineRange.
+int sampleAffine(const TexView& t, double fx, double fy, double dx, double dy, int n, int first, int end, Px* out);
 
 }  // namespace fw::detail::simd

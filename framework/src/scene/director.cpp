@@ -303,8 +303,7 @@ bool Director::drawSceneIfChanged(Image& frame) {
         return false;
     if (frame.width != frameW_ || frame.height != frameH_) frame = Image(frameW_, frameH_);
     RenderBackend& backend = renderer();
-    backend.clear(frame, Color4B{0, 0, 0, 255});
-    backend.drawAt(quads, frame, ox, oy);
+    backend.drawCleared(quads, frame, Color4B{0, 0, 0, 255}, ox, oy);
     lastQuads_ = std::move(quads);
     lastTarget_ = frame.pixels.data();
     return true;
@@ -328,13 +327,11 @@ bool Director::drawListChanged(const std::vector<DrawQuad>& quads) {
 void Director::drawScene(RenderBackend& backend, Image& frame) {
     lastTarget_ = nullptr;
     if (frame.width != frameW_ || frame.height != frameH_) frame = Image(frameW_, frameH_);
-    backend.clear(frame, Color4B{0, 0, 0, 255});
-    if (!running_) return;
     std::vector<DrawQuad> quads;
     collectQuads(quads);
     const PixelClip a = designArea();
-    if (fit_ == FitPolicy::Fill) backend.drawAt(quads, frame, a.x0, a.y0);
-    else backend.draw(quads, frame);
+    const bool fill = fit_ == FitPolicy::Fill;
+    backend.drawCleared(quads, frame, Color4B{0, 0, 0, 255}, fill ? a.x0 : 0, fill ? a.y0 : 0);
 }
 
 // ----- input -----

@@ -654,4 +654,228 @@ TEST(SoftwareRenderer, ClearFillsWithPremultipliedColour) {
         for (int x = 0; x < 5; ++x) ASSERT_EQ(getPx(target, x, y), (Color4B{100, 50, 25, 128}));
 }
 
+// Game art: a clear margin around a shape with an opaque middle and a soft
+// rim, and a single-colour variant, placed at (ox, oy) in a w x h picture.
+Image makeArt(int w, int h, int ox, int oy, int cw, int ch) {
+    Image img(w, h);
+    for (int y = oy; y < std::min(h, oy + ch); ++y)
+        for (int x = ox; x < std::min(w, ox + cw); ++x) {
+            const float dx = (x - ox + 0.5f) / cw * 2 - 1, dy = (y - oy + 0.5f) / ch * 2 - 1;
+            const float cover = std::clamp((1 - std::sqrt(dx * dx + dy * dy)) * 4, 0.f, 1.f);
+            const int a = static_cast<int>(cover * 255 + 0.5f);
+            setPx(img, x, y, {static_cast<std::uint8_t>((x * 7 % 256) * a / 255), static_cast<std::uint8_t>((y * 5 % 256) * a / 255),
+                              static_cast<std::uint8_t>(90 * a / 255), static_cast<std::uint8_t>(a)});
+        }
+    return img;
+}
+
+// What the renderer keeps of a picture's clear and opaque runs (once its
+// version has been drawn twice) decides only how much work a quad is: every
+// list must come out as from a picture with no version, which is never
+// looked into, to the bit, on every path and blend, on one and four threads.
+TEST(SoftwareRenderer, ClearAndOpaqueRunsChangeNoPixel) {
+    // Content well inside, touching every edge, a lone texel, in a corner, none at all, and
+    // a wide one whose opaque middle is long enough to be copied.
+    const Image art[] = {makeArt(90, 70, 20, 12, 40, 36), makeArt(60, 50, 0, 0, 60, 50), makeArt(40, 40, 39, 0, 1, 1),
+                         makeArt(70, 64, 50, 44, 30, 30), Image(30, 30),  makeArt(200, 90, 10, 5, 150, 80)};
+    Image opaque = makeArt(64, 48, 0, 0, 64, 48);
+    for (std::size_t i = 3; i < opaque.pixels.size(); i += 4) opaque.pixels[i] = 255;
+    const BlendFunc blends[] = {fw::kBlendNormal, fw::kBlendErase, fw::kBlendAdditive, {BlendFactor::One, BlendFactor::One},
+                                fw::kBlendInvert, {BlendFactor::DstColor, BlendFactor::Zero}};
+    const int W = 140, H = 120;
+    fw::Random rnd(4242);
+    auto uni = [&](float a, float b) { return a + (b - a) * rnd.unit(); };
+    std::vector<DrawQuad> quads;
+    for (int i = 0; i < 120; ++i) {
+        const std::size_t pick = i % 9 == 8 ? std::size(art) : rnd.next() % std::size(art);
+        const Image& img = pick == std::size(art) ? opaque : art[pick];
+        DrawQuad q;
+        q.image = &img;
+        q.imageVersion = 1 + pick;
+        q.src = Rect(0, 0, static_cast<float>(img.width), static_cast<float>(img.height));
+        if (i % 7 == 3) q.src = Rect(2.5f, 1, img.width * 0.6f, img.height * 0.5f);
+        q.dest = Rect(0, 0, q.src.size.width, q.src.size.height);
+        // Whole points at unit scale (texels straight onto pixels), stretched, turned.
+        const int kind = i % 3;
+        const float x = kind == 0 ? static_cast<float>(rnd.next() % W) - 20 : uni(-30, W);
+        const float y = kind == 0 ? static_cast<float>(rnd.next() % H) - 20 : uni(-30, H);
+        const Affine node = kind == 0   ? Affine::translation(x, y)
+                            : kind == 1 ? Affine::translation(x, y) * Affine::scaling(uni(0.4f, 2.5f), uni(0.4f, 2.5f))
+                                        : Affine::translation(x, y) * rotation(uni(-180, 180)) * Affine::scaling(uni(0.5f, 2), uni(0.5f, 2));
+        q.toTarget = placed(H, node);
+        q.flipX = i % 5 == 1, q.flipY = i % 11 == 2;
+        if (i % 4 == 1) q.color = {255, 255, 255, static_cast<std::uint8_t>(rnd.next() % 256)};
+        if (i % 6 == 2) q.color = {static_cast<std::uint8_t>(rnd.next()), 200, 90, 255};
+        q.blend = i % 2 ? fw::kBlendNormal : blends[rnd.next() % std::size(blends)];
+        quads.push_back(q);
+    }
+    // The wide one straight onto the pixels, whole and from a part that starts and
+    // ends inside its opaque middle, so that copied runs begin and end mid-run.
+    for (const Rect& src : {Rect(0, 0, 200, 90), Rect(60.f, 20.f, 70.f, 50.f)}) {
+        DrawQuad q;
+        q.image = &art[5];
+        q.imageVersion = 6;
+        q.src = src;
+        q.dest = Rect(0, 0, src.size.width, src.size.height);
+        q.toTarget = placed(H, Affine::translation(-30, 10));
+        quads.push_back(q);
+    }
+    std::vector<DrawQuad> unversioned = quads;
+    for (DrawQuad& q : unversioned) q.imageVersion = 0;
+    const Image want = drawn(*fw::makeSoftwareRenderer(1, 0), unversioned, W, H);
+    EXPECT_NE(want.pixels, makeBackground(W, H).pixels);
+    for (int threads : {1, 4}) {
+        auto renderer = fw::makeSoftwareRenderer(threads, 0);
+        for (int frame = 0; frame < 3; ++frame)
+            ASSERT_TRUE(drawn(*renderer, quads, W, H).pixels == want.pixels) << threads << " threads, frame " << frame;
+    }
+    // Each quad alone too, so that no difference hides under a later quad.
+    auto renderer = fw::makeSoftwareRenderer(1, 0);
+    auto plain = fw::makeSoftwareRenderer(1, 0);
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        drawn(*renderer, {quads[i]}, W, H);
+        ASSERT_TRUE(drawn(*renderer, {quads[i]}, W, H).pixels == drawn(*plain, {unversioned[i]}, W, H).pixels) << "quad " << i;
+    }
+}
+
+// A picture that changes under a new version is looked into anew; one list
+// naming it under two versions draws each from its own texels.
+TEST(SoftwareRenderer, RunsFollowThePicturesVersion) {
+    Image pic = makeArt(50, 40, 10, 8, 30, 24);
+    const Image before = pic;
+    DrawQuad q;
+    q.image = &pic;
+    q.imageVersion = 3;
+    q.src = Rect(0, 0, 50, 40);
+    q.dest = q.src;
+    q.toTarget = placed(60, Affine::translation(4, 6));
+    DrawQuad turned = q;
+    turned.toTarget = placed(60, Affine::translation(40, 30) * rotation(33));
+    auto renderer = fw::makeSoftwareRenderer(1, 0);
+    for (int frame = 0; frame < 2; ++frame) drawn(*renderer, {q, turned}, 70, 60);
+    // Content where the old picture was clear, and clear where it was not.
+    pic = makeArt(50, 40, 0, 0, 50, 40);
+    for (int x = 20; x < 30; ++x) setPx(pic, x, 20, {0, 0, 0, 0});
+    q.imageVersion = turned.imageVersion = 4;
+    auto plain = [&](std::vector<DrawQuad> list) {
+        for (DrawQuad& d : list) d.imageVersion = 0;
+        return drawn(*fw::makeSoftwareRenderer(1, 0), list, 70, 60).pixels;
+    };
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(drawn(*renderer, {q, turned}, 70, 60).pixels == plain({q, turned})) << "frame " << frame;
+    // The older version's texels in a picture of their own, drawn beside the new.
+    DrawQuad older = turned;
+    older.image = &before;
+    older.imageVersion = 3;
+    older.toTarget = placed(60, Affine::translation(10, 40) * rotation(-20));
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE(drawn(*renderer, {q, older, turned}, 70, 60).pixels == plain({q, older, turned})) << frame;
+}
+
+// A frame drawn over a colour is that colour, then the quads, to the bit:
+// whether the clear happens in the bands or is left out under a first quad
+// that hides it. Each case starts from a target full of other pixels, so a
+// clear left out wrongly shows.
+TEST(SoftwareRenderer, ClearedFrameIsTheColourThenTheQuads) {
+    const int W = 61, H = 47;
+    Image opaque = makeArt(30, 20, 0, 0, 30, 20);
+    for (std::size_t i = 3; i < opaque.pixels.size(); i += 4) opaque.pixels[i] = 255;
+    Image holed = opaque;
+    setPx(holed, 29, 19, {0, 0, 0, 0});
+    Image faint = opaque;
+    setPx(faint, 0, 0, {10, 10, 10, 254});
+    const Image sprite = makeTexture(9, 7);
+    auto cover = [&](const Image& img, std::uint64_t version, float slackX = 0) {
+        DrawQuad q;
+        q.image = &img;
+        q.imageVersion = version;
+        q.src = Rect(0, 0, static_cast<float>(img.width), static_cast<float>(img.height));
+        q.dest = q.src;
+        q.toTarget = placed(H, Affine::scaling((W - slackX) / img.width, static_cast<float>(H) / img.height));
+        return q;
+    };
+    auto with = [](DrawQuad q, auto tweak) {
+        tweak(q);
+        return q;
+    };
+    DrawQuad solid;
+    solid.dest = Rect(0, 0, W, H);
+    solid.toTarget = placed(H, Affine());
+    solid.color = {20, 200, 60, 255};
+    DrawQuad small;
+    small.image = &sprite;
+    small.src = Rect(0, 0, 9, 7);
+    small.dest = small.src;
+    small.toTarget = placed(H, Affine::translation(20, 10) * rotation(20) * Affine::scaling(2, 2));
+    small.color = {255, 255, 255, 170};
+    struct Case {
+        const char* name;
+        std::vector<DrawQuad> quads;
+        int ox = 0, oy = 0;
+    };
+    const std::vector<Case> cases = {
+        {"nothing to draw", {}},
+        {"only quads that draw nothing", {with(small, [](DrawQuad& q) { q.color.a = 0; })}},
+        {"opaque picture over the whole frame", {cover(opaque, 1), small}},
+        {"the same with a tint", {with(cover(opaque, 1), [](DrawQuad& q) { q.color = {90, 255, 30, 255}; }), small}},
+        {"a pixel short of the right edge", {cover(opaque, 1, 1.2f), small}},
+        {"one clear texel", {cover(holed, 2), small}},
+        {"one texel not quite opaque", {cover(faint, 3), small}},
+        {"opacity 254", {with(cover(opaque, 1), [](DrawQuad& q) { q.color.a = 254; }), small}},
+        {"additive blend", {with(cover(opaque, 1), [](DrawQuad& q) { q.blend = fw::kBlendAdditive; }), small}},
+        {"turned a hair", {with(cover(opaque, 1), [](DrawQuad& q) { q.toTarget = q.toTarget * rotation(0.3f); }), small}},
+        {"clipped", {with(cover(opaque, 1), [](DrawQuad& q) { q.clipped = true; q.clip = {0, 0, W, H - 3}; }), small}},
+        {"no version", {cover(opaque, 0), small}},
+        {"opaque solid", {solid, small}},
+        {"translucent solid", {with(solid, [](DrawQuad& q) { q.color.a = 200; }), small}},
+        {"a second quad over the whole frame", {small, cover(opaque, 1)}},
+        // A design space inside a larger frame: the quads' pixels are `origin` short of the frame's.
+        {"moved by an origin, not covering", {cover(opaque, 1), small}, 7, 5},
+        {"moved by an origin, covering",
+         {with(cover(opaque, 1), [](DrawQuad& q) { q.toTarget = Affine::translation(-7, -5) * q.toTarget; }), small}, 7, 5},
+    };
+    const Color4B colour{30, 60, 90, 200};
+    for (int threads : {1, 4}) {
+        auto renderer = fw::makeSoftwareRenderer(threads);
+        auto plain = fw::makeSoftwareRenderer(1, 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+            Image want = makeBackground(W, H);
+            plain->clear(want, colour);
+            plain->drawAt(c.quads, want, c.ox, c.oy);
+            for (int frame = 0; frame < 3; ++frame) {
+                Image got = makeBackground(W, H);
+                renderer->drawCleared(c.quads, got, colour, c.ox, c.oy);
+                ASSERT_TRUE(got.pixels == want.pixels) << "frame " << frame;
+            }
+        }
+    }
+}
+
+// Any part of a span sampled on its own is those pixels of the whole span, on every kernel set.
+TEST(SpanKernels, PartOfASpanSamplesAsTheWholeSpan) {
+    namespace d = fw::detail;
+    fw::Random rnd(99);
+    auto below = [&](unsigned n) { return static_cast<int>(rnd.next() % n); };
+    const Image tex = makeTexture(37, 29);
+    const std::string best = d::simd::kernelSet();
+    for (const std::string& set : d::simd::kernelSets()) {
+        ASSERT_TRUE(d::simd::useKernelSet(set));
+        for (int trial = 0; trial < 400; ++trial) {
+            const d::TexView view{tex.pixels.data(), 37, below(4), 33 + below(4), below(3), 26 + below(3)};
+            const int n = 1 + (trial % 5 == 0 ? 300 + below(400) : below(90));
+            const double fx = -4 + 45 * rnd.unit(), fy = -4 + 36 * rnd.unit();
+            const double dx = (rnd.unit() - 0.5) * 2.5, dy = (rnd.unit() - 0.5) * (trial % 3 ? 0.4 : 2);
+            std::vector<d::Px> whole(static_cast<std::size_t>(n)), part(static_cast<std::size_t>(n), 0xDEADBEEF);
+            d::sampleAffineSpan(view, fx, fy, dx, dy, n, whole.data());
+            const int first = below(static_cast<unsigned>(n)), end = first + below(static_cast<unsigned>(n - first + 1));
+            d::sampleAffineRange(view, fx, fy, dx, dy, n, first, end, part.data());
+            for (int i = first; i < end; ++i)
+                ASSERT_EQ(part[static_cast<std::size_t>(i)], whole[static_cast<std::size_t>(i)])
+                    << set << ", trial " << trial << ": pixel " << i << " of [" << first << ", " << end << ") of " << n;
+        }
+    }
+    d::simd::useKernelSet(best);
+}
+
 }  // namespace

@@ -1,17 +1,47 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "desktop/sdl_window.h"
+#include "fw/log.h"
 
 namespace {
 
 using Kind = WindowEvent::Kind;
+
+// The GL windows load Mesa's EGL driver, which loads its GL driver, and both
+// go again when SDL lets EGL go. The driver keeps a few allocations to the
+// end; once it is unloaded the sanitizer cannot name where they came from.
+// Kept loaded, they carry the driver's name, which the window's leak
+// suppressions list.
+[[maybe_unused]] const bool kGlDriversKept = [] {
+    for (const char* lib : {"libEGL_mesa.so.0", "libgallium_dri.so", "swrast_dri.so"}) dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    if (void* mesa = dlopen("libEGL_mesa.so.0", RTLD_NOW | RTLD_NOLOAD)) {
+        Dl_info info{};
+        // The GL driver beside it, in its dri/ folder.
+        if (dladdr(dlsym(mesa, "__egl_Main"), &info) && info.dli_fname) {
+            std::string dir = info.dli_fname;
+            dir = dir.substr(0, dir.rfind('/') + 1) + "dri/swrast_dri.so";
+            dlopen(dir.c_str(), RTLD_NOW | RTLD_NODELETE);
+        }
+    }
+    return true;
+}();
+
+// libglvnd reads its list of EGL drivers once a process; after a GL window it
+// cannot be made to find none.
+bool glWindowOpened = false;
 
 TEST(DesktopWindowSize, PortraitFitsTheUsableArea) {
     struct Case {
@@ -62,6 +92,10 @@ TEST(DesktopWindowNoDisplay, OpenRefusesAndSaysWhy) {
 
 class DesktopWindowLive : public ::testing::Test {
 protected:
+    // The sanitizer builds see the same window code with SDL's software
+    // renderer; the GL tests below open their own GL windows.
+    static constexpr WindowDrawing kDrawing = WindowDrawing::Software;
+
     void SetUp() override {
         // Opt-in: a machine without a display must not fail here, and one with
         // a desktop session should not have test windows flash up on it.
@@ -75,7 +109,7 @@ protected:
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         std::string whyNot;
-        window_ = DesktopWindow::open(300, 400, "test", &whyNot);
+        window_ = DesktopWindow::open(300, 400, "test", &whyNot, FitMode::Exact, kDrawing);
         ASSERT_TRUE(window_) << whyNot;
         std::vector<WindowEvent> drain;
         window_->poll(drain);  // the window manager's own first events
@@ -106,8 +140,120 @@ protected:
         return out;
     }
 
+    // Pumps the window's events for a moment, so that the X server has
+    // what was shown before anyone looks.
+    void settle() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+        while (std::chrono::steady_clock::now() < until) {
+            std::vector<WindowEvent> ignored;
+            window_->poll(ignored);
+            SDL_Delay(10);
+        }
+    }
+
+    // What the X server shows in the window: premultiplied RGBA over black,
+    // which is what the frames hold.
+    fw::Image screen() {
+        fw::Image out;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        SDL_Window* w = SDL_GetWindowFromID(window_->windowId());
+        if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return out;
+        XSync(info.info.x11.display, False);
+        XWindowAttributes attrs;
+        XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attrs);
+        XImage* img = XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, attrs.width, attrs.height, AllPlanes,
+                                ZPixmap);
+        if (!img) return out;
+        out = fw::Image(attrs.width, attrs.height);
+        for (int y = 0; y < attrs.height; ++y)
+            for (int x = 0; x < attrs.width; ++x) {
+                const unsigned long p = XGetPixel(img, x, y);
+                std::uint8_t* o = out.row(y) + x * 4;
+                o[0] = static_cast<std::uint8_t>((p & img->red_mask) >> __builtin_ctzl(img->red_mask));
+                o[1] = static_cast<std::uint8_t>((p & img->green_mask) >> __builtin_ctzl(img->green_mask));
+                o[2] = static_cast<std::uint8_t>((p & img->blue_mask) >> __builtin_ctzl(img->blue_mask));
+                o[3] = 255;
+            }
+        XDestroyImage(img);
+        return out;
+    }
+
     std::unique_ptr<DesktopWindow> window_;
 };
+
+// How far apart two pictures are, `b` read at `at` in `a`: the largest
+// channel difference and the pixels more than `limit` apart.
+struct Difference {
+    int worst = 0;
+    long beyond = 0;
+    double mean = 0;
+};
+Difference compare(const fw::Image& a, const fw::Image& b, PixelRect at, int limit) {
+    Difference d;
+    long sum = 0;
+    for (int y = 0; y < b.height; ++y)
+        for (int x = 0; x < b.width; ++x) {
+            const std::uint8_t* p = a.row(y + at.y) + (x + at.x) * 4;
+            const std::uint8_t* q = b.row(y) + x * 4;
+            int m = 0;
+            for (int c = 0; c < 3; ++c) m = std::max(m, std::abs(p[c] - q[c]));
+            d.worst = std::max(d.worst, m);
+            d.beyond += m > limit;
+            sum += m;
+        }
+    d.mean = b.width * b.height ? static_cast<double>(sum) / (b.width * b.height) : 0;
+    return d;
+}
+
+// A picture to sample, a flat fill, a stretched copy, a rotated one and a
+// translucent fill: what a scene's frame is made of.
+std::vector<fw::DrawQuad> sampleQuads(const fw::Image& picture, int w, int h) {
+    auto at = [](float x, float y, float qw, float qh) {
+        // Local points (y up) to target pixels (y down), the quad's top left at (x, y).
+        return fw::Affine{1.f, 0.f, 0.f, -1.f, x, y + qh};
+    };
+    std::vector<fw::DrawQuad> quads;
+    fw::DrawQuad fill;
+    fill.dest = fw::Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
+    fill.toTarget = at(0, 0, static_cast<float>(w), static_cast<float>(h));
+    fill.color = fw::Color4B{60, 120, 200, 255};
+    quads.push_back(fill);
+    fw::DrawQuad copy;
+    copy.image = &picture;
+    copy.imageVersion = 1;
+    copy.src = fw::Rect(0, 0, static_cast<float>(picture.width), static_cast<float>(picture.height));
+    copy.dest = fw::Rect(0, 0, static_cast<float>(picture.width), static_cast<float>(picture.height));
+    copy.toTarget = at(10, 12, copy.dest.size.width, copy.dest.size.height);
+    quads.push_back(copy);
+    fw::DrawQuad stretched = copy;
+    stretched.dest = fw::Rect(0, 0, 130, 90);
+    stretched.toTarget = at(70, 20, 130, 90);
+    quads.push_back(stretched);
+    fw::DrawQuad rotated = copy;
+    const float c = std::cos(0.5f), s = std::sin(0.5f);
+    rotated.toTarget = fw::Affine{1.f, 0.f, 0.f, -1.f, 0.f, static_cast<float>(h)} * fw::Affine{c, s, -s, c, 80.f, 60.f};
+    quads.push_back(rotated);
+    fw::DrawQuad veil = fill;
+    veil.dest = fw::Rect(0, 0, static_cast<float>(w) / 2, static_cast<float>(h) / 3);
+    veil.toTarget = at(static_cast<float>(w) / 4, static_cast<float>(h) / 2, veil.dest.size.width, veil.dest.size.height);
+    veil.color = fw::Color4B{255, 40, 0, 128};
+    quads.push_back(veil);
+    return quads;
+}
+
+fw::Image gradient(int w, int h) {
+    fw::Image p(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* o = p.row(y) + x * 4;
+            o[0] = static_cast<std::uint8_t>(x * 255 / (w - 1));
+            o[1] = static_cast<std::uint8_t>(y * 255 / (h - 1));
+            o[2] = static_cast<std::uint8_t>(((x / 8 + y / 8) & 1) * 200);
+            o[3] = 255;
+        }
+    return p;
+}
 
 TEST_F(DesktopWindowLive, PresentsFramesOfAnySize) {
     EXPECT_EQ(window_->width(), 300);
@@ -271,6 +417,97 @@ TEST_F(DesktopWindowLive, FramePacingNeverRunsEarly) {
     for (int i = 0; i < 7; ++i) window_->waitForNextFrame();
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(std::chrono::duration<double>(elapsed).count(), 7.0 / 60.0 - 1e-4);
+}
+
+// The window's OpenGL ES 3 context (Mesa's software driver under Xvfb): the
+// GPU renderer's frame reaches the screen where the software renderer's would,
+// within the GPU's few levels, borders black; a frame the GPU could not draw,
+// presented as a picture, shows as it is.
+TEST_F(DesktopWindowLive, GlShowsTheFrameTheSoftwareRendererWouldDraw) {
+    const fw::Image picture = gradient(48, 40);
+    struct Case {
+        FitMode fit;
+        int w, h;
+    };
+    for (const Case c : {Case{FitMode::Exact, 300, 400}, Case{FitMode::Letterbox, 420, 400}}) {
+        SCOPED_TRACE(c.fit == FitMode::Exact ? "exact" : "letterbox");
+        window_.reset();
+        std::string whyNot;
+        window_ = DesktopWindow::open(c.w, c.h, "test", &whyNot, c.fit, WindowDrawing::Gl);
+        glWindowOpened = true;
+        ASSERT_TRUE(window_) << whyNot;
+        ASSERT_TRUE(window_->usesGl()) << "no GL in the window; the log says why";
+        settle();
+        const int fw = window_->frameWidth(), fh = window_->frameHeight();
+        const auto quads = sampleQuads(picture, fw, fh);
+        fw::Image expected(fw, fh);
+        auto software = fw::makeSoftwareRenderer(1);
+        software->clear(expected, fw::Color4B{0, 0, 0, 255});
+        software->draw(quads, expected);
+
+        const std::uint64_t presents = window_->presentCount();
+        ASSERT_TRUE(window_->presentQuads(quads, fw, fh));
+        EXPECT_EQ(window_->presentCount(), presents + 1);
+        fw::Image shown;
+        ASSERT_TRUE(window_->readFrame(shown));
+        ASSERT_EQ(shown.width, fw);
+        ASSERT_EQ(shown.height, fh);
+        const Difference drawn = compare(shown, expected, {0, 0, fw, fh}, 8);
+        EXPECT_LE(drawn.beyond, fw * fh / 500) << "worst " << drawn.worst << ", mean " << drawn.mean;
+
+        settle();
+        const fw::Image onScreen = screen();
+        ASSERT_EQ(onScreen.width, window_->width());
+        const PixelRect v = window_->view();
+        ASSERT_EQ(v.w, fw) << "the frame is shown 1:1";
+        const Difference seen = compare(onScreen, expected, v, 8);
+        EXPECT_LE(seen.beyond, fw * fh / 500) << "worst " << seen.worst << ", mean " << seen.mean;
+        std::printf("GL window against software: drawn worst %d mean %.3f, on screen worst %d mean %.3f\n", drawn.worst,
+                    drawn.mean, seen.worst, seen.mean);
+        if (c.fit == FitMode::Letterbox) {
+            ASSERT_GT(v.x, 0);
+            fw::Image border(v.x, onScreen.height);
+            for (int y = 0; y < border.height; ++y)
+                for (int x = 0; x < border.width; ++x) border.row(y)[x * 4 + 3] = 255;
+            EXPECT_EQ(compare(onScreen, border, {0, 0, v.x, onScreen.height}, 0).worst, 0) << "left border black";
+            EXPECT_EQ(compare(onScreen, border, {v.x + v.w, 0, v.x, onScreen.height}, 0).worst, 0)
+                << "right border black";
+        }
+
+        // A frame drawn in software instead reaches the screen exactly.
+        window_->present(expected);
+        ASSERT_TRUE(window_->readFrame(shown));
+        EXPECT_EQ(shown.pixels, expected.pixels);
+        settle();
+        EXPECT_EQ(compare(screen(), expected, v, 0).worst, 0);
+    }
+}
+
+// With no GL driver to be had, a GL window says so once and draws in software.
+TEST_F(DesktopWindowLive, WithoutGlTheWindowDrawsInSoftware) {
+    if (glWindowOpened) GTEST_SKIP() << "EGL's drivers were already found in this process (ctest runs each test alone)";
+    window_.reset();
+    SDL_Quit();
+    // libglvnd finds no vendor library: EGL has no display to give.
+    setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/egl-vendor.json", 1);
+    fw::clearLogRecord();
+    std::string whyNot;
+    window_ = DesktopWindow::open(300, 400, "test", &whyNot, FitMode::Exact, WindowDrawing::Gl);
+    unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
+    ASSERT_TRUE(window_) << whyNot;
+    EXPECT_FALSE(window_->usesGl());
+    std::vector<std::string> lines;
+    for (const std::string& l : fw::logRecord())
+        if (l.find("drawing in software") != std::string::npos) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 1u) << "one line says the window draws in software";
+    EXPECT_NE(lines[0].find("no GL window"), std::string::npos) << lines[0];
+    fw::Image frame = gradient(300, 400);
+    fw::Image ignored;
+    EXPECT_FALSE(window_->readFrame(ignored));
+    EXPECT_FALSE(window_->presentQuads({}, 300, 400));
+    window_->present(frame);
+    settle();
+    EXPECT_EQ(compare(screen(), frame, {0, 0, 300, 400}, 0).worst, 0) << "the software frame is on the screen";
 }
 
 }  // namespace

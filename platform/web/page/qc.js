@@ -8,7 +8,8 @@
 // random source; scene=NAME starts there; fit=fill (the default: the design
 // space at its shape, centred, the backgrounds carried on to the screen's
 // edges), fit=letterbox (the design space alone, black around it) or fit=exact
-// (stretched to the screen).
+// (stretched to the screen); renderer=software draws the frames with the
+// software renderer into a 2D canvas instead of WebGL 2.
 "use strict";
 
 (function () {
@@ -20,7 +21,12 @@
   const loading = document.getElementById("loading");
   const bar = document.querySelector("#bar div");
   const later = document.getElementById("later");
-  const ctx2d = canvas.getContext("2d", { alpha: false });
+  // The GPU draws into the canvas's WebGL 2 context (the program makes it);
+  // without one, or when asked, the software renderer's pixels go into a 2D one.
+  const wantGl = params.get("renderer") !== "software";
+  let glMode = 0;      // 2: the GPU draws; 1: software frames copied into WebGL; 0: a 2D canvas
+  let glLost = false;
+  let ctx2d = null;
   const DESIGN_W = 768, DESIGN_H = 1024;
   const STEP_MS = 1000 / 60;
   const DATA_DIR = "/data";
@@ -33,7 +39,7 @@
   let touchBufLen = 0;
   let readyResolve;
   const ready = new Promise((r) => { readyResolve = r; });
-  const qc = { ready, testMode, manual, firstFrameMs: null, frames: 0 };
+  const qc = { ready, testMode, manual, firstFrameMs: null, frames: 0, renderer: null };
   window.qc = qc;
 
   // The program reads its settings from here when it loads (at the end).
@@ -244,12 +250,16 @@
   }
 
   function present() {
-    const ptr = api.draw();
-    if (!ptr) return;
-    const w = api.frameWidth(), h = api.frameHeight();
-    if (w !== canvas.width || h !== canvas.height) return;
-    const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, w * h * 4);
-    ctx2d.putImageData(new ImageData(pixels, w, h), 0, 0);
+    if (glMode) {
+      if (glLost || !api.drawGl()) return;
+    } else {
+      const ptr = api.draw();
+      if (!ptr) return;
+      const w = api.frameWidth(), h = api.frameHeight();
+      if (w !== canvas.width || h !== canvas.height) return;
+      const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, ptr, w * h * 4);
+      ctx2d.putImageData(new ImageData(pixels, w, h), 0, 0);
+    }
     qc.frames++;
     if (qc.firstFrameMs === null) {
       qc.firstFrameMs = performance.now();
@@ -257,6 +267,20 @@
       onFirstFrame();
     }
   }
+
+  // A lost context comes back only if the page says it wants it back; then
+  // every texture is made again from the pictures on the next frame.
+  canvas.addEventListener("webglcontextlost", (e) => {
+    e.preventDefault();
+    glLost = true;
+    if (api) api.glLost();
+  });
+  canvas.addEventListener("webglcontextrestored", () => {
+    glLost = false;
+    if (!api) return;
+    api.glRestored();
+    present();
+  });
 
   // ----- input: each touch event is one touch set, in canvas pixels.
   function toPixels(clientX, clientY) {
@@ -478,7 +502,16 @@
       dump: Module.cwrap("qc_dump", "number", ["string"]),
       shot: Module.cwrap("qc_shot", "number", ["string"]),
       time: Module.cwrap("qc_time", "number", []),
+      glStart: Module.cwrap("qc_gl_start", "number", []),
+      glLost: Module.cwrap("qc_gl_lost", null, []),
+      glRestored: Module.cwrap("qc_gl_restored", null, []),
+      drawGl: Module.cwrap("qc_draw_gl", "number", []),
+      glStat: Module.cwrap("qc_gl_stat", "number", ["number"]),
     };
+    if (wantGl) glMode = api.glStart();
+    if (!glMode) ctx2d = canvas.getContext("2d", { alpha: false });
+    qc.renderer = glMode === 2 ? "gpu" : "software";
+    qc.webgl = glMode > 0;
     layout();
     api.fit(fit === "fill" ? 1 : 0);
     qc.fit = fit;
@@ -502,6 +535,10 @@
     qc.background = () => api.background();
     qc.foreground = () => api.foreground();
     qc.time = () => api.time();
+    // The GPU's last frame: draw calls, texture switches, texture-and-blend runs, bytes uploaded.
+    qc.gpuStats = () => glMode === 2
+      ? { drawCalls: api.glStat(0), textureSwitches: api.glStat(1), runs: api.glStat(2), bytesUploaded: api.glStat(3) }
+      : null;
     qc.dump = () => {
       const path = "/tmp/qc-dump.json";
       if (!api.dump(path)) return null;

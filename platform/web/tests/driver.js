@@ -18,12 +18,19 @@ function options(argv, needed) {
 
 // Playwright passes --no-sandbox itself; these keep Chromium off the network
 // it has no business with.
+// WebGL 2 without a GPU: Chromium's own software GL, SwiftShader under ANGLE
+// (the page's renderer string reads "ANGLE (Google, Vulkan 1.3.0 (SwiftShader
+// Device (Subzero) ...))"). Tried with Debian's chromium 156, headless under
+// Playwright: WebGL 2 came up with and without --enable-unsafe-swiftshader,
+// --use-angle=swiftshader and --disable-gpu alike. --enable-unsafe-swiftshader
+// is what Chromium asks for before it lets a page use SwiftShader, so it is
+// named here rather than left to Playwright's defaults (which pass it too).
 async function launch(opt, extraArgs = []) {
   const { chromium } = require(path.resolve(opt.playwright, "playwright-core"));
   return chromium.launch({
     executablePath: opt.chromium,
     args: ["--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run",
-           "--disable-quic", ...extraArgs],
+           "--disable-quic", "--enable-unsafe-swiftshader", ...extraArgs],
   });
 }
 
@@ -61,4 +68,12 @@ async function tap(game, x, y, framesDown = 3) {
   await game.page.evaluate(() => window.qc.step(1));
 }
 
-module.exports = { options, launch, openGame, designToPage, tap };
+// Chromium's own notes on its software GL (SwiftShader) reading a WebGL
+// canvas back for its compositor, which it logs as console warnings of the
+// page: "[.WebGL-0x...]GL Driver Message (OpenGL, Performance, ...): GPU stall
+// due to ReadPixels". They say nothing about the page.
+function chromiumGlNote(text) {
+  return /^\[\.WebGL-[0-9a-fx]+\]GL Driver Message \(OpenGL, Performance,/.test(text);
+}
+
+module.exports = { options, launch, openGame, designToPage, tap, chromiumGlNote };

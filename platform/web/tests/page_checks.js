@@ -80,6 +80,55 @@ for (const [query, want] of [["", [1080, 2340]], ["&fit=letterbox", [1080, 1440]
   });
 }
 
+// A lost WebGL context (the browser reclaims it, a phone's GPU resets) is
+// asked back; once it is, every texture is made again from the pictures and the
+// frame is the same as before the loss.
+check("the frame after a lost WebGL context comes back is the frame before it", async (browser, url) => {
+  const game = await openGame(browser, `${url}/index.html?test&scene=Dentist_View`);
+  const { page } = game;
+  if (await page.evaluate(() => window.qc.renderer) !== "gpu") throw new Error("the page does not draw through WebGL 2");
+  await steps(page, 30);
+  await page.evaluate(() => window.qc.background());  // the scene holds still
+  await steps(page, 1);
+  const shot = () => page.locator("#game").screenshot();
+  const before = await shot();
+  const lost = await page.evaluate(async () => {
+    const canvas = document.getElementById("game");
+    const gl = canvas.getContext("webgl2");
+    const ext = gl.getExtension("WEBGL_lose_context");
+    if (!ext) return "no WEBGL_lose_context";
+    const event = (name, act) => new Promise((resolve) => {
+      const timer = setTimeout(() => resolve(false), 5000);
+      canvas.addEventListener(name, () => { clearTimeout(timer); resolve(true); }, { once: true });
+      act();
+    });
+    if (!await event("webglcontextlost", () => ext.loseContext())) return "the context was never lost";
+    window.qc.step(2);  // frames while it is gone draw nothing and break nothing
+    // Restoring is allowed only once the lost event has been handled.
+    await new Promise((r) => setTimeout(r, 0));
+    if (!await event("webglcontextrestored", () => ext.restoreContext())) return "the context never came back";
+    return gl.isContextLost() ? "still lost" : "";
+  });
+  if (lost) throw new Error(lost);
+  await steps(page, 1);
+  const after = await shot();
+  if (!before.equals(after)) throw new Error("the frame after the context came back differs from the one before");
+  if (game.problems.length) throw new Error(game.problems.join("; "));
+  await game.context.close();
+});
+
+// Asked for the software renderer, the page draws its pixels into a 2D canvas.
+check("?renderer=software draws in software", async (browser, url) => {
+  const game = await openGame(browser, `${url}/index.html?test&renderer=software`);
+  const { page } = game;
+  const kind = await page.evaluate(() => [window.qc.renderer, window.qc.webgl]);
+  if (kind[0] !== "software" || kind[1]) throw new Error(`the page draws with ${kind}`);
+  const before = await page.evaluate(() => window.qc.frames);
+  await steps(page, 3);
+  if (await page.evaluate(() => window.qc.frames) <= before) throw new Error("no frames were drawn");
+  await game.context.close();
+});
+
 check("after one visit the game can be installed and starts offline", async (browser, url) => {
   const game = await openGame(browser, `${url}/index.html`);
   const { page, context } = game;

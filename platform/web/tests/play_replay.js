@@ -4,6 +4,7 @@
 // writes the page's dumps and pictures where the replay names them.
 //
 // node play_replay.js --url URL --replay FILE --playwright DIR [--seed N] [--scene NAME] [--chromium PATH]
+//                     [--renderer gpu|software]   (default gpu: the page must draw through WebGL 2)
 // Exit status 0 when the replay ran; the comparison is compare_runs.js's.
 "use strict";
 
@@ -42,8 +43,12 @@ async function main() {
   const browser = await launch(opt);
   const query = new URLSearchParams({ seed: opt.seed || "1" });
   if (opt.scene) query.set("scene", opt.scene);
+  const renderer = opt.renderer || "gpu";
+  if (renderer === "software") query.set("renderer", "software");
   const game = await openGame(browser, `${opt.url}/index.html?test&${query}`);
   const { page, problems } = game;
+  const drawing = await page.evaluate(() => window.qc.renderer);
+  if (drawing !== renderer) throw new Error(`the page draws with the ${drawing} renderer, not ${renderer}`);
   const box = await page.locator("#game").boundingBox();
   if (Math.round(box.width) !== 768 || Math.round(box.height) !== 1024) {
     throw new Error(`the canvas is ${box.width}x${box.height}, not the 768x1024 the comparison needs`);
