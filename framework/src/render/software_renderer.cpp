@@ -791,10 +791,13 @@ PreparedCopy* SoftwareRenderer::makeCopy(PreparedImage& record, const Quad& s, c
     for (int j = 0; j < m; ++j) {
         int first = 0, end = n;
         if (s.skipTransparent) {
-            auto [c0, c1] = contentOfRow(rowIndex[j]);
+            // Plain variables, not a structured binding: the lambda below
+            // captures them, which the web build's compiler does not allow.
+            const auto row0 = contentOfRow(rowIndex[j]);
+            int c0 = row0.first, c1 = row0.second;
             if (rowWeight[j] && rowIndex[j] + 1 <= tex.y1) {
-                const auto [d0, d1] = contentOfRow(rowIndex[j] + 1);
-                c0 = std::min(c0, d0), c1 = std::max(c1, d1);
+                const auto row1 = contentOfRow(rowIndex[j] + 1);
+                c0 = std::min(c0, row1.first), c1 = std::max(c1, row1.second);
             }
             auto reads = [&](int i) { return colIndex[i] <= c1 && colIndex[i] + 1 >= c0; };
             if (c0 > c1) {
