@@ -22,6 +22,7 @@
 #include "fw/gl_frame.h"
 #include "fw/gpu.h"
 #include "fw/log.h"
+#include "fw/types.h"
 
 #define QC_JNI_CAT2(a, b) a##_##b
 #define QC_JNI_CAT(a, b) QC_JNI_CAT2(a, b)
@@ -79,7 +80,9 @@ void goHome(Host& h) {
     jintArray ids = env->NewIntArray(1);
     jfloatArray xs = env->NewFloatArray(1), ys = env->NewFloatArray(1);
     const jint id = 1;
-    const jfloat x = 398.f * kW / 768.f, y = (1024.f - 236.f) * kH / 1024.f;
+    // The splash's Play button, design point (398, 236), in frame pixels (origin top left).
+    const fw::Size design = fw::kDesignSize;
+    const jfloat x = 398.f * kW / design.width, y = (design.height - 236.f) * kH / design.height;
     env->SetIntArrayRegion(ids, 0, 1, &id);
     env->SetFloatArrayRegion(xs, 0, 1, &x);
     env->SetFloatArrayRegion(ys, 0, 1, &y);
