@@ -60,6 +60,20 @@ LAYERS = {
 }
 
 
+def titled_page(w, h, title, x, baseline, size):
+    """A light page with its title in bold, and a context to draw on it."""
+    surf = cairo.ImageSurface(cairo.FORMAT_RGB24, w, h)
+    c = cairo.Context(surf)
+    c.set_source_rgb(0.93, 0.93, 0.95)
+    c.paint()
+    c.select_font_face('DejaVu Sans', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    c.set_font_size(size)
+    c.set_source_rgb(0.1, 0.1, 0.2)
+    c.move_to(x, baseline)
+    c.show_text(title)
+    return surf, c
+
+
 def mul(m, n):
     """(m * n): n first, then m; (a, b, c, d, tx, ty) as the framework's Affine."""
     a, b, c, d, tx, ty = m
@@ -191,15 +205,7 @@ def draw_page(path, title, shot_path, items):
     k = min(W / float(sw), H / float(sh))
     top, gap, legend_w = 60, 16, 580
     page_w, page_h = 2 * W + 3 * gap + legend_w, H + top + 16
-    surf = cairo.ImageSurface(cairo.FORMAT_RGB24, page_w, page_h)
-    c = cairo.Context(surf)
-    c.set_source_rgb(0.93, 0.93, 0.95)
-    c.paint()
-    c.select_font_face('DejaVu Sans', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
-    c.set_font_size(26)
-    c.set_source_rgb(0.1, 0.1, 0.2)
-    c.move_to(gap, 40)
-    c.show_text(title)
+    surf, c = titled_page(page_w, page_h, title, gap, 40, 26)
     for i, dim in enumerate((False, True)):
         x0 = gap + i * (W + gap)
         c.save()
@@ -274,15 +280,7 @@ def draw_fit_page(path, title, shots, window):
     k = tall / float(wh)
     panel = ww * k
     page_w, page_h = int(len(shots) * panel + gap * (len(shots) + 1)), tall + top + gap
-    page = cairo.ImageSurface(cairo.FORMAT_RGB24, page_w, page_h)
-    c = cairo.Context(page)
-    c.set_source_rgb(0.93, 0.93, 0.95)
-    c.paint()
-    c.select_font_face('DejaVu Sans', cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
-    c.set_font_size(24)
-    c.set_source_rgb(0.1, 0.1, 0.2)
-    c.move_to(gap, 34)
-    c.show_text(title)
+    page, c = titled_page(page_w, page_h, title, gap, 34, 24)
     rx, ry, rw, rh = fit_inside(ww, wh)
     for n, (fit, shot_path) in enumerate(shots):
         s = cairo.ImageSurface.create_from_png(shot_path)
