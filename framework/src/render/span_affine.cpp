@@ -92,27 +92,40 @@ inline VI16 widen(hn::Vec<DH> q) {
     return hn::BitCast(DI16(), hn::TableLookupBytes(wide, hn::LoadDup128(D8(), kLow)));
 }
 
-// One half's pixels (in the low halves of its 64-bit lanes): the texel pairs
-// of both rows gathered, mixed down, then across.
-inline V64 bilinearHalf(const std::uint8_t* base, std::size_t stride, hn::Vec<DH> offset, hn::Vec<DH> qx,
-                        hn::Vec<DH> qy) {
-    const DI64 di64;
-    const D64 d64;
-#ifdef FW_AFFINE_LOADS
-    (void)di64;
-    HWY_ALIGN std::int32_t o[kMaxLanes];
-    hn::Store(offset, DH(), o);
-    HWY_ALIGN std::uint64_t tl[kMaxLanes], bl[kMaxLanes];
-    for (std::size_t j = 0; j < hn::Lanes(d64); ++j) {
-        std::memcpy(&tl[j], base + o[j], 8);
-        std::memcpy(&bl[j], base + stride + o[j], 8);
+// Texel pairs (8 bytes each) at byte offsets o[0..], one per 64-bit lane.
+// On x86 each is broadcast straight from memory and blended into place,
+// which keeps them off the shuffle unit that the mixing below needs.
+template <std::size_t H>
+HWY_INLINE V64 pairsAt(const std::uint8_t* p, const std::size_t* o) {
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3
+    auto at = [&](int j) {
+        long long v;
+        std::memcpy(&v, p + o[j], 8);
+        return v;
+    };
+    auto four = [&](int j) {
+        __m256i v = _mm256_castsi128_si256(_mm_cvtsi64_si128(at(j)));
+        v = _mm256_blend_epi32(v, _mm256_set1_epi64x(at(j + 1)), 0x0C);
+        v = _mm256_blend_epi32(v, _mm256_set1_epi64x(at(j + 2)), 0x30);
+        return _mm256_blend_epi32(v, _mm256_set1_epi64x(at(j + 3)), 0xC0);
+    };
+    if constexpr (H == 4) {
+        return V64{four(0)};
+    } else {
+        static_assert(H == 8, "vectors of 256 or 512 bits");
+        return V64{_mm512_inserti64x4(_mm512_castsi256_si512(four(0)), four(4), 1)};
     }
-    const V64 top = hn::Load(d64, tl), bottom = hn::Load(d64, bl);
 #else
-    const auto off = hn::PromoteTo(di64, offset);
-    const V64 top = hn::GatherOffset(d64, reinterpret_cast<const std::uint64_t*>(base), off);
-    const V64 bottom = hn::GatherOffset(d64, reinterpret_cast<const std::uint64_t*>(base + stride), off);
+    HWY_ALIGN std::uint64_t lanes[H];
+    for (std::size_t j = 0; j < H; ++j) std::memcpy(&lanes[j], p + o[j], 8);
+    return hn::Load(D64(), lanes);
 #endif
+}
+
+// One half's pixels (in the low halves of its 64-bit lanes) from the texel
+// pairs of both rows: mixed down, then across.
+inline V64 mixHalf(V64 top, V64 bottom, hn::Vec<DH> qx, hn::Vec<DH> qy) {
+    const D64 d64;
     const VI16 wy = widen(qy), wx = widen(qx);
     auto channels = [&](V16 t, V16 b) {
         const VI16 down = lerp(hn::BitCast(DI16(), t), hn::BitCast(DI16(), b), wy);
@@ -123,86 +136,23 @@ inline V64 bilinearHalf(const std::uint8_t* base, std::size_t stride, hn::Vec<DH
     return hn::BitCast(d64, pack(channels(evenOf(t), evenOf(b)), channels(oddOf(t), oddOf(b))));
 }
 
-template <class V>
-inline V lerpAny(V a, V b, V q) {
-    return hn::Add(a, hn::MulFixedPoint15(hn::Sub(b, a), q));
+// The pixels of one vector from the byte offsets of their top-left texels and their weights.
+HWY_INLINE V32 bilinearAt(const TexView& t, const std::size_t* o, VI32 qx, VI32 qy) {
+    constexpr std::size_t H = hn::MaxLanes(D64());
+    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
+    const V64 lo = mixHalf(pairsAt<H>(t.pixels, o), pairsAt<H>(t.pixels + stride, o), hn::LowerHalf(DH(), qx),
+                           hn::LowerHalf(DH(), qy));
+    const V64 hi = mixHalf(pairsAt<H>(t.pixels, o + H), pairsAt<H>(t.pixels + stride, o + H), hn::UpperHalf(DH(), qx),
+                           hn::UpperHalf(DH(), qy));
+    return hn::ConcatEven(D32(), hn::BitCast(D32(), hi), hn::BitCast(D32(), lo));
 }
-
-#if HWY_TARGET != HWY_AVX3
-// With vectors of 128 and 256 bits, pixels are mixed a column of blocks at a
-// time: every 128-bit block of a vector works on four pixels, block k of an
-// AVX2 vector holding pixels 4k + 0..3 of eight.
-// Pixel c's texel pair, and in a second block pixel c + 4's, as 16-bit lanes.
-template <class DW>
-inline hn::Vec<hn::Repartition<std::int16_t, DW>> pairs(DW, const std::uint8_t* base, const std::int32_t* off, int c) {
-    const hn::Repartition<std::int16_t, DW> di16;
-    const hn::Repartition<std::uint16_t, DW> du16;
-    const hn::Full64<std::uint8_t> d8x8;
-    if constexpr (hn::MaxLanes(DW()) == 8) {
-        const auto both = hn::Combine(hn::Full128<std::uint8_t>(), hn::LoadU(d8x8, base + off[c + 4]),
-                                      hn::LoadU(d8x8, base + off[c]));
-        return hn::BitCast(di16, hn::PromoteTo(du16, both));
-    } else {
-        static_assert(hn::MaxLanes(DW()) == 4, "vectors of 128 or 256 bits");
-        return hn::BitCast(di16, hn::PromoteTo(du16, hn::LoadU(d8x8, base + off[c])));
-    }
-}
-
-
-// The pixels of one vector from the byte offsets of their top-left texels and
-// their fixed-point weights (one per 32-bit lane): down first, then across.
-template <class DW>
-inline hn::Vec<hn::Repartition<std::uint8_t, DW>> columns(DW dw, const std::uint8_t* base, std::size_t stride,
-                                                            const std::int32_t* off,
-                                                            hn::Vec<hn::RebindToSigned<DW>> qx,
-                                                            hn::Vec<hn::RebindToSigned<DW>> qy) {
-    const hn::Repartition<std::int16_t, DW> di16;
-    const hn::Repartition<std::uint8_t, DW> d8;
-    const hn::Repartition<std::uint64_t, DW> d64;
-    const auto wy = hn::BitCast(di16, qy);  // per block, weight j in 16-bit lane 2j
-    auto column = [&](int c, auto w) { return lerpAny(pairs(dw, base, off, c), pairs(dw, base + stride, off, c), w); };
-    const auto v0 = column(0, hn::Broadcast<0>(wy)), v1 = column(1, hn::Broadcast<2>(wy));
-    const auto v2 = column(2, hn::Broadcast<4>(wy)), v3 = column(3, hn::Broadcast<6>(wy));
-    alignas(16) static constexpr std::uint8_t kFirstTwo[16] = {0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5};
-    alignas(16) static constexpr std::uint8_t kLastTwo[16] = {8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13};
-    const auto wxBytes = hn::BitCast(d8, qx);
-    const auto wx01 = hn::BitCast(di16, hn::TableLookupBytes(wxBytes, hn::LoadDup128(d8, kFirstTwo)));
-    const auto wx23 = hn::BitCast(di16, hn::TableLookupBytes(wxBytes, hn::LoadDup128(d8, kLastTwo)));
-    // Left texels of two pixels in one vector, right texels in another.
-    auto across = [&](auto a, auto b, auto w) {
-        const auto l = hn::InterleaveLower(d64, hn::BitCast(d64, a), hn::BitCast(d64, b));
-        const auto r = hn::InterleaveUpper(d64, hn::BitCast(d64, a), hn::BitCast(d64, b));
-        return hn::DemoteTo(hn::Rebind<std::uint8_t, decltype(di16)>(),
-                            lerpAny(hn::BitCast(di16, l), hn::BitCast(di16, r), w));
-    };
-    const auto d01 = across(v0, v1, wx01), d23 = across(v2, v3, wx23);
-    if constexpr (hn::MaxLanes(DW()) == 8) {
-        // Blocks hold pixels 0 1 | 4 5 and 2 3 | 6 7; put them in order.
-        const hn::Full128<std::uint64_t> dh64;
-        const hn::Full128<std::uint8_t> dh8;
-        const auto lo = hn::InterleaveLower(dh64, hn::BitCast(dh64, d01), hn::BitCast(dh64, d23));
-        const auto hi = hn::InterleaveUpper(dh64, hn::BitCast(dh64, d01), hn::BitCast(dh64, d23));
-        return hn::Combine(d8, hn::BitCast(dh8, hi), hn::BitCast(dh8, lo));
-    } else {
-        return hn::Combine(d8, d23, d01);
-    }
-}
-
-#endif
 
 inline V32 bilinear(const TexView& t, const Taps& taps) {
-    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
-#if HWY_TARGET != HWY_AVX3
     HWY_ALIGN std::int32_t off[kMaxLanes];
     hn::Store(taps.offset, DI32(), off);
-    return hn::BitCast(D32(), columns(D32(), t.pixels, stride, off, taps.qx, taps.qy));
-#else
-    auto lower = [](VI32 v) { return hn::LowerHalf(DH(), v); };
-    auto upper = [](VI32 v) { return hn::UpperHalf(DH(), v); };
-    const V64 lo = bilinearHalf(t.pixels, stride, lower(taps.offset), lower(taps.qx), lower(taps.qy));
-    const V64 hi = bilinearHalf(t.pixels, stride, upper(taps.offset), upper(taps.qx), upper(taps.qy));
-    return hn::ConcatEven(D32(), hn::BitCast(D32(), hi), hn::BitCast(D32(), lo));
-#endif
+    std::size_t o[kMaxLanes];
+    for (std::size_t j = 0; j < hn::MaxLanes(D32()); ++j) o[j] = static_cast<std::size_t>(off[j]);
+    return bilinearAt(t, o, taps.qx, taps.qy);
 }
 
 // The vector's pixels k.. as affineClampedTaps makes them: positions in
@@ -266,7 +216,7 @@ template <class Use>
 HWY_INLINE void forEachVector(const TexView& t, double fx, double fy, double dx, double dy, int n, int first, int end,
                               Use&& use) {
     const DI32 di;
-    const int N = static_cast<int>(hn::Lanes(di));
+    constexpr int N = static_cast<int>(hn::MaxLanes(DI32()));
     int from, to;
     affineInsideRun(t, fx, fy, dx, dy, n, from, to);
     const Clamped clamped(t, fx, fy, dx, dy);
@@ -283,7 +233,15 @@ HWY_INLINE void forEachVector(const TexView& t, double fx, double fy, double dx,
             VI32 px = hn::Add(hn::Set(di, affineFixedStart(fx, dx, from + b) + (i - b) * stepX), lx);
             VI32 py = hn::Add(hn::Set(di, affineFixedStart(fy, dy, from + b) + (i - b) * stepY), ly);
             const int stop = std::min({end, to - N + 1, from + b + kAffineBlock});
-            for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) use(k, bilinear(t, fixedTaps(px, py, width)));
+            // The same positions in scalar registers give the texels' offsets.
+            std::uint32_t x = static_cast<std::uint32_t>(hn::GetLane(px)), y = static_cast<std::uint32_t>(hn::GetLane(py));
+            for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
+                std::size_t o[kMaxLanes];
+                for (int j = 0; j < N; ++j, x += static_cast<std::uint32_t>(stepX), y += static_cast<std::uint32_t>(stepY))
+                    o[j] = (static_cast<std::size_t>(y >> 16) * static_cast<std::size_t>(t.width) + (x >> 16)) * 4;
+                const Taps taps = fixedTaps(px, py, width);
+                use(k, bilinearAt(t, o, taps.qx, taps.qy));
+            }
             if (k < end && k < to && k + N > to) {
                 // The run ends inside this vector.
                 const VI32 at = hn::Add(lane, hn::Set(di, k));
