@@ -35,7 +35,8 @@ namespace fw::detail::simd::HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET == HWY_SCALAR
-// No vector kernels without SSE4: the portable ones are in use there.
+// No vector kernels without SSE4: the portable ones are in use there, and
+// these are never called.
 void SampleAffineRowV(const TexView&, double, double, double, double, int, int, int, Px*) {}
 void DrawAffineRowV(const TexView&, const AffineRow&, BlendKind, const Modulate&, std::uint8_t*, Px*) {}
 #else
@@ -60,7 +61,7 @@ constexpr int kMaxLanes = HWY_MAX_BYTES / 4;
 
 // What a row does with each vector of samples is called from several places
 // of the walk below; it must be inlined into all of them.
-#define HWY_ATTR_INLINE_LAMBDA __attribute__((always_inline))
+#define FW_INLINE_LAMBDA __attribute__((always_inline))
 
 inline V16 evenOf(V32 v) { return hn::BitCast(D16(), hn::And(v, hn::Set(D32(), 0x00FF00FFu))); }
 inline V16 oddOf(V32 v) { return hn::ShiftRight<8>(hn::BitCast(D16(), v)); }
@@ -310,7 +311,7 @@ struct Blend {
 void SampleAffineRowV(const TexView& t, double fx, double fy, double dx, double dy, int n, int first, int end,
                       Px* out) {
     const int N = static_cast<int>(hn::Lanes(D32()));
-    forEachVector(t, fx, fy, dx, dy, n, first, end, [&](int k, V32 px) HWY_ATTR_INLINE_LAMBDA {
+    forEachVector(t, fx, fy, dx, dy, n, first, end, [&](int k, V32 px) FW_INLINE_LAMBDA {
         if (k >= 0 && k + N <= n) {
             hn::StoreU(px, D32(), out + k);
             return;
@@ -331,7 +332,7 @@ void DrawAffineRowV(const TexView& t, const AffineRow& row, BlendKind kind, cons
     // than there are registers.
     SampleAffineRowV(t, row.fx, row.fy, row.dx, row.dy, row.n, first, end, scratch);
     const Blend blend(kind, m);
-    auto draw = [&](int k, V32 px, std::uint8_t* at) HWY_ATTR_INLINE_LAMBDA {
+    auto draw = [&](int k, V32 px, std::uint8_t* at) FW_INLINE_LAMBDA {
         if (k < row.inner0 || k + N > row.inner1) px = scale(px, coverageAt(row, k));
         if (blend.covers(px)) hn::StoreU(hn::BitCast(D8(), px), D8(), at);
         else if (!Blend::clear(px)) hn::StoreU(hn::BitCast(D8(), blend.over(px, hn::BitCast(D32(), hn::LoadU(D8(), at)))), D8(), at);
