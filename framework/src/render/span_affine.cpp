@@ -243,8 +243,9 @@ HWY_INLINE void forEachVector(const TexView& t, double fx, double fy, double dx,
                 const Taps taps = fixedTaps(px, py, width);
                 use(k, bilinearAt(t, o, taps.qx, taps.qy));
             }
-            if (k < end && k < to && k + N > to) {
-                // The run ends inside this vector.
+            if (k < end && k < to && k + N > to && k - from < b + kAffineBlock) {
+                // The run ends inside this vector (and its block: one starting
+                // here is anchored first).
                 const VI32 at = hn::Add(lane, hn::Set(di, k));
                 use(k, bilinear(t, select(hn::Lt(at, hn::Set(di, to)), fixedTaps(px, py, width), clamped.at(k))));
                 k += N;

@@ -867,6 +867,27 @@ TEST(SoftwareRenderer, ClearedFrameIsTheColourThenTheQuads) {
     }
 }
 
+// Long spans, their inside runs ending anywhere near where the fixed-point
+// steps are anchored anew: every set samples what the portable one does.
+TEST(SpanKernels, RunsEndingAcrossAnAnchorSampleAsThePortableKernels) {
+    namespace d = fw::detail;
+    const Image tex = makeTexture(300, 40);
+    const d::TexView view{tex.pixels.data(), 300, 0, 299, 0, 39};
+    const std::string best = d::simd::kernelSet();
+    const std::vector<std::string> sets = d::simd::kernelSets();
+    for (int n = 2 * d::kAffineBlock - 24; n < 2 * d::kAffineBlock + 24; ++n) {
+        auto sampled = [&](const std::string& set) {
+            EXPECT_TRUE(d::simd::useKernelSet(set));
+            std::vector<d::Px> out(static_cast<std::size_t>(n));
+            d::sampleAffineSpan(view, 3.3, 5.7, 0.5171319, 0.0131713, n, out.data());
+            return out;
+        };
+        const std::vector<d::Px> portable = sampled(sets.front());
+        for (std::size_t s = 1; s < sets.size(); ++s) EXPECT_TRUE(sampled(sets[s]) == portable) << sets[s] << ", " << n << " pixels";
+    }
+    d::simd::useKernelSet(best);
+}
+
 // Any part of a span sampled on its own is those pixels of the whole span, on every kernel set.
 TEST(SpanKernels, PartOfASpanSamplesAsTheWholeSpan) {
     namespace d = fw::detail;
