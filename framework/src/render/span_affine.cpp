@@ -148,7 +148,7 @@ HWY_INLINE V32 bilinearAt(const TexView& t, const std::size_t* o, VI32 qx, VI32 
     return hn::ConcatEven(D32(), hn::BitCast(D32(), hi), hn::BitCast(D32(), lo));
 }
 
-inline V32 bilinear(const TexView& t, const Taps& taps) {
+HWY_INLINE V32 bilinear(const TexView& t, const Taps& taps) {
     HWY_ALIGN std::int32_t off[kMaxLanes];
     hn::Store(taps.offset, DI32(), off);
     std::size_t o[kMaxLanes];
@@ -173,33 +173,27 @@ struct Clamped {
         const VF pos = hn::Min(hn::Max(hn::Add(f, hn::Mul(hn::Iota(df, static_cast<double>(k)), d)), lo), hi);
         return hn::DemoteTo(DH(), hn::Add(hn::Mul(pos, hn::Set(df, 128.0)), hn::Set(df, 0.5)));
     }
-    static void tap(VI32 v, VI32 last, VI32& index, VI32& q) {
-        index = hn::Min(hn::ShiftRight<7>(v), last);
+    // The texel before the position, clamped as tapFor clamps it.
+    static VI32 index(VI32 v, VI32 last) { return hn::Min(hn::ShiftRight<7>(v), last); }
+    // Its weight as the fixed-point factor w << 8, 128 as 32767.
+    static VI32 weight(VI32 v, VI32 index) {
         const VI32 w = hn::Min(hn::Sub(v, hn::ShiftLeft<7>(index)), hn::Set(DI32(), 128));
-        q = hn::Min(hn::ShiftLeft<8>(w), hn::Set(DI32(), 32767));
+        return hn::Min(hn::ShiftLeft<8>(w), hn::Set(DI32(), 32767));
     }
     Taps at(int k) const {
         const int H = static_cast<int>(hn::Lanes(DF()));
         const VI32 vx = hn::Combine(DI32(), fixed7(fx, dx, x0, x1, k + H), fixed7(fx, dx, x0, x1, k));
         const VI32 vy = hn::Combine(DI32(), fixed7(fy, dy, y0, y1, k + H), fixed7(fy, dy, y0, y1, k));
-        Taps taps;
-        VI32 ix, iy;
-        tap(vx, lastX, ix, taps.qx);
-        tap(vy, lastY, iy, taps.qy);
-        taps.offset = hn::ShiftLeft<2>(hn::Add(hn::Mul(iy, width), ix));
-        return taps;
+        const VI32 ix = index(vx, lastX), iy = index(vy, lastY);
+        return {hn::ShiftLeft<2>(hn::Add(hn::Mul(iy, width), ix)), weight(vx, ix), weight(vy, iy)};
     }
 };
 
 // Taps of positions in 16.16 fixed point.
 inline Taps fixedTaps(VI32 px, VI32 py, VI32 width) {
-    const DI32 di;
-    Taps taps;
-    taps.offset = hn::ShiftLeft<2>(hn::Add(hn::ShiftRight<16>(px), hn::Mul(hn::ShiftRight<16>(py), width)));
-    const VI32 bits = hn::Set(di, 0x7F00);  // the 7 bits below the texel, as w << 8
-    taps.qx = hn::And(hn::ShiftRight<1>(px), bits);
-    taps.qy = hn::And(hn::ShiftRight<1>(py), bits);
-    return taps;
+    const VI32 bits = hn::Set(DI32(), 0x7F00);  // the 7 bits below the texel, as w << 8
+    return {hn::ShiftLeft<2>(hn::Add(hn::ShiftRight<16>(px), hn::Mul(hn::ShiftRight<16>(py), width))),
+            hn::And(hn::ShiftRight<1>(px), bits), hn::And(hn::ShiftRight<1>(py), bits)};
 }
 
 inline Taps select(hn::Mask<DI32> inside, const Taps& a, const Taps& b) {
