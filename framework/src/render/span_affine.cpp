@@ -258,10 +258,12 @@ inline V16 coverageAt(const AffineRow& row, int k) {
         const VF xc = hn::Add(hn::Iota(df, static_cast<double>(row.x0 + at)), hn::Set(df, 0.5));
         VF cov = hn::Set(df, 1.0);
         for (int e = 0; e < 4; ++e) {
-            const VF d = hn::Add(hn::Add(hn::Set(df, 0.5), hn::Mul(hn::Set(df, row.edgeA[e]), xc)), hn::Set(df, row.edgeB[e]));
+            const VF a = hn::Set(df, row.edgeA[e]), b = hn::Set(df, row.edgeB[e]), half = hn::Set(df, 0.5);
+            const VF d = kFusedCoverage ? hn::Add(hn::MulAdd(a, xc, half), b) : hn::Add(hn::Add(half, hn::Mul(a, xc)), b);
             cov = hn::Mul(cov, hn::Min(hn::Max(d, hn::Zero(df)), hn::Set(df, 1.0)));
         }
-        return hn::DemoteTo(DH(), hn::Add(hn::Mul(cov, hn::Set(df, 255.0)), hn::Set(df, 0.5)));
+        const VF k255 = hn::Set(df, 255.0), half = hn::Set(df, 0.5);
+        return hn::DemoteTo(DH(), kFusedCoverage ? hn::MulAdd(cov, k255, half) : hn::Add(hn::Mul(cov, k255), half));
     };
     const VI32 cov = hn::Combine(DI32(), half(k + H), half(k));
     const VI32 at = hn::Add(hn::Iota(DI32(), 0), hn::Set(DI32(), k));

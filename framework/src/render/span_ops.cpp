@@ -353,8 +353,11 @@ void sampleAffineRange(const TexView& t, double fx, double fy, double dx, double
 
 unsigned edgeCoverage(const double* a, const double* b, double xc) {
     double cov = 1;
-    for (int k = 0; k < 4; ++k) cov *= std::clamp(0.5 + a[k] * xc + b[k], 0.0, 1.0);
-    return static_cast<unsigned>(cov * 255 + 0.5);
+    for (int k = 0; k < 4; ++k) {
+        const double d = kFusedCoverage ? std::fma(a[k], xc, 0.5) + b[k] : 0.5 + a[k] * xc + b[k];
+        cov *= std::clamp(d, 0.0, 1.0);
+    }
+    return static_cast<unsigned>(kFusedCoverage ? std::fma(cov, 255.0, 0.5) : cov * 255 + 0.5);
 }
 
 void drawAffineRow(const TexView& t, const AffineRow& row, BlendKind kind, const Modulate& m, std::uint8_t* dst,

@@ -147,6 +147,14 @@ std::int32_t affineFixedStep(double d);
 // the product of its four edges' distances to the centre (a[k] * xc + b[k]
 // pixels, positive inside) shifted by half a pixel and clamped to [0, 1].
 unsigned edgeCoverage(const double* a, const double* b, double xc);
+// ARM compilers fuse a multiply with the add after it wherever they may, and
+// the coverage was first worked out where they did: on ARM its two
+// multiply-adds stay fused, so that ARM pictures stay as they were.
+#if defined(__aarch64__)
+inline constexpr bool kFusedCoverage = true;
+#else
+inline constexpr bool kFusedCoverage = false;
+#endif
 
 // One row of a rotated or sheared quad: the span's n samples placed as
 // sampleAffineRange places them, pixels [first, end) drawn, those outside
