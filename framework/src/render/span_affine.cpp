@@ -123,6 +123,30 @@ HWY_INLINE V64 pairsAt(const std::uint8_t* p, const std::size_t* o) {
 #endif
 }
 
+// Gathering a vector's texel pairs by their 32-bit offsets beats putting it
+// together from loads of its own with AVX-512 (the full-screen rotated
+// sprite 7 % faster) and loses with AVX2 (30 % slower): measured on AMD's
+// Zen 5.
+#if HWY_TARGET == HWY_AVX3
+constexpr bool kGatherPairs = true;
+#else
+constexpr bool kGatherPairs = false;
+#endif
+
+// The texel pairs at one half's offsets: gathered where that pays, else
+// through pairsAt.
+HWY_INLINE V64 gatherPairs(const std::uint8_t* p, hn::Vec<DH> offset) {
+#if HWY_TARGET == HWY_AVX3
+    if constexpr (kGatherPairs) return V64{_mm512_i32gather_epi64(offset.raw, p, 1)};
+#endif
+    constexpr std::size_t H = hn::MaxLanes(D64());
+    HWY_ALIGN std::int32_t off[H];
+    hn::Store(offset, DH(), off);
+    std::size_t o[H];
+    for (std::size_t j = 0; j < H; ++j) o[j] = static_cast<std::size_t>(off[j]);
+    return pairsAt<H>(p, o);
+}
+
 // One half's pixels (in the low halves of its 64-bit lanes) from the texel
 // pairs of both rows: mixed down, then across.
 inline V64 mixHalf(V64 top, V64 bottom, hn::Vec<DH> qx, hn::Vec<DH> qy) {
@@ -149,11 +173,13 @@ HWY_INLINE V32 bilinearAt(const TexView& t, const std::size_t* o, VI32 qx, VI32 
 }
 
 HWY_INLINE V32 bilinear(const TexView& t, const Taps& taps) {
-    HWY_ALIGN std::int32_t off[kMaxLanes];
-    hn::Store(taps.offset, DI32(), off);
-    std::size_t o[kMaxLanes];
-    for (std::size_t j = 0; j < hn::MaxLanes(D32()); ++j) o[j] = static_cast<std::size_t>(off[j]);
-    return bilinearAt(t, o, taps.qx, taps.qy);
+    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
+    auto half = [&](hn::Vec<DH> offset, hn::Vec<DH> qx, hn::Vec<DH> qy) {
+        return mixHalf(gatherPairs(t.pixels, offset), gatherPairs(t.pixels + stride, offset), qx, qy);
+    };
+    const V64 lo = half(hn::LowerHalf(DH(), taps.offset), hn::LowerHalf(DH(), taps.qx), hn::LowerHalf(DH(), taps.qy));
+    const V64 hi = half(hn::UpperHalf(DH(), taps.offset), hn::UpperHalf(DH(), taps.qx), hn::UpperHalf(DH(), taps.qy));
+    return hn::ConcatEven(D32(), hn::BitCast(D32(), hi), hn::BitCast(D32(), lo));
 }
 
 // The vector's pixels k.. as affineClampedTaps makes them: positions in
@@ -228,14 +254,19 @@ HWY_INLINE void forEachVector(const TexView& t, double fx, double fy, double dx,
             VI32 px = hn::Add(hn::Set(di, affineFixedStart(fx, dx, from + b) + (i - b) * stepX), lx);
             VI32 py = hn::Add(hn::Set(di, affineFixedStart(fy, dy, from + b) + (i - b) * stepY), ly);
             const int stop = std::min({end, to - N + 1, from + b + kAffineBlock});
-            // The same positions in scalar registers give the texels' offsets.
-            std::uint32_t x = static_cast<std::uint32_t>(hn::GetLane(px)), y = static_cast<std::uint32_t>(hn::GetLane(py));
-            for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
-                std::size_t o[kMaxLanes];
-                for (int j = 0; j < N; ++j, x += static_cast<std::uint32_t>(stepX), y += static_cast<std::uint32_t>(stepY))
-                    o[j] = (static_cast<std::size_t>(y >> 16) * static_cast<std::size_t>(t.width) + (x >> 16)) * 4;
-                const Taps taps = fixedTaps(px, py, width);
-                use(k, bilinearAt(t, o, taps.qx, taps.qy));
+            if constexpr (kGatherPairs) {
+                for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) use(k, bilinear(t, fixedTaps(px, py, width)));
+            } else {
+                // The same positions in scalar registers give the texels'
+                // offsets, which the vector unit then needs no shuffles to use.
+                std::uint32_t x = static_cast<std::uint32_t>(hn::GetLane(px)), y = static_cast<std::uint32_t>(hn::GetLane(py));
+                for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
+                    std::size_t o[kMaxLanes];
+                    for (int j = 0; j < N; ++j, x += static_cast<std::uint32_t>(stepX), y += static_cast<std::uint32_t>(stepY))
+                        o[j] = (static_cast<std::size_t>(y >> 16) * static_cast<std::size_t>(t.width) + (x >> 16)) * 4;
+                    const Taps taps = fixedTaps(px, py, width);
+                    use(k, bilinearAt(t, o, taps.qx, taps.qy));
+                }
             }
             if (k < end && k < to && k + N > to && k - from < b + kAffineBlock) {
                 // The run ends inside this vector (and its block: one starting
