@@ -9,8 +9,9 @@
 //
 // Every pixel comes out exactly as the plain code makes it: positions inside
 // the picture in the same 16.16 steps re-anchored every kAffineBlock pixels,
-// clamped ones and the edges' coverage in the same double arithmetic (no
-// fused multiply-adds in this file), and the blends in the lanes' rounding.
+// clamped ones and the edges' coverage in the same double arithmetic (fused
+// multiply-adds only where edgeCoverage has them), and the blends in the
+// lanes' rounding.
 
 #if defined(__x86_64__) || defined(__i386__)
 // As span_simd.cpp: the kernel sets must be the same in both files.
