@@ -228,12 +228,12 @@ inline Taps select(hn::Mask<DI32> inside, const Taps& a, const Taps& b) {
             hn::IfThenElse(inside, a.qy, b.qy)};
 }
 
-// Walks the pixels [first, end) of a span a vector at a time, lined up with
-// the inside run so that no vector crosses one of its blocks, and hands each
-// vector's samples (and where it starts) to `use`; lanes outside [first, end)
-// hold samples of their own positions, clamped. Inside the run [from, to)
+// Walks the pixels [first, end) of a span a vector at a time from first, and
+// hands each vector's samples (and where it starts) to `use`; lanes outside
+// [first, end) hold samples of their own positions. Inside the run [from, to)
 // positions step in 16.16 fixed point in registers, re-anchored at every
-// block as the plain code does.
+// block as the plain code does; only lanes outside it are clamped, so a short
+// row pays for its ends' double arithmetic in one vector each.
 template <class Use>
 HWY_INLINE void forEachVector(const TexView& t, double fx, double fy, double dx, double dy, int n, int first, int end,
                               Use&& use) {
@@ -242,40 +242,65 @@ HWY_INLINE void forEachVector(const TexView& t, double fx, double fy, double dx,
     int from, to;
     affineInsideRun(t, fx, fy, dx, dy, n, from, to);
     const Clamped clamped(t, fx, fy, dx, dy);
-    const int origin = to > from ? from : first;
-    int k = first - ((first - origin) % N + N) % N;
-    for (; k < end && k + N <= from; k += N) use(k, bilinear(t, clamped.at(k)));
-    if (to > from && k < end && k < to) {
+    // A run longer than a block has its vectors lined up with it, so that
+    // none of them straddles a block's edge; a shorter one is walked from
+    // first, which saves a vector at its start more often than not.
+    int k = first;
+    if (to - from > kAffineBlock) k -= ((first - from) % N + N) % N;
+    for (; k < end && (to <= from || k + N <= from); k += N) use(k, bilinear(t, clamped.at(k)));
+    if (k < end && k < to) {
         const std::int32_t stepX = affineFixedStep(dx), stepY = affineFixedStep(dy);
         const VI32 width = hn::Set(di, t.width), lane = hn::Iota(di, 0);
         const VI32 sx = hn::Set(di, stepX * N), sy = hn::Set(di, stepY * N);
         const VI32 lx = hn::Mul(lane, hn::Set(di, stepX)), ly = hn::Mul(lane, hn::Set(di, stepY));
+        // Lanes of the vector at k placed from the anchor of the run's block b
+        // (right for the lanes in that block).
+        auto anchored = [&](int b, VI32& px, VI32& py) FW_INLINE_LAMBDA {
+            const int i = k - from;
+            px = hn::Add(hn::Set(di, affineFixedStart(fx, dx, from + b) + (i - b) * stepX), lx);
+            py = hn::Add(hn::Set(di, affineFixedStart(fy, dy, from + b) + (i - b) * stepY), ly);
+        };
         while (k < end && k < to) {
-            const int i = k - from, b = i - i % kAffineBlock;
-            VI32 px = hn::Add(hn::Set(di, affineFixedStart(fx, dx, from + b) + (i - b) * stepX), lx);
-            VI32 py = hn::Add(hn::Set(di, affineFixedStart(fy, dy, from + b) + (i - b) * stepY), ly);
-            const int stop = std::min({end, to - N + 1, from + b + kAffineBlock});
-            if constexpr (kGatherPairs) {
-                for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) use(k, bilinear(t, fixedTaps(px, py, width)));
-            } else {
-                // The same positions in scalar registers give the texels'
-                // offsets, which the vector unit then needs no shuffles to use.
-                std::uint32_t x = static_cast<std::uint32_t>(hn::GetLane(px)), y = static_cast<std::uint32_t>(hn::GetLane(py));
-                for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
-                    std::size_t o[kMaxLanes];
-                    for (int j = 0; j < N; ++j, x += static_cast<std::uint32_t>(stepX), y += static_cast<std::uint32_t>(stepY))
-                        o[j] = (static_cast<std::size_t>(y >> 16) * static_cast<std::size_t>(t.width) + (x >> 16)) * 4;
-                    const Taps taps = fixedTaps(px, py, width);
-                    use(k, bilinearAt(t, o, taps.qx, taps.qy));
+            const int b = std::max(k - from, 0) - std::max(k - from, 0) % kAffineBlock;
+            VI32 px, py;
+            anchored(b, px, py);
+            const int stop = std::min({end, to - N + 1, from + b + kAffineBlock - N + 1});
+            if (k >= from && k < stop) {
+                // Whole vectors inside the run and its block.
+                if constexpr (kGatherPairs) {
+                    for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) use(k, bilinear(t, fixedTaps(px, py, width)));
+                } else {
+                    // The same positions in scalar registers give the texels'
+                    // offsets, which the vector unit then needs no shuffles to use.
+                    std::uint32_t x = static_cast<std::uint32_t>(hn::GetLane(px)), y = static_cast<std::uint32_t>(hn::GetLane(py));
+                    for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
+                        std::size_t o[kMaxLanes];
+                        for (int j = 0; j < N; ++j, x += static_cast<std::uint32_t>(stepX), y += static_cast<std::uint32_t>(stepY))
+                            o[j] = (static_cast<std::size_t>(y >> 16) * static_cast<std::size_t>(t.width) + (x >> 16)) * 4;
+                        const Taps taps = fixedTaps(px, py, width);
+                        use(k, bilinearAt(t, o, taps.qx, taps.qy));
+                    }
                 }
+                // The vector where the run ends goes on from these positions
+                // if it is still in their block.
+                if (k >= end || k >= to || k - from >= b + kAffineBlock) continue;
             }
-            if (k < end && k < to && k + N > to && k - from < b + kAffineBlock) {
-                // The run ends inside this vector (and its block: one starting
-                // here is anchored first).
-                const VI32 at = hn::Add(lane, hn::Set(di, k));
-                use(k, bilinear(t, select(hn::Lt(at, hn::Set(di, to)), fixedTaps(px, py, width), clamped.at(k))));
-                k += N;
+            // A vector across an end of the run or the edge of a block.
+            const int i = k - from;
+            const VI32 at = hn::Add(lane, hn::Set(di, k));
+            if (i + N > b + kAffineBlock) {
+                VI32 qx, qy;
+                anchored(b + kAffineBlock, qx, qy);
+                const auto next = hn::Gt(at, hn::Set(di, from + b + kAffineBlock - 1));
+                px = hn::IfThenElse(next, qx, px), py = hn::IfThenElse(next, qy, py);
             }
+            Taps taps = fixedTaps(px, py, width);
+            if (k < from || k + N > to) {
+                const auto inside = hn::And(hn::Gt(at, hn::Set(di, from - 1)), hn::Lt(at, hn::Set(di, to)));
+                taps = select(inside, taps, clamped.at(k));
+            }
+            use(k, bilinear(t, taps));
+            k += N;
         }
     }
     for (; k < end; k += N) use(k, bilinear(t, clamped.at(k)));
