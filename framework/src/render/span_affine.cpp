@@ -134,6 +134,12 @@ constexpr bool kGatherPairs = true;
 constexpr bool kGatherPairs = false;
 #endif
 
+#if HWY_TARGET == HWY_AVX2
+constexpr bool kWidePairs = true;
+#else
+constexpr bool kWidePairs = false;
+#endif
+
 // The texel pairs at one half's offsets: gathered where that pays, else
 // through pairsAt.
 HWY_INLINE V64 gatherPairs(const std::uint8_t* p, hn::Vec<DH> offset) {
@@ -147,6 +153,54 @@ HWY_INLINE V64 gatherPairs(const std::uint8_t* p, hn::Vec<DH> offset) {
     for (std::size_t j = 0; j < H; ++j) o[j] = static_cast<std::size_t>(off[j]);
     return pairsAt<H>(p, o);
 }
+
+#if HWY_TARGET == HWY_AVX2
+// With AVX2 the inside run is mixed from texel pairs widened to 16-bit lanes
+// in 128-bit blocks, two pixels a block, the weights broadcast from their
+// lanes: on Zen 5 the full-screen rotated sprite is 2 to 4 % faster so than
+// with the split channels below; with SSE4 it is 10 % slower.
+namespace wide {
+
+// Pixel c's texel pair, and pixel c + 4's in the upper block, as 16-bit lanes.
+inline VI16 pairs(const std::uint8_t* base, const std::int32_t* off, int c) {
+    const hn::Full64<std::uint8_t> d8x8;
+    const auto both = hn::Combine(hn::Full128<std::uint8_t>(), hn::LoadU(d8x8, base + off[c + 4]),
+                                  hn::LoadU(d8x8, base + off[c]));
+    return hn::BitCast(DI16(), hn::PromoteTo(D16(), both));
+}
+
+// The pixels of one vector from the byte offsets of their top-left texels and
+// their weights: down first, then across.
+inline V32 bilinear(const TexView& t, const std::int32_t* off, VI32 qx, VI32 qy) {
+    const D64 d64;
+    const D8 d8;
+    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
+    const VI16 wy = hn::BitCast(DI16(), qy);  // per block, weight j in 16-bit lane 2j
+    auto column = [&](int c, VI16 w) { return lerp(pairs(t.pixels, off, c), pairs(t.pixels + stride, off, c), w); };
+    const VI16 v0 = column(0, hn::Broadcast<0>(wy)), v1 = column(1, hn::Broadcast<2>(wy));
+    const VI16 v2 = column(2, hn::Broadcast<4>(wy)), v3 = column(3, hn::Broadcast<6>(wy));
+    alignas(16) static constexpr std::uint8_t kFirstTwo[16] = {0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5};
+    alignas(16) static constexpr std::uint8_t kLastTwo[16] = {8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13};
+    const auto wxBytes = hn::BitCast(d8, qx);
+    const VI16 wx01 = hn::BitCast(DI16(), hn::TableLookupBytes(wxBytes, hn::LoadDup128(d8, kFirstTwo)));
+    const VI16 wx23 = hn::BitCast(DI16(), hn::TableLookupBytes(wxBytes, hn::LoadDup128(d8, kLastTwo)));
+    // Left texels of two pixels in one vector, right texels in another.
+    auto across = [&](VI16 a, VI16 b, VI16 w) {
+        const auto l = hn::InterleaveLower(d64, hn::BitCast(d64, a), hn::BitCast(d64, b));
+        const auto r = hn::InterleaveUpper(d64, hn::BitCast(d64, a), hn::BitCast(d64, b));
+        return hn::DemoteTo(hn::Rebind<std::uint8_t, DI16>(), lerp(hn::BitCast(DI16(), l), hn::BitCast(DI16(), r), w));
+    };
+    const auto d01 = across(v0, v1, wx01), d23 = across(v2, v3, wx23);
+    // Blocks hold pixels 0 1 | 4 5 and 2 3 | 6 7; put them in order.
+    const hn::Full128<std::uint64_t> dh64;
+    const hn::Full128<std::uint8_t> dh8;
+    const auto lo = hn::InterleaveLower(dh64, hn::BitCast(dh64, d01), hn::BitCast(dh64, d23));
+    const auto hi = hn::InterleaveUpper(dh64, hn::BitCast(dh64, d01), hn::BitCast(dh64, d23));
+    return hn::BitCast(D32(), hn::Combine(d8, hn::BitCast(dh8, hi), hn::BitCast(dh8, lo)));
+}
+
+}  // namespace wide
+#endif
 
 // One half's pixels (in the low halves of its 64-bit lanes) from the texel
 // pairs of both rows: mixed down, then across.
@@ -269,6 +323,17 @@ HWY_INLINE void forEachVector(const TexView& t, double fx, double fy, double dx,
                 // Whole vectors inside the run and its block.
                 if constexpr (kGatherPairs) {
                     for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) use(k, bilinear(t, fixedTaps(px, py, width)));
+                } else if constexpr (kWidePairs) {
+#if HWY_TARGET == HWY_AVX2
+                    // Here the offsets go through memory: stepping them in
+                    // scalar registers is slower with these loads.
+                    HWY_ALIGN std::int32_t off[kMaxLanes];
+                    for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
+                        const Taps taps = fixedTaps(px, py, width);
+                        hn::Store(taps.offset, di, off);
+                        use(k, wide::bilinear(t, off, taps.qx, taps.qy));
+                    }
+#endif
                 } else {
                     // The same positions in scalar registers give the texels'
                     // offsets, which the vector unit then needs no shuffles to use.
