@@ -1,6 +1,7 @@
 #include "fw/texture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -10,13 +11,8 @@
 #include <system_error>
 #include <thread>
 
-#ifdef __linux__
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
-
 #include "fw/log.h"
+#include "fw/thread_priority.h"
 
 namespace fw {
 
@@ -84,6 +80,9 @@ bool readPngSize(const std::string& path, int& width, int& height) {
 // decodes; the cache, the textures and the log stay on the main thread, which
 // takes each result when the game asks for that picture.
 struct TextureCache::Loader {
+    // Longer than the largest picture takes to decode on a core of its own.
+    static constexpr std::chrono::milliseconds kStarvedLoader{40};
+
     struct Job {
         std::string path;
         enum State { Queued, Decoding, Done } state = Queued;
@@ -123,12 +122,15 @@ struct TextureCache::Loader {
         std::shared_ptr<Job> job = std::move(it->second);
         jobs_.erase(it);
         std::unique_lock lock(m_);
-        if (job->state == Job::Queued) {
-            std::erase(queue_, job);
+        // The loader runs only in time nothing else wants. Should the core be
+        // taken by others while the game waits, the picture is decoded here
+        // instead, and the loader's copy thrown away when it comes.
+        const bool started = job->state != Job::Queued;
+        if (!started) std::erase(queue_, job);
+        if (!started || !done_.wait_for(lock, kStarvedLoader, [&] { return job->state == Job::Done; })) {
             lock.unlock();
             return std::optional<std::optional<Image>>(std::in_place, loadPngFile(job->path, &error));
         }
-        done_.wait(lock, [&] { return job->state == Job::Done; });
         error = std::move(job->error);
         return std::optional<std::optional<Image>>(std::in_place, std::move(job->image));
     }
@@ -153,11 +155,9 @@ struct TextureCache::Loader {
 
 private:
     void run() {
-#ifdef __linux__
         // Behind the main thread on a shared core: a frame must never wait for
         // a picture it does not need yet.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
-#endif
+        runBehindFrames();
         std::unique_lock lock(m_);
         for (;;) {
             work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
