@@ -147,10 +147,33 @@ struct TextureCache::Loader {
                 continue;
             }
             std::erase(queue_, it->second);
+            if (it->second->image) trash_.push_back(std::move(it->second->image->pixels));
             it = jobs_.erase(it);
             ++n;
         }
+        if (!trash_.empty()) work_.notify_one();
         return n;
+    }
+
+    // Hands pixels nobody will read again to the loader to free: giving a
+    // large block back to the system unmaps it page by page, which is better
+    // done in the time the frames leave than in a scene change's frame.
+    void discard(std::vector<std::vector<std::uint8_t>> pixels) {
+        if (pixels.empty()) return;
+        {
+            std::lock_guard lock(m_);
+            for (auto& p : pixels) trash_.push_back(std::move(p));
+        }
+        work_.notify_one();
+    }
+
+    // While paused, nothing new is started; what is being decoded finishes.
+    void setPaused(bool paused) {
+        {
+            std::lock_guard lock(m_);
+            paused_ = paused;
+        }
+        if (!paused) work_.notify_one();
     }
 
 private:
@@ -160,8 +183,17 @@ private:
         runBehindFrames();
         std::unique_lock lock(m_);
         for (;;) {
-            work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            work_.wait(lock, [&] { return stop_ || (!paused_ && !queue_.empty()) || !trash_.empty(); });
             if (stop_) return;
+            // Freed before the next decode takes more.
+            if (!trash_.empty()) {
+                std::vector<std::vector<std::uint8_t>> freeing = std::move(trash_);
+                trash_.clear();
+                lock.unlock();
+                freeing.clear();
+                lock.lock();
+                continue;
+            }
             std::shared_ptr<Job> job = std::move(queue_.front());
             queue_.pop_front();
             job->state = Job::Decoding;
@@ -180,6 +212,8 @@ private:
     std::mutex m_;
     std::condition_variable work_, done_;
     std::deque<std::shared_ptr<Job>> queue_;
+    std::vector<std::vector<std::uint8_t>> trash_;
+    bool paused_ = false;
     bool stop_ = false;
     std::thread thread_;
 };
@@ -273,12 +307,25 @@ bool TextureCache::startLoader() {
     if (noLoader_) return false;
     try {
         loader_ = std::make_unique<Loader>();
+        loader_->setPaused(loaderPaused_);
     } catch (const std::system_error& e) {
         log("pictures: no loader thread (%s); each decodes when first drawn", e.what());
         noLoader_ = true;
     }
     return loader_ != nullptr;
 #endif
+}
+
+void TextureCache::pauseLoader() {
+    if (loaderPaused_) return;
+    loaderPaused_ = true;
+    if (loader_) loader_->setPaused(true);
+}
+
+void TextureCache::resumeLoader() {
+    if (!loaderPaused_) return;
+    loaderPaused_ = false;
+    if (loader_) loader_->setPaused(false);
 }
 
 void TextureCache::dropHold(Hold hold) {
@@ -291,8 +338,10 @@ void TextureCache::dropHold(Hold hold) {
 
 std::size_t TextureCache::releaseUnused() {
     std::size_t n = 0;
+    std::vector<std::vector<std::uint8_t>> freed;
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->refCount() == 1 && !held_.count(it->first)) {
+            if (loader_ && !it->second->image_.pixels.empty()) freed.push_back(std::move(it->second->image_.pixels));
             it = textures_.erase(it);
             ++n;
         } else {
@@ -300,8 +349,10 @@ std::size_t TextureCache::releaseUnused() {
         }
     }
     // A picture some sprite is waiting to show keeps its place on the loader.
-    if (loader_)
+    if (loader_) {
         n += loader_->forgetUnless([&](const std::string& file) { return held_.count(file) || textures_.count(file); });
+        loader_->discard(std::move(freed));
+    }
     return n;
 }
 
