@@ -425,6 +425,7 @@ private:
         Px clearColour = 0;
         std::uint8_t* row(int y) const { return image.row(y + oy) + static_cast<std::ptrdiff_t>(ox) * 4; }
     };
+    static std::ptrdiff_t rowStride(const Frame& f) { return static_cast<std::ptrdiff_t>(f.image.width) * 4; }
 
     struct Quad {
         Map inv;  // target pixel -> texel space
@@ -966,26 +967,30 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, const Frame& 
     if (s.copy && !s.fill) {
         // Filtered in an earlier draw exactly as it would be now; what is
         // left out of a row is clear, and blending clear changes nothing here.
-        const std::int32_t* spans = s.copy->spans.data();
-        for (int y = ry0; y < ry1; ++y) {
-            const std::size_t j = static_cast<std::size_t>(y - py0);
-            const int first = spans[3 * j], end = spans[3 * j + 1];
-            if (end > first)
-                detail::blendSpan(s.kind, s.blend, target.row(y) + (px0 + first) * 4,
-                                  reinterpret_cast<const std::uint8_t*>(s.copy->row(static_cast<int>(j))), end - first, s.mod);
-        }
+        detail::SpanRows rows;
+        rows.dst = target.row(ry0) + px0 * 4, rows.dstStride = rowStride(target);
+        rows.src = reinterpret_cast<const std::uint8_t*>(s.copy->block.texels.get());
+        rows.rows = ry1 - ry0;
+        rows.spans = s.copy->spans.data() + 3 * static_cast<std::ptrdiff_t>(ry0 - py0);
+        detail::blendRows(s.kind, s.blend, rows, s.mod);
         return;
     }
 
     if (s.whole) {
         // Whole texels onto whole pixels: no filtering, straight from the texture rows.
         const int tx = s.wholeX, ty = s.wholeY - py0;
-        for (int y = ry0; y < ry1; ++y) {
-            std::uint8_t* out = target.row(y) + px0 * 4;
-            const std::uint8_t* in = tex.row(y + ty) + static_cast<std::size_t>(tx) * 4;
-            if (s.shape && s.shape->blendByRuns) blendRuns(s, *s.shape, y + ty, tx, n, out, in);
-            else detail::blendSpan(s.kind, s.blend, out, in, n, s.mod);
+        if (s.shape && s.shape->blendByRuns) {
+            for (int y = ry0; y < ry1; ++y)
+                blendRuns(s, *s.shape, y + ty, tx, n, target.row(y) + px0 * 4,
+                          tex.row(y + ty) + static_cast<std::size_t>(tx) * 4);
+            return;
         }
+        detail::SpanRows rows;
+        rows.dst = target.row(ry0) + px0 * 4, rows.dstStride = rowStride(target);
+        rows.src = tex.row(ry0 + ty) + static_cast<std::size_t>(tx) * 4;
+        rows.srcStride = static_cast<std::ptrdiff_t>(tex.width) * 4;
+        rows.n = n, rows.rows = ry1 - ry0;
+        detail::blendRows(s.kind, s.blend, rows, s.mod);
         return;
     }
 
