@@ -1115,6 +1115,12 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, std::span<const Occluder> 
     if (ry1 <= ry0) return;
     const int n = s.px1 - px0;
     const Map& inv = s.inv;
+    // The later quads that hide something here.
+    Occluder near[kMaxOccluders];
+    std::size_t hiding = 0;
+    for (const Occluder& o : later)
+        if (o.y0 < ry1 && o.y1 > ry0 && o.x0 < s.px1 && o.x0 + o.n > px0) near[hiding++] = o;
+    later = {near, hiding};
     // draw(a, b) for each piece of row y's pixels [a, b) (from px0) that no later quad hides.
     auto visible = [&](int y, int a, int b, auto&& draw) {
         if (later.empty()) {
@@ -1135,19 +1141,32 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, std::span<const Occluder> 
     }
 
     const TexView& tex = s.tex;
-    sc.pieces.clear();
-    auto blendPieces = [&] { detail::blendPieces(s.kind, s.blend, sc.pieces.data(), sc.pieces.size(), s.mod); };
+    // Room for every piece the band's rows can make, kept between draws.
+    const std::size_t most = static_cast<std::size_t>(ry1 - ry0) * (1 + hiding);
+    if (sc.pieces.size() < most) sc.pieces.resize(most);
+    detail::BlendPiece* pieces = sc.pieces.data();
+    std::size_t count = 0;
+    auto blendPieces = [&] { detail::blendPieces(s.kind, s.blend, pieces, count, s.mod); };
     if (s.copy && !s.fill) {
         // Filtered in an earlier draw exactly as it would be now; what is
         // left out of a row is clear, and blending clear changes nothing here.
         const std::int32_t* spans = s.copy->spans.data();
+        if (later.empty()) {
+            detail::SpanRows rows;
+            rows.dst = target.row(ry0) + px0 * 4, rows.dstStride = rowStride(target);
+            rows.src = reinterpret_cast<const std::uint8_t*>(s.copy->block.texels.get());
+            rows.rows = ry1 - ry0;
+            rows.spans = spans + 3 * static_cast<std::ptrdiff_t>(ry0 - py0);
+            detail::blendRows(s.kind, s.blend, rows, s.mod);
+            return;
+        }
         for (int y = ry0; y < ry1; ++y) {
             const std::size_t j = static_cast<std::size_t>(y - py0);
             const int first = spans[3 * j];
             const Px* row = s.copy->row(static_cast<int>(j));
             std::uint8_t* out = target.row(y) + px0 * 4;
             visible(y, first, spans[3 * j + 1], [&](int a, int b) {
-                sc.pieces.push_back({out + a * 4, reinterpret_cast<const std::uint8_t*>(row + (a - first)), b - a});
+                pieces[count++] = {out + a * 4, reinterpret_cast<const std::uint8_t*>(row + (a - first)), b - a};
             });
         }
         blendPieces();
@@ -1158,12 +1177,21 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, std::span<const Occluder> 
         // Whole texels onto whole pixels: no filtering, straight from the texture rows.
         const int tx = s.wholeX, ty = s.wholeY - py0;
         const bool byRuns = s.shape && s.shape->blendByRuns;
+        if (later.empty() && !byRuns) {
+            detail::SpanRows rows;
+            rows.dst = target.row(ry0) + px0 * 4, rows.dstStride = rowStride(target);
+            rows.src = tex.row(ry0 + ty) + static_cast<std::size_t>(tx) * 4;
+            rows.srcStride = static_cast<std::ptrdiff_t>(tex.width) * 4;
+            rows.n = n, rows.rows = ry1 - ry0;
+            detail::blendRows(s.kind, s.blend, rows, s.mod);
+            return;
+        }
         for (int y = ry0; y < ry1; ++y) {
             std::uint8_t* out = target.row(y) + px0 * 4;
             const std::uint8_t* in = tex.row(y + ty) + static_cast<std::size_t>(tx) * 4;
             visible(y, 0, n, [&](int a, int b) {
                 if (byRuns) blendRuns(s, *s.shape, y + ty, tx + a, b - a, out + a * 4, in + a * 4);
-                else sc.pieces.push_back({out + a * 4, in + a * 4, b - a});
+                else pieces[count++] = {out + a * 4, in + a * 4, b - a};
             });
         }
         blendPieces();

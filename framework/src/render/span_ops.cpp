@@ -207,6 +207,20 @@ void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_
     }
 }
 
+void blendRows(BlendKind kind, BlendFunc f, const SpanRows& r, const Modulate& m) {
+    if (r.rows <= 0 || (!simd::portable() && simd::blendRows(kind, r, m))) return;
+    for (int j = 0; j < r.rows; ++j) {
+        std::uint8_t* dst = r.dst + j * r.dstStride;
+        if (!r.spans) {
+            blendSpan(kind, f, dst, r.src + j * r.srcStride, r.n, m);
+            continue;
+        }
+        const std::int32_t* at = r.spans + 3 * static_cast<std::ptrdiff_t>(j);
+        blendSpan(kind, f, dst + static_cast<std::ptrdiff_t>(at[0]) * 4, r.src + static_cast<std::ptrdiff_t>(at[2]) * 4,
+                  at[1] - at[0], m);
+    }
+}
+
 void blendPieces(BlendKind kind, BlendFunc f, const BlendPiece* pieces, std::size_t count, const Modulate& m) {
     if (count == 0 || (!simd::portable() && simd::blendPieces(kind, pieces, count, m))) return;
     for (std::size_t i = 0; i < count; ++i) blendSpan(kind, f, pieces[i].dst, pieces[i].src, pieces[i].n, m);

@@ -86,8 +86,22 @@ void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_
 // The same with one (already modulated) source colour for the whole span.
 void blendSolidSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, Px src, int n);
 
-// Pieces of one blend, each n pixels of src onto dst, so that a quad's rows
-// cost one call: each exactly as blendSpan would draw it.
+// Rows of one blend, so that a quad's rows cost one call. Row j blends n
+// pixels of src + j * srcStride onto dst + j * dstStride (strides in bytes);
+// with spans (three numbers a row: first pixel, end pixel, where the row's
+// pixels start in src, counted in pixels) only that row's pixels [first, end),
+// whose source lies one after the other in src.
+struct SpanRows {
+    std::uint8_t* dst = nullptr;
+    std::ptrdiff_t dstStride = 0;
+    const std::uint8_t* src = nullptr;
+    std::ptrdiff_t srcStride = 0;
+    int n = 0, rows = 0;
+    const std::int32_t* spans = nullptr;
+};
+// Each row exactly as blendSpan would draw it.
+void blendRows(BlendKind kind, BlendFunc f, const SpanRows& rows, const Modulate& m);
+// The same as a list of pieces, each n pixels of src onto dst, for rows cut up.
 struct BlendPiece {
     std::uint8_t* dst;
     const std::uint8_t* src;

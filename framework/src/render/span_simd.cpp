@@ -37,6 +37,7 @@ namespace hn = hwy::HWY_NAMESPACE;
 // Highway's one-lane fallback (for processors without SSE4) cannot split
 // pixels into channel lanes; the plain kernels do all the work there.
 bool BlendSpanV(BlendKind, std::uint8_t*, const std::uint8_t*, int, const Modulate&) { return false; }
+bool BlendRowsV(BlendKind, const SpanRows&, const Modulate&) { return false; }
 bool BlendPiecesV(BlendKind, const BlendPiece*, std::size_t, const Modulate&) { return false; }
 int FilterRowV(const std::uint8_t*, const std::int32_t*, const std::int32_t*, int, Px*) { return 0; }
 int MixRowsV(const Px*, const Px*, int, int, Px*) { return 0; }
@@ -345,6 +346,20 @@ bool BlendSpanV(BlendKind kind, std::uint8_t* dst, const std::uint8_t* src, int 
     return blend::withKernel(kind, m, [&](const auto& kernel) { kernel(dst, src, n); });
 }
 
+bool BlendRowsV(BlendKind kind, const SpanRows& r, const Modulate& m) {
+    return blend::withKernel(kind, m, [&](const auto& kernel) {
+        for (int j = 0; j < r.rows; ++j) {
+            std::uint8_t* dst = r.dst + j * r.dstStride;
+            if (!r.spans) {
+                kernel(dst, r.src + j * r.srcStride, r.n);
+                continue;
+            }
+            const std::int32_t* at = r.spans + 3 * static_cast<std::ptrdiff_t>(j);
+            if (at[1] > at[0]) kernel(dst + static_cast<std::ptrdiff_t>(at[0]) * 4, r.src + static_cast<std::ptrdiff_t>(at[2]) * 4, at[1] - at[0]);
+        }
+    });
+}
+
 bool BlendPiecesV(BlendKind kind, const BlendPiece* pieces, std::size_t count, const Modulate& m) {
     return blend::withKernel(kind, m, [&](const auto& kernel) {
         for (std::size_t i = 0; i < count; ++i) kernel(pieces[i].dst, pieces[i].src, pieces[i].n);
@@ -549,6 +564,7 @@ Choice& choice() {
 }
 #else
 HWY_EXPORT(BlendSpanV);
+HWY_EXPORT(BlendRowsV);
 HWY_EXPORT(BlendPiecesV);
 HWY_EXPORT(FilterRowV);
 HWY_EXPORT(MixRowsV);
@@ -621,6 +637,7 @@ bool portable() { return choice().portable; }
 bool blendSpan(BlendKind kind, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
     return FW_SIMD_CALL(BlendSpanV)(kind, dst, src, n, m);
 }
+bool blendRows(BlendKind kind, const SpanRows& rows, const Modulate& m) { return FW_SIMD_CALL(BlendRowsV)(kind, rows, m); }
 bool blendPieces(BlendKind kind, const BlendPiece* pieces, std::size_t count, const Modulate& m) {
     return FW_SIMD_CALL(BlendPiecesV)(kind, pieces, count, m);
 }

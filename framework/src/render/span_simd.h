@@ -29,6 +29,7 @@ const std::string& kernelSet();
 bool portable();
 
 bool blendSpan(BlendKind kind, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
+bool blendRows(BlendKind kind, const SpanRows& rows, const Modulate& m);
 bool blendPieces(BlendKind kind, const BlendPiece* pieces, std::size_t count, const Modulate& m);
 int filterRow(const std::uint8_t* row, const std::int32_t* index, const std::int32_t* weights, int n, Px* out);
 int mixRows(const Px* h0, const Px* h1, int wy, int n, Px* out);
