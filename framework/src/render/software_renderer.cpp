@@ -152,6 +152,10 @@ struct PreparedCopy {
     std::vector<std::int32_t> opaque;   // per row, pixels [first, end) surely opaque; made when first asked
     std::uint64_t lastUsed = 0;       // draw number
     std::uint64_t filledIn = 0;       // the draw whose bands write it
+    // Where the quad that made it sat and how it mapped back to texels: a
+    // quad placed and mapped the same has these taps without working them out.
+    int px0 = 0, py0 = 0;
+    double invA = 0, invTx = 0, invD = 0, invTy = 0;
 
     Px* row(int j) const { return block.texels.get() + spans[static_cast<std::size_t>(j) * 3 + 2]; }
     std::size_t bytes() const {
@@ -521,6 +525,8 @@ private:
 
     void prepare(const DrawQuad& q, const Image& target);
     bool prepareAxisAligned(Quad& s, const DrawQuad& q, const Image& target);
+    // A ready copy made by a quad placed and mapped exactly as this one.
+    bool copyInPlace(Quad& s, const DrawQuad& q);
     void findCopy(Quad& s, const DrawQuad& q);
     PreparedCopy* makeCopy(PreparedImage& record, const Quad& s, const DrawQuad& q);
     // Takes a copy out of the books; its texels wait in the pool.
@@ -715,6 +721,7 @@ bool SoftwareRenderer::prepareAxisAligned(Quad& s, const DrawQuad& q, const Imag
         return true;
     }
     if (tex.x1 == tex.x0) return true;  // sampled pixel by pixel
+    if (copyInPlace(s, q)) return true;
 
     s.tapsAt = static_cast<std::ptrdiff_t>(taps_.size());
     taps_.resize(taps_.size() + 2 * static_cast<std::size_t>(n) + 2 * static_cast<std::size_t>(m));
@@ -742,6 +749,28 @@ bool SoftwareRenderer::prepareAxisAligned(Quad& s, const DrawQuad& q, const Imag
 std::uint64_t hashTaps(std::uint64_t h, std::span<const std::int32_t> taps) {
     for (std::int32_t v : taps) h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001b3ull;
     return h;
+}
+
+bool SoftwareRenderer::copyInPlace(Quad& s, const DrawQuad& q) {
+    if (budget_ == 0 || q.imageVersion == 0) return false;
+    const auto found = preparedImages_.find(q.image);
+    if (found == preparedImages_.end()) return false;
+    PreparedImage& record = found->second;
+    const Image& img = *q.image;
+    const Map& inv = s.inv;
+    for (const std::unique_ptr<PreparedCopy>& c : record.copies) {
+        if (c->version != q.imageVersion || c->pixels != img.pixels.data() || c->width != img.width ||
+            c->height != img.height || c->trimmed != s.skipTransparent || c->n != s.px1 - s.px0 ||
+            c->m != s.py1 - s.py0 || c->x0 != s.tex.x0 || c->x1 != s.tex.x1 || c->y0 != s.tex.y0 || c->y1 != s.tex.y1 ||
+            c->px0 != s.px0 || c->py0 != s.py0 || c->invA != inv.a || c->invTx != inv.tx || c->invD != inv.d ||
+            c->invTy != inv.ty)
+            continue;
+        if (c->filledIn == drawNumber_) return false;  // still being written: findCopy says what to do
+        record.lastSeen = c->lastUsed = drawNumber_;
+        s.copy = c.get();
+        return true;
+    }
+    return false;
 }
 
 void SoftwareRenderer::findCopy(Quad& s, const DrawQuad& q) {
@@ -891,6 +920,8 @@ PreparedCopy* SoftwareRenderer::makeCopy(PreparedImage& record, const Quad& s, c
     pool_.release(0, budget_ - preparedBytes_ - need);
     c->block = pool_.take(total);
     c->lastUsed = c->filledIn = drawNumber_;
+    c->px0 = s.px0, c->py0 = s.py0;
+    c->invA = s.inv.a, c->invTx = s.inv.tx, c->invD = s.inv.d, c->invTy = s.inv.ty;
     preparedBytes_ += c->bytes();
     record.copies.push_back(std::move(c));
     return record.copies.back().get();
@@ -960,7 +991,8 @@ void SoftwareRenderer::findOccluders() {
         const std::int64_t pixels = static_cast<std::int64_t>(s.px1 - s.px0) * (s.py1 - s.py0);
         if (pixels < kMinOccluderPixels) continue;
         // Opaque texels stay opaque under any tint when the opacity is full.
-        const bool known = s.solid ? detail::alphaOf(s.solidColor) == 255 : s.shape && (s.whole || s.tapsAt >= 0);
+        const bool known =
+            s.solid ? detail::alphaOf(s.solidColor) == 255 : s.shape && (s.whole || s.tapsAt >= 0 || s.copy);
         if (known) candidates_.emplace_back(pixels, k);
     }
     if (candidates_.size() > static_cast<std::size_t>(kMaxOccluders)) {
@@ -1012,7 +1044,7 @@ void SoftwareRenderer::opaqueSpans(const Quad& s, std::int32_t* out) const {
     // both rows it mixes: the pixels whose pair lies inside the rows' opaque
     // runs. Columns only ever rise (or, mirrored, fall) along a row, so those
     // pixels are one run of it.
-    const std::int32_t* colIndex = taps_.data() + s.tapsAt;
+    const std::int32_t* colIndex = s.tapsAt >= 0 ? taps_.data() + s.tapsAt : s.copy->taps.data();
     const std::int32_t* rowIndex = colIndex + 2 * static_cast<std::size_t>(n);
     const std::int32_t* rowWeight = rowIndex + m;
     const std::int32_t* begin = colIndex;
