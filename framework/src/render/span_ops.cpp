@@ -111,6 +111,7 @@ void blendPlain(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulat
         if constexpr (K == BlendKind::Normal) storePx(dst + i * 4, alphaOf(s) == 255 ? s : normalLanes(s, d));
         else if constexpr (K == BlendKind::Erase) storePx(dst + i * 4, eraseScalar(s, d));
         else if constexpr (K == BlendKind::Plus) storePx(dst + i * 4, plusScalar(s, d));
+        else if constexpr (K == BlendKind::Invert) storePx(dst + i * 4, invertScalar(s, d));
         else storePx(dst + i * 4, additiveScalar(s, d));
     }
 }
@@ -185,25 +186,26 @@ Px blendPixelCovered(BlendKind kind, BlendFunc f, Px s, Px d, unsigned coverage)
     return coverage >= 255 ? b : lerpTowards(d, b, coverage);
 }
 
-void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
-    if (n <= 0 || (!simd::portable() && simd::blendSpan(kind, dst, src, n, m))) return;
+void blendPlainSpan(BlendKind kind, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
     switch (kind) {
         case BlendKind::Normal: blendPlain<BlendKind::Normal>(dst, src, n, m); return;
         case BlendKind::Erase: blendPlain<BlendKind::Erase>(dst, src, n, m); return;
         case BlendKind::Additive: blendPlain<BlendKind::Additive>(dst, src, n, m); return;
         case BlendKind::Plus: blendPlain<BlendKind::Plus>(dst, src, n, m); return;
-        case BlendKind::Invert:
-        case BlendKind::Generic: {
-            const bool mod = !m.identity();
-            const LaneModulate lanes(m);
-            for (int i = 0; i < n; ++i) {
-                Px s = loadPx(src + i * 4);
-                if (mod) s = kind == BlendKind::Invert ? lanes(s) : modulatePixel(s, m);
-                const Px d = loadPx(dst + i * 4);
-                storePx(dst + i * 4, kind == BlendKind::Invert ? invertScalar(s, d) : blendPixel(f, s, d));
-            }
-            return;
-        }
+        case BlendKind::Invert: blendPlain<BlendKind::Invert>(dst, src, n, m); return;
+        case BlendKind::Generic: return;
+    }
+}
+
+void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    if (n <= 0 || (!simd::portable() && simd::blendSpan(kind, dst, src, n, m))) return;
+    if (kind != BlendKind::Generic) {
+        blendPlainSpan(kind, dst, src, n, m);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const Px s = m.identity() ? loadPx(src + i * 4) : modulatePixel(loadPx(src + i * 4), m);
+        storePx(dst + i * 4, blendPixel(f, s, loadPx(dst + i * 4)));
     }
 }
 

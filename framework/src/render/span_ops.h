@@ -86,6 +86,11 @@ void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_
 // The same with one (already modulated) source colour for the whole span.
 void blendSolidSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, Px src, int n);
 
+// The plain kernel of a kind but the general one (which does nothing here),
+// in the vector lanes' arithmetic: for the last few pixels of a span where
+// the vectors cannot go.
+void blendPlainSpan(BlendKind kind, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
+
 // Rows of one blend, so that a quad's rows cost one call. Row j blends n
 // pixels of src + j * srcStride onto dst + j * dstStride (strides in bytes);
 // with spans (three numbers a row: first pixel, end pixel, where the row's

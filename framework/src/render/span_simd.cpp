@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "span_simd.h"
 
@@ -239,7 +240,8 @@ inline VB over(VB s, VB d) {
 // source is all clear is left alone, with kCopyOpaque one that is all opaque
 // is copied: what op makes of them, for less.
 template <bool kSkipClear, bool kCopyOpaque, class Op>
-HWY_INLINE void span(std::uint8_t* dst, const std::uint8_t* src, int n, const Op& op) {
+HWY_INLINE void span(std::uint8_t* dst, const std::uint8_t* src, int n, const Op& op, [[maybe_unused]] BlendKind kind,
+                     [[maybe_unused]] const Modulate& m) {
     const DB d;
     const int N = static_cast<int>(hn::Lanes(d));
     int i = 0;
@@ -256,22 +258,17 @@ HWY_INLINE void span(std::uint8_t* dst, const std::uint8_t* src, int n, const Op
     if (left <= 0) return;
     std::uint8_t* to = dst + i * 4;
     const std::uint8_t* from = src + i * 4;
-#if HWY_TARGET == HWY_AVX3
-    // Masked loads and stores touch nothing past the span.
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX2
+    // Masked loads and stores of whole pixels touch nothing past the span.
     const auto mask = hn::FirstN(d, static_cast<std::size_t>(left));
     const VB s = hn::MaskedLoad(mask, d, reinterpret_cast<const std::uint32_t*>(from));
     if (kSkipClear && allZero(s)) return;
     const VB t = hn::MaskedLoad(mask, d, reinterpret_cast<const std::uint32_t*>(to));
     hn::BlendedStore(op(s, t), mask, d, reinterpret_cast<std::uint32_t*>(to));
 #else
-    HWY_ALIGN std::uint8_t sb[HWY_MAX_BYTES] = {}, tb[HWY_MAX_BYTES] = {};
-    const std::size_t bytes = static_cast<std::size_t>(left) * 4;
-    std::memcpy(sb, from, bytes);
-    const VB s = loadV(d, sb);
-    if (kSkipClear && allZero(s)) return;
-    std::memcpy(tb, to, bytes);
-    storeV(op(s, loadV(d, tb)), tb);
-    std::memcpy(to, tb, bytes);
+    // Elsewhere a masked store writes the whole vector back: the plain kernel
+    // does the last few pixels.
+    blendPlainSpan(kind, to, from, left, m);
 #endif
 }
 
@@ -292,48 +289,57 @@ inline VB invert(VB s, VB d) {
 // m; false, with no call, for kinds without one.
 template <class Go>
 bool withKernel(BlendKind kind, const Modulate& m, const Go& go) {
+    using Yes = std::true_type;
+    using No = std::false_type;
+    // go(kernel) with the span kernel blending a vector by op.
+    auto with = [&](auto skipClear, auto copyOpaque, const auto& op) {
+        go([&](std::uint8_t* d, const std::uint8_t* s, int n) {
+            span<decltype(skipClear)::value, decltype(copyOpaque)::value>(d, s, n, op, kind, m);
+        });
+    };
     const bool mod = !m.identity();
-    const Factors<DB> f(m);
     switch (kind) {
         case BlendKind::Normal:
             // Opaque texels are copied; clear ones leave the target alone.
-            if (!mod) go([](std::uint8_t* d, const std::uint8_t* s, int n) { span<true, true>(d, s, n, over); });
-            else go([&](std::uint8_t* d, const std::uint8_t* s, int n) {
-                span<true, false>(d, s, n, [&](VB a, VB b) { return over(f.apply(a), b); });
-            });
+            if (!mod) {
+                with(Yes(), Yes(), [](VB a, VB b) { return over(a, b); });
+            } else {
+                const Factors<DB> f(m);
+                with(Yes(), No(), [&](VB a, VB b) { return over(f.apply(a), b); });
+            }
             return true;
         case BlendKind::Erase: {
             // Only the (faded) alpha of the brush matters to an eraser.
             const auto c255 = hn::Set(D16Of<VB>(), 255), ma = hn::Set(D16Of<VB>(), static_cast<std::uint16_t>(m.a));
-            go([&](std::uint8_t* d, const std::uint8_t* s, int n) {
-                span<true, false>(d, s, n, [&](VB a, VB b) { return scale(b, hn::Sub(c255, div255(hn::Mul(alphaLanes(a), ma)))); });
-            });
+            with(Yes(), No(), [&](VB a, VB b) { return scale(b, hn::Sub(c255, div255(hn::Mul(alphaLanes(a), ma)))); });
             return true;
         }
         case BlendKind::Additive:
-            if (!mod) go([](std::uint8_t* d, const std::uint8_t* s, int n) {
-                span<true, false>(d, s, n, [](VB a, VB b) { return saturatedAdd(scale(a, alphaLanes(a)), b); });
-            });
-            else go([&](std::uint8_t* d, const std::uint8_t* s, int n) {
-                span<true, false>(d, s, n, [&](VB a, VB b) {
+            if (!mod) {
+                with(Yes(), No(), [](VB a, VB b) { return saturatedAdd(scale(a, alphaLanes(a)), b); });
+            } else {
+                const Factors<DB> f(m);
+                with(Yes(), No(), [&](VB a, VB b) {
                     const VB t = f.apply(a);
                     return saturatedAdd(scale(t, alphaLanes(t)), b);
                 });
-            });
+            }
             return true;
         case BlendKind::Plus:
-            if (!mod) go([](std::uint8_t* d, const std::uint8_t* s, int n) {
-                span<false, false>(d, s, n, [](VB a, VB b) { return saturatedAdd(a, b); });
-            });
-            else go([&](std::uint8_t* d, const std::uint8_t* s, int n) {
-                span<true, false>(d, s, n, [&](VB a, VB b) { return saturatedAdd(f.apply(a), b); });
-            });
+            if (!mod) {
+                with(No(), No(), [](VB a, VB b) { return saturatedAdd(a, b); });
+            } else {
+                const Factors<DB> f(m);
+                with(Yes(), No(), [&](VB a, VB b) { return saturatedAdd(f.apply(a), b); });
+            }
             return true;
         case BlendKind::Invert:
-            if (!mod) go([](std::uint8_t* d, const std::uint8_t* s, int n) { span<false, false>(d, s, n, invert); });
-            else go([&](std::uint8_t* d, const std::uint8_t* s, int n) {
-                span<false, false>(d, s, n, [&](VB a, VB b) { return invert(f.apply(a), b); });
-            });
+            if (!mod) {
+                with(No(), No(), [](VB a, VB b) { return invert(a, b); });
+            } else {
+                const Factors<DB> f(m);
+                with(No(), No(), [&](VB a, VB b) { return invert(f.apply(a), b); });
+            }
             return true;
         case BlendKind::Generic: return false;
     }
