@@ -1148,11 +1148,11 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, std::span<const Occluder> 
     const int n = s.px1 - px0;
     const Map& inv = s.inv;
     // The later quads that hide something here.
-    Occluder near[kMaxOccluders];
+    Occluder hiders[kMaxOccluders];
     std::size_t hiding = 0;
     for (const Occluder& o : later)
-        if (o.y0 < ry1 && o.y1 > ry0 && o.x0 < s.px1 && o.x0 + o.n > px0) near[hiding++] = o;
-    later = {near, hiding};
+        if (o.y0 < ry1 && o.y1 > ry0 && o.x0 < s.px1 && o.x0 + o.n > px0) hiders[hiding++] = o;
+    later = {hiders, hiding};
     // draw(a, b) for each piece of row y's pixels [a, b) (from px0) that no later quad hides.
     auto visible = [&](int y, int a, int b, auto&& draw) {
         if (later.empty()) {
