@@ -1,7 +1,7 @@
 // Vector versions of the span kernels (span_simd.cpp), written once over
 // Highway and built for every instruction set worth having: SSE4, AVX2 and
-// AVX-512 on x86, picked when the program starts; NEON on ARM, where it is the
-// baseline.
+// AVX-512 on x86 (as span_affine.h), picked when the program starts; NEON on
+// ARM, where it is the baseline.
 //
 // The blends take whole spans and say whether they did (not for the general
 // blend, nor without vectors). The others handle a whole number of vectors
@@ -33,7 +33,5 @@ bool blendRows(BlendKind kind, const SpanRows& rows, const Modulate& m);
 bool blendPieces(BlendKind kind, const BlendPiece* pieces, std::size_t count, const Modulate& m);
 int filterRow(const std::uint8_t* row, const std::int32_t* index, const std::int32_t* weights, int n, Px* out);
 int mixRows(const Px* h0, const Px* h1, int wy, int n, Px* out);
-// Pixels [first, end) of the span, as sampleAffineRange.
-int sampleAffine(const TexView& t, double fx, double fy, double dx, double dy, int n, int first, int end, Px* out);
 
 }  // namespace fw::detail::simd
