@@ -157,8 +157,8 @@ HWY_INLINE V64 gatherPairs(const std::uint8_t* p, hn::Vec<DH> offset) {
 #if HWY_TARGET == HWY_AVX2
 // With AVX2 the inside run is mixed from texel pairs widened to 16-bit lanes
 // in 128-bit blocks, two pixels a block, the weights broadcast from their
-// lanes: on Zen 5 the full-screen rotated sprite is 2 to 4 % faster so than
-// with the split channels below; with SSE4 it is 10 % slower.
+// lanes: on Zen 5 the full-screen rotated sprite is 2 to 4 % faster than
+// with the split channels below. With SSE4 this way is 10 % slower.
 namespace wide {
 
 // Pixel c's texel pair, and pixel c + 4's in the upper block, as 16-bit lanes.
