@@ -346,6 +346,8 @@ public:
 
     std::size_t preparedBytes() const override { return preparedBytes_; }
 
+    void sceneChanged() override { sweep_ = true; }
+
     void draw(std::span<const DrawQuad> quads, Image& target) override { drawFrame(quads, target, 0, 0, nullptr); }
 
     void drawAt(std::span<const DrawQuad> quads, Image& image, int originX, int originY) override {
@@ -380,9 +382,15 @@ private:
         // the bands only rasterise.
         ++drawNumber_;
         forgetIdle();
+        const bool sweep = sweep_ && clearTo;
+        if (sweep) {
+            sweep_ = false;
+            dropCopiesOfOtherPictures(quads);
+        }
         prepared_.clear();
         taps_.clear();
         for (const DrawQuad& q : quads) prepare(q, target);
+        if (sweep) keepOnlyWhatThisDrawUses();
         if (prepared_.empty()) {
             if (clearTo) fillRows(image, 0, image.height, *clearTo);
             return;
@@ -494,6 +502,13 @@ private:
         pool_.give(std::move(c.block), drawNumber_);
     }
     void forgetIdle();
+    // The first frame after a scene change: the copies of the scene that went
+    // would otherwise stay for kIdleDraws and their blocks for kPoolDraws more,
+    // on top of the new scene's. Those of pictures this frame does not show go
+    // before it is set up, so that its new copies can take their blocks...
+    void dropCopiesOfOtherPictures(std::span<const DrawQuad> quads);
+    // ...and once it is, whatever it did not use goes, its blocks with it.
+    void keepOnlyWhatThisDrawUses();
     // Target rows [y0, y1) of every prepared quad, in order.
     void raster(Scratch& sc, const Frame& target, int y0, int y1) const {
         if (target.clear) fillRows(target.image, y0, y1, target.clearColour);
@@ -528,6 +543,7 @@ private:
     std::vector<std::int32_t> taps_;  // of this draw's stretched quads
     std::size_t budget_;
     std::size_t preparedBytes_ = 0;
+    bool sweep_ = false;  // a scene change since the last frame
     std::uint64_t drawNumber_ = 0;
     int originX_ = 0, originY_ = 0;  // of the draw being set up
     std::unordered_map<const Image*, PreparedImage> preparedImages_;
@@ -871,6 +887,28 @@ void SoftwareRenderer::forgetIdle() {
         else ++it;
     }
     pool_.release(drawNumber_ > kPoolDraws ? drawNumber_ - kPoolDraws : 0, budget_ - std::min(budget_, preparedBytes_));
+}
+
+void SoftwareRenderer::dropCopiesOfOtherPictures(std::span<const DrawQuad> quads) {
+    std::vector<const Image*> shown;
+    for (const DrawQuad& q : quads)
+        if (q.image) shown.push_back(q.image);
+    std::sort(shown.begin(), shown.end());
+    for (auto& [image, r] : preparedImages_) {
+        if (std::binary_search(shown.begin(), shown.end(), image)) continue;
+        for (const std::unique_ptr<PreparedCopy>& c : r.copies) drop(*c);
+        r.copies.clear();
+    }
+}
+
+void SoftwareRenderer::keepOnlyWhatThisDrawUses() {
+    for (auto& [image, r] : preparedImages_)
+        std::erase_if(r.copies, [&](const std::unique_ptr<PreparedCopy>& c) {
+            const bool unused = c->lastUsed != drawNumber_;
+            if (unused) drop(*c);
+            return unused;
+        });
+    pool_.release(drawNumber_ + 1, 0);
 }
 
 const PictureShape* SoftwareRenderer::shapeFor(const DrawQuad& q) {

@@ -381,6 +381,37 @@ TEST(SoftwareRenderer, PreparedCopiesStayWithinBudgetAndLeaveWithTheirPictures) 
     EXPECT_EQ(kept->preparedBytes(), 0u);
 }
 
+// After a scene change the first frame keeps only the copies it draws from:
+// those of the scene that went leave at once, not some draws later. A canvas
+// drawn in between is no frame and leaves them alone.
+TEST(SoftwareRenderer, FirstFrameAfterASceneChangeKeepsOnlyTheCopiesItUses) {
+    const Image gone = makeTexture(20, 30), stays = makeTexture(25, 14), fresh = makeTexture(9, 40);
+    const DrawQuad goneQ = stretched(gone, 1, 100, 120), staysQ = stretched(stays, 2, 100, 120);
+    DrawQuad movedQ = stretched(fresh, 3, 100, 120);
+    auto kept = fw::makeSoftwareRenderer(2);
+    auto plain = fw::makeSoftwareRenderer(1, 0);
+    auto frame = [&](fw::RenderBackend& r, const std::vector<DrawQuad>& quads) {
+        Image target(100, 120);
+        r.drawCleared(quads, target, {0, 0, 0, 255});
+        return target;
+    };
+    for (int i = 0; i < 3; ++i) frame(*kept, {goneQ, staysQ, movedQ});
+    const std::size_t all = kept->preparedBytes();
+    kept->sceneChanged();
+    drawn(*kept, {stretched(makeTexture(5, 5), 9, 10, 10)}, 10, 10);
+    EXPECT_EQ(kept->preparedBytes(), all);
+    // The moved sprite's picture is still shown, but not as its copy was made.
+    movedQ.toTarget = movedQ.toTarget * Affine::translation(3.3f, 1.7f);
+    ASSERT_TRUE(frame(*kept, {staysQ, movedQ}).pixels == frame(*plain, {staysQ, movedQ}).pixels);
+    const std::size_t after = kept->preparedBytes();
+    EXPECT_GT(after, 0u);
+    EXPECT_LT(after, all / 2);
+    // From then on, copies come and go as before.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(frame(*kept, {goneQ, staysQ}).pixels == frame(*plain, {goneQ, staysQ}).pixels) << i;
+    EXPECT_GT(kept->preparedBytes(), after);
+}
+
 // A sprite with wide clear margins (and a clear gap across it) keeps only its
 // content in the copy, and draws from it exactly as without one: mirrored, at
 // every blend, and where a clear texel is no no-op for the blend (a copy that
