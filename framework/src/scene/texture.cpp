@@ -11,6 +11,7 @@
 #include <thread>
 
 #ifdef __linux__
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -59,6 +60,44 @@ Image& Texture::mutableImage() {
 }
 
 namespace {
+// Whole pages of a picture that are clear go back to the system. They read as
+// zeros again afterwards, which is what they held, and count for nothing until
+// something writes there: sprites with wide clear margins (hair, tools, eyelids
+// over a face) are often half clear, and a scene holds many pictures ahead.
+void releaseClearPages(Image& image) {
+#ifdef __linux__
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    if (page == 0 || page % sizeof(std::uint64_t) || image.pixels.size() < 4 * page) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(image.pixels.data());
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t end = (begin + image.pixels.size()) / page * page;
+    auto clear = [&](std::uintptr_t at) {
+        const auto* words = reinterpret_cast<const std::uint64_t*>(at);
+        std::uint64_t any = 0;
+        for (std::size_t i = 0; i < page / sizeof(std::uint64_t); ++i) any |= words[i];
+        return any == 0;
+    };
+    std::uintptr_t run = 0;  // start of the clear pages before `at`, or 0
+    for (std::uintptr_t at = first; at <= end; at += page) {
+        if (at < end && clear(at)) {
+            if (!run) run = at;
+        } else if (run) {
+            madvise(reinterpret_cast<void*>(run), at - run, MADV_DONTNEED);
+            run = 0;
+        }
+    }
+#else
+    (void)image;
+#endif
+}
+
+// A picture from its file, with its clear pages given back.
+std::optional<Image> decodeFile(const std::string& path, std::string* error) {
+    std::optional<Image> image = loadPngFile(path, error);
+    if (image) releaseClearPages(*image);
+    return image;
+}
+
 // The size a PNG file declares, read from its header alone; false for anything
 // that is not a PNG of an acceptable size (the decoder then says what is wrong).
 bool readPngSize(const std::string& path, int& width, int& height) {
@@ -126,7 +165,7 @@ struct TextureCache::Loader {
         if (job->state == Job::Queued) {
             std::erase(queue_, job);
             lock.unlock();
-            return std::optional<std::optional<Image>>(std::in_place, loadPngFile(job->path, &error));
+            return std::optional<std::optional<Image>>(std::in_place, decodeFile(job->path, &error));
         }
         done_.wait(lock, [&] { return job->state == Job::Done; });
         error = std::move(job->error);
@@ -167,7 +206,7 @@ private:
             job->state = Job::Decoding;
             lock.unlock();
             std::string error;
-            std::optional<Image> image = loadPngFile(job->path, &error);
+            std::optional<Image> image = decodeFile(job->path, &error);
             lock.lock();
             job->image = std::move(image);
             job->error = std::move(error);
@@ -221,7 +260,7 @@ Texture* TextureCache::addImage(const std::string& file) {
     std::string error;
     if (loader_) loader_->take(file, error);  // a prefetch of it goes to waste
     error.clear();
-    return adopt(file, loadPngFile(path, &error), error);
+    return adopt(file, decodeFile(path, &error), error);
 }
 
 void TextureCache::decodePixels(const Texture& t) {
@@ -234,7 +273,7 @@ void TextureCache::decodePixels(const Texture& t) {
     } else {
         const std::string path = FileUtils::shared().fullPathFor(t.name_);
         if (path.empty()) error = "the file has gone";
-        else image = loadPngFile(path, &error);
+        else image = decodeFile(path, &error);
     }
     if (image && (image->width != t.width_ || image->height != t.height_)) {
         image.reset();
