@@ -346,7 +346,7 @@ public:
 
     std::size_t preparedBytes() const override { return preparedBytes_; }
 
-    void sceneChanged() override { sweep_ = true; }
+    void sceneChanged() override { sweep_ = Sweep::FirstFrame; }
 
     void draw(std::span<const DrawQuad> quads, Image& target) override { drawFrame(quads, target, 0, 0, nullptr); }
 
@@ -382,15 +382,20 @@ private:
         // the bands only rasterise.
         ++drawNumber_;
         forgetIdle();
-        const bool sweep = sweep_ && clearTo;
-        if (sweep) {
-            sweep_ = false;
-            dropCopiesOfOtherPictures(quads);
-        }
+        const Sweep sweep = clearTo ? sweep_ : Sweep::None;
+        if (sweep == Sweep::FirstFrame) dropCopiesOfOtherPictures(quads);
+        holdNewCopies_ = sweep == Sweep::FirstFrame;
         prepared_.clear();
         taps_.clear();
         for (const DrawQuad& q : quads) prepare(q, target);
-        if (sweep) keepOnlyWhatThisDrawUses();
+        holdNewCopies_ = false;
+        if (sweep == Sweep::FirstFrame) {
+            dropCopiesNotUsed();
+            sweep_ = Sweep::SecondFrame;
+        } else if (sweep == Sweep::SecondFrame) {
+            pool_.release(drawNumber_ + 1, 0);
+            sweep_ = Sweep::None;
+        }
         if (prepared_.empty()) {
             if (clearTo) fillRows(image, 0, image.height, *clearTo);
             return;
@@ -502,13 +507,16 @@ private:
         pool_.give(std::move(c.block), drawNumber_);
     }
     void forgetIdle();
-    // The first frame after a scene change: the copies of the scene that went
-    // would otherwise stay for kIdleDraws and their blocks for kPoolDraws more,
-    // on top of the new scene's. Those of pictures this frame does not show go
-    // before it is set up, so that its new copies can take their blocks...
+    // After a scene change the copies of the scene that went would stay for
+    // kIdleDraws and their blocks for kPoolDraws more, on top of the new
+    // scene's. So the first frame lets go of the copies of the pictures it does
+    // not show before it is set up, and of those it did not use once it is;
+    // it makes none of its own (it has the scene's build beside it), and the
+    // second makes them from the blocks the old ones left, then gives back
+    // the rest.
+    enum class Sweep { None, FirstFrame, SecondFrame };
     void dropCopiesOfOtherPictures(std::span<const DrawQuad> quads);
-    // ...and once it is, whatever it did not use goes, its blocks with it.
-    void keepOnlyWhatThisDrawUses();
+    void dropCopiesNotUsed();
     // Target rows [y0, y1) of every prepared quad, in order.
     void raster(Scratch& sc, const Frame& target, int y0, int y1) const {
         if (target.clear) fillRows(target.image, y0, y1, target.clearColour);
@@ -543,7 +551,8 @@ private:
     std::vector<std::int32_t> taps_;  // of this draw's stretched quads
     std::size_t budget_;
     std::size_t preparedBytes_ = 0;
-    bool sweep_ = false;  // a scene change since the last frame
+    Sweep sweep_ = Sweep::None;
+    bool holdNewCopies_ = false;  // while the first frame after a change is set up
     std::uint64_t drawNumber_ = 0;
     int originX_ = 0, originY_ = 0;  // of the draw being set up
     std::unordered_map<const Image*, PreparedImage> preparedImages_;
@@ -756,9 +765,12 @@ void SoftwareRenderer::findCopy(Quad& s, const DrawQuad& q) {
         key = (key ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ull;
     key = hashTaps(key, taps);
     const auto asked = std::find_if(record.asked.begin(), record.asked.end(), [&](const auto& a) { return a.first == key; });
-    if (record.seen && asked == record.asked.end()) {
-        if (record.asked.size() >= kMaxAsked) record.asked.erase(record.asked.begin());
-        record.asked.emplace_back(key, drawNumber_);
+    if (holdNewCopies_ || (record.seen && asked == record.asked.end())) {
+        if (asked == record.asked.end()) {
+            if (record.asked.size() >= kMaxAsked) record.asked.erase(record.asked.begin());
+            record.asked.emplace_back(key, drawNumber_);
+        }
+        record.seen = true;
         return;
     }
     if (asked != record.asked.end()) record.asked.erase(asked);
@@ -901,14 +913,13 @@ void SoftwareRenderer::dropCopiesOfOtherPictures(std::span<const DrawQuad> quads
     }
 }
 
-void SoftwareRenderer::keepOnlyWhatThisDrawUses() {
+void SoftwareRenderer::dropCopiesNotUsed() {
     for (auto& [image, r] : preparedImages_)
         std::erase_if(r.copies, [&](const std::unique_ptr<PreparedCopy>& c) {
             const bool unused = c->lastUsed != drawNumber_;
             if (unused) drop(*c);
             return unused;
         });
-    pool_.release(drawNumber_ + 1, 0);
 }
 
 const PictureShape* SoftwareRenderer::shapeFor(const DrawQuad& q) {

@@ -382,8 +382,9 @@ TEST(SoftwareRenderer, PreparedCopiesStayWithinBudgetAndLeaveWithTheirPictures) 
 }
 
 // After a scene change the first frame keeps only the copies it draws from:
-// those of the scene that went leave at once, not some draws later. A canvas
-// drawn in between is no frame and leaves them alone.
+// those of the scene that went leave at once, not some draws later. It makes
+// none of its own, the next frame does. A canvas drawn in between is no frame
+// and leaves them alone.
 TEST(SoftwareRenderer, FirstFrameAfterASceneChangeKeepsOnlyTheCopiesItUses) {
     const Image gone = makeTexture(20, 30), stays = makeTexture(25, 14), fresh = makeTexture(9, 40);
     const DrawQuad goneQ = stretched(gone, 1, 100, 120), staysQ = stretched(stays, 2, 100, 120);
@@ -402,14 +403,14 @@ TEST(SoftwareRenderer, FirstFrameAfterASceneChangeKeepsOnlyTheCopiesItUses) {
     EXPECT_EQ(kept->preparedBytes(), all);
     // The moved sprite's picture is still shown, but not as its copy was made.
     movedQ.toTarget = movedQ.toTarget * Affine::translation(3.3f, 1.7f);
-    ASSERT_TRUE(frame(*kept, {staysQ, movedQ}).pixels == frame(*plain, {staysQ, movedQ}).pixels);
-    const std::size_t after = kept->preparedBytes();
-    EXPECT_GT(after, 0u);
-    EXPECT_LT(after, all / 2);
-    // From then on, copies come and go as before.
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(frame(*kept, {goneQ, staysQ}).pixels == frame(*plain, {goneQ, staysQ}).pixels) << i;
-    EXPECT_GT(kept->preparedBytes(), after);
+    const Image want = frame(*plain, {staysQ, movedQ});
+    ASSERT_TRUE(frame(*kept, {staysQ, movedQ}).pixels == want.pixels);
+    const std::size_t first = kept->preparedBytes();
+    EXPECT_GT(first, 0u);
+    EXPECT_LT(first, all / 2);
+    ASSERT_TRUE(frame(*kept, {staysQ, movedQ}).pixels == want.pixels);
+    EXPECT_GT(kept->preparedBytes(), first);
+    ASSERT_TRUE(frame(*kept, {staysQ, movedQ}).pixels == want.pixels);
 }
 
 // A sprite with wide clear margins (and a clear gap across it) keeps only its
