@@ -389,8 +389,8 @@ private:
         taps_.clear();
         for (const DrawQuad& q : quads) prepare(q, target);
         holdNewCopies_ = false;
+        if (sweep != Sweep::None) dropCopiesNotUsed();
         if (sweep == Sweep::FirstFrame) {
-            dropCopiesNotUsed();
             sweep_ = Sweep::SecondFrame;
         } else if (sweep == Sweep::SecondFrame) {
             pool_.release(drawNumber_ + 1, 0);
@@ -511,9 +511,10 @@ private:
     // kIdleDraws and their blocks for kPoolDraws more, on top of the new
     // scene's. So the first frame lets go of the copies of the pictures it does
     // not show before it is set up, and of those it did not use once it is;
-    // it makes none of its own (it has the scene's build beside it), and the
-    // second makes them from the blocks the old ones left, then gives back
-    // the rest.
+    // it makes none of its own (it has the scene's build beside it). The
+    // second makes them from the blocks the old ones left, lets go of what it
+    // did not use either (a page turn's first frame still shows the old page
+    // flat), and gives back the blocks nothing took.
     enum class Sweep { None, FirstFrame, SecondFrame };
     void dropCopiesOfOtherPictures(std::span<const DrawQuad> quads);
     void dropCopiesNotUsed();

@@ -381,10 +381,10 @@ TEST(SoftwareRenderer, PreparedCopiesStayWithinBudgetAndLeaveWithTheirPictures) 
     EXPECT_EQ(kept->preparedBytes(), 0u);
 }
 
-// After a scene change the first frame keeps only the copies it draws from:
-// those of the scene that went leave at once, not some draws later. It makes
-// none of its own, the next frame does. A canvas drawn in between is no frame
-// and leaves them alone.
+// After a scene change the first two frames keep only the copies they draw
+// from: those of the scene that went leave at once, not some draws later. The
+// first makes none of its own, the next does. A canvas drawn in between is no
+// frame and leaves them alone.
 TEST(SoftwareRenderer, FirstFrameAfterASceneChangeKeepsOnlyTheCopiesItUses) {
     const Image gone = makeTexture(20, 30), stays = makeTexture(25, 14), fresh = makeTexture(9, 40);
     const DrawQuad goneQ = stretched(gone, 1, 100, 120), staysQ = stretched(stays, 2, 100, 120);
@@ -411,6 +411,15 @@ TEST(SoftwareRenderer, FirstFrameAfterASceneChangeKeepsOnlyTheCopiesItUses) {
     ASSERT_TRUE(frame(*kept, {staysQ, movedQ}).pixels == want.pixels);
     EXPECT_GT(kept->preparedBytes(), first);
     ASSERT_TRUE(frame(*kept, {staysQ, movedQ}).pixels == want.pixels);
+
+    // A page turn shows the old page flat in its first frame, folded after.
+    kept->sceneChanged();
+    frame(*kept, {staysQ, movedQ});
+    const std::size_t flat = kept->preparedBytes();
+    DrawQuad folded = movedQ;
+    folded.toTarget = Affine::scaling(0.9f, 1.f) * folded.toTarget;
+    ASSERT_TRUE(frame(*kept, {staysQ, folded}).pixels == frame(*plain, {staysQ, folded}).pixels);
+    EXPECT_LT(kept->preparedBytes(), flat);
 }
 
 // A sprite with wide clear margins (and a clear gap across it) keeps only its
