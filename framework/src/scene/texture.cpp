@@ -294,7 +294,9 @@ TextureCache::Hold TextureCache::prefetch(const std::vector<std::string>& files)
         if (std::find(kept.begin(), kept.end(), file) != kept.end()) continue;
         kept.push_back(file);
         ++held_[file];
-        if (textures_.count(file) || (loader_ && loader_->has(file))) continue;
+        // A scene built already has textures for what it shows later, still without pixels.
+        if (auto it = textures_.find(file); it != textures_.end() && it->second->hasPixels()) continue;
+        if (loader_ && loader_->has(file)) continue;
         std::string path = FileUtils::shared().fullPathFor(file);
         if (path.empty() || !startLoader()) continue;
         loader_->add(file, std::move(path));
