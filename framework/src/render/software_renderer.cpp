@@ -1147,6 +1147,18 @@ void SoftwareRenderer::drawGeneral(const Quad& s, Scratch& sc, const Frame& targ
             if (cb <= ca) continue;
         }
 
+        if (fastAffine && fadeable) {
+            // Sampled, faded and blended in one pass.
+            detail::AffineRow r;
+            const double xc = a + 0.5;
+            r.fx = inv.a * xc + ur - 0.5, r.fy = inv.b * xc + vr - 0.5, r.dx = inv.a, r.dy = inv.b;
+            r.n = m, r.first = ca - a, r.end = cb - a, r.inner0 = xi0 - a, r.inner1 = xi1 - a;
+            r.x0 = a;
+            r.edgeA = A, r.edgeB = B;
+            detail::drawAffineRow(s.tex, r, s.kind, s.mod, row + a * 4, buf);
+            continue;
+        }
+
         // Samples for the span, fringe included, placed as for the whole span
         // whatever part is trimmed; the sampler clamps at the texture's edges.
         if (fastAffine) {
@@ -1161,12 +1173,7 @@ void SoftwareRenderer::drawGeneral(const Quad& s, Scratch& sc, const Frame& targ
         }
 
         // Coverage of a partly covered pixel, 0..255.
-        auto coverage = [&](int x) {
-            const double xc = x + 0.5;
-            double cov = 1;
-            for (int k = 0; k < 4; ++k) cov *= std::clamp(0.5 + A[k] * xc + B[k], 0.0, 1.0);
-            return static_cast<unsigned>(cov * 255 + 0.5);
-        };
+        auto coverage = [&](int x) { return detail::edgeCoverage(A, B, x + 0.5); };
         if (fadeable) {
             // Fading the fringe's samples by their coverage turns the whole span into one blend.
             if (s.solid) std::fill(buf, buf + m, s.solidColor);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "span_affine.h"
 #include "span_simd.h"
 
 namespace fw::detail {
@@ -348,6 +349,34 @@ void sampleAffineRange(const TexView& t, double fx, double fy, double dx, double
             out[from + i] = bilinearAt(t, ((py >> 16) * t.width + (px >> 16)) * 4, (px >> 9) & 0x7F, (py >> 9) & 0x7F);
     }
     clamped(std::max(first, to), end);
+}
+
+unsigned edgeCoverage(const double* a, const double* b, double xc) {
+    double cov = 1;
+    for (int k = 0; k < 4; ++k) {
+        const double d = kFusedCoverage ? std::fma(a[k], xc, 0.5) + b[k] : 0.5 + a[k] * xc + b[k];
+        cov *= std::clamp(d, 0.0, 1.0);
+    }
+    return static_cast<unsigned>(kFusedCoverage ? std::fma(cov, 255.0, 0.5) : cov * 255 + 0.5);
+}
+
+void drawAffineRow(const TexView& t, const AffineRow& row, BlendKind kind, const Modulate& m, std::uint8_t* dst,
+                   Px* scratch) {
+    const int first = std::max(row.first, 0), end = std::min(row.end, row.n);
+    if (end <= first) return;
+    if (!simd::portable()) {
+        simd::drawAffineRow(t, row, kind, m, dst, scratch);
+        return;
+    }
+    sampleAffineRange(t, row.fx, row.fy, row.dx, row.dy, row.n, first, end, scratch);
+    auto fade = [&](int from, int to) {
+        for (int k = from; k < to; ++k)
+            scratch[k] = fadePx(scratch[k], edgeCoverage(row.edgeA, row.edgeB, row.x0 + k + 0.5));
+    };
+    fade(first, std::min(row.inner0, end));
+    fade(std::max(row.inner1, first), end);
+    blendSpan(kind, kind == BlendKind::Erase ? kBlendErase : kBlendNormal, dst + first * 4,
+              reinterpret_cast<const std::uint8_t*>(scratch + first), end - first, m);
 }
 
 }  // namespace fw::detail

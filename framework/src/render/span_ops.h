@@ -143,4 +143,33 @@ inline constexpr int kAffineBlock = 256;
 std::int32_t affineFixedStart(double f, double d, int i);
 std::int32_t affineFixedStep(double d);
 
+// How much of the pixel centred at x = xc lies inside a rotated quad, 0..255:
+// the product of its four edges' distances to the centre (a[k] * xc + b[k]
+// pixels, positive inside) shifted by half a pixel and clamped to [0, 1].
+unsigned edgeCoverage(const double* a, const double* b, double xc);
+// ARM compilers fuse a multiply with the add after it wherever they may, and
+// the coverage was first worked out where they did: on ARM its two
+// multiply-adds stay fused, so that ARM pictures stay as they were.
+#if defined(__aarch64__)
+inline constexpr bool kFusedCoverage = true;
+#else
+inline constexpr bool kFusedCoverage = false;
+#endif
+
+// One row of a rotated or sheared quad: the span's n samples placed as
+// sampleAffineRange places them, pixels [first, end) drawn, those outside
+// [inner0, inner1) faded by their coverage (pixel k's centre at x0 + k + 0.5,
+// x0 whole), then blended.
+struct AffineRow {
+    double fx = 0, fy = 0, dx = 0, dy = 0;
+    int n = 0, first = 0, end = 0, inner0 = 0, inner1 = 0;
+    int x0 = 0;
+    const double* edgeA = nullptr;
+    const double* edgeB = nullptr;
+};
+// Draws the row into dst (the span's pixel 0) with the normal blend or the
+// eraser (kind), times m. scratch holds n pixels.
+void drawAffineRow(const TexView& t, const AffineRow& row, BlendKind kind, const Modulate& m, std::uint8_t* dst,
+                   Px* scratch);
+
 }  // namespace fw::detail

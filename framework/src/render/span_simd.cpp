@@ -8,9 +8,9 @@
 // two halves are packed back with a shift and an or.
 
 #if defined(__x86_64__) || defined(__i386__)
-// SSE4 and AVX2 cover every x86 the game meets; the 512-bit sets would only
-// add code and clock throttling for spans this short.
-#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_AVX3 | HWY_AVX3_DL)
+// SSE4, AVX2 and AVX-512 (for the rotated rows of span_affine.cpp, which
+// must offer the same sets); one 512-bit set is enough.
+#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_AVX3_DL)
 #else
 // NEON is part of every 64-bit ARM: one set, chosen when compiling, and no
 // run-time library needed.
@@ -42,10 +42,14 @@ int BlendPlusV(std::uint8_t*, const std::uint8_t*, int, const Modulate&) { retur
 int BlendInvertV(std::uint8_t*, const std::uint8_t*, int, const Modulate&) { return 0; }
 int FilterRowV(const std::uint8_t*, const std::int32_t*, const std::int32_t*, int, Px*) { return 0; }
 int MixRowsV(const Px*, const Px*, int, int, Px*) { return 0; }
-int SampleAffineV(const TexView&, double, double, double, double, int, int, int, Px*) { return 0; }
 #else
 
+#if HWY_TARGET == HWY_AVX3
+// These spans gain nothing from 512-bit vectors: AVX-512 runs them 256 bits wide.
+using D32 = hn::CappedTag<std::uint32_t, 8>;
+#else
 using D32 = hn::ScalableTag<std::uint32_t>;
+#endif
 using D16 = hn::Repartition<std::uint16_t, D32>;
 using DI16 = hn::Repartition<std::int16_t, D32>;
 using D8 = hn::Repartition<std::uint8_t, D32>;
@@ -286,151 +290,6 @@ int MixRowsV(const Px* h0, const Px* h1, int wy, int n, Px* out) {
     return i;
 }
 
-// Bilinear sampling along a line of texel positions widens each pixel's
-// texel pair to one 16-bit lane per channel, so the mixing is a multiply per
-// step. Every 128-bit block of a vector works on four pixels: block k of an
-// AVX2 vector holds pixels 4k + 0..3 of eight.
-namespace affine {
-
-using D128 = hn::Full128<std::uint32_t>;
-
-// Pixel c's texel pair, and in a second block pixel c + 4's, as 16-bit lanes.
-template <class DW>
-inline hn::Vec<hn::Repartition<std::int16_t, DW>> pairs(DW, const std::uint8_t* base, const std::int32_t* off, int c) {
-    const hn::Repartition<std::int16_t, DW> di16;
-    const hn::Repartition<std::uint16_t, DW> du16;
-    const hn::Full64<std::uint8_t> d8x8;
-    if constexpr (hn::MaxLanes(DW()) == 8) {
-        const auto both = hn::Combine(hn::Full128<std::uint8_t>(), hn::LoadU(d8x8, base + off[c + 4]),
-                                      hn::LoadU(d8x8, base + off[c]));
-        return hn::BitCast(di16, hn::PromoteTo(du16, both));
-    } else {
-        static_assert(hn::MaxLanes(DW()) == 4, "vectors of 128 or 256 bits");
-        return hn::BitCast(di16, hn::PromoteTo(du16, hn::LoadU(d8x8, base + off[c])));
-    }
-}
-
-// a + (b - a) * w / 128 with the weight as its fixed-point factor (weightQ).
-template <class V>
-inline V lerp(V a, V b, V q) {
-    return hn::Add(a, hn::MulFixedPoint15(hn::Sub(b, a), q));
-}
-
-// The pixels of one vector from the byte offsets of their top-left texels and
-// their fixed-point weights (one per 32-bit lane): down first, then across.
-template <class DW>
-inline hn::Vec<hn::Repartition<std::uint8_t, DW>> bilinear(DW dw, const std::uint8_t* base, std::size_t stride,
-                                                            const std::int32_t* off,
-                                                            hn::Vec<hn::RebindToSigned<DW>> qx,
-                                                            hn::Vec<hn::RebindToSigned<DW>> qy) {
-    const hn::Repartition<std::int16_t, DW> di16;
-    const hn::Repartition<std::uint8_t, DW> d8;
-    const hn::Repartition<std::uint64_t, DW> d64;
-    const auto wy = hn::BitCast(di16, qy);  // per block, weight j in 16-bit lane 2j
-    auto column = [&](int c, auto w) { return lerp(pairs(dw, base, off, c), pairs(dw, base + stride, off, c), w); };
-    const auto v0 = column(0, hn::Broadcast<0>(wy)), v1 = column(1, hn::Broadcast<2>(wy));
-    const auto v2 = column(2, hn::Broadcast<4>(wy)), v3 = column(3, hn::Broadcast<6>(wy));
-    alignas(16) static constexpr std::uint8_t kFirstTwo[16] = {0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5};
-    alignas(16) static constexpr std::uint8_t kLastTwo[16] = {8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13};
-    const auto wxBytes = hn::BitCast(d8, qx);
-    const auto wx01 = hn::BitCast(di16, hn::TableLookupBytes(wxBytes, hn::LoadDup128(d8, kFirstTwo)));
-    const auto wx23 = hn::BitCast(di16, hn::TableLookupBytes(wxBytes, hn::LoadDup128(d8, kLastTwo)));
-    // Left texels of two pixels in one vector, right texels in another.
-    auto across = [&](auto a, auto b, auto w) {
-        const auto l = hn::InterleaveLower(d64, hn::BitCast(d64, a), hn::BitCast(d64, b));
-        const auto r = hn::InterleaveUpper(d64, hn::BitCast(d64, a), hn::BitCast(d64, b));
-        return hn::DemoteTo(hn::Rebind<std::uint8_t, decltype(di16)>(),
-                            lerp(hn::BitCast(di16, l), hn::BitCast(di16, r), w));
-    };
-    const auto d01 = across(v0, v1, wx01), d23 = across(v2, v3, wx23);
-    if constexpr (hn::MaxLanes(DW()) == 8) {
-        // Blocks hold pixels 0 1 | 4 5 and 2 3 | 6 7; put them in order.
-        const hn::Full128<std::uint64_t> dh64;
-        const hn::Full128<std::uint8_t> dh8;
-        const auto lo = hn::InterleaveLower(dh64, hn::BitCast(dh64, d01), hn::BitCast(dh64, d23));
-        const auto hi = hn::InterleaveUpper(dh64, hn::BitCast(dh64, d01), hn::BitCast(dh64, d23));
-        return hn::Combine(d8, hn::BitCast(dh8, hi), hn::BitCast(dh8, lo));
-    } else {
-        return hn::Combine(d8, d23, d01);
-    }
-}
-
-// Clamped positions, a vector at a time: the taps are the plain code's
-// (affineClampedTaps), the mixing the vector's.
-template <class DW>
-void sampleClamped(DW dw, const TexView& t, double fx, double fy, double dx, double dy, int first, int end, Px* out) {
-    const int N = static_cast<int>(hn::Lanes(dw));
-    const hn::RebindToSigned<DW> di;
-    auto weightQ = [&](auto w) { return hn::Min(hn::ShiftLeft<8>(w), hn::Set(di, 32767)); };
-    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
-    HWY_ALIGN std::int32_t off[HWY_MAX_BYTES / 4], wx[HWY_MAX_BYTES / 4], wy[HWY_MAX_BYTES / 4];
-    HWY_ALIGN Px tail[HWY_MAX_BYTES / 4];
-    for (int i = first; i < end; i += N) {
-        const int count = std::min(N, end - i);
-        std::fill(off, off + N, 0), std::fill(wx, wx + N, 0), std::fill(wy, wy + N, 0);
-        affineClampedTaps(t, fx, fy, dx, dy, i, count, off, wx, wy);
-        const auto v = bilinear(dw, t.pixels, stride, off, weightQ(hn::Load(di, wx)), weightQ(hn::Load(di, wy)));
-        auto* to = reinterpret_cast<std::uint8_t*>(count == N ? out + i : tail);
-        hn::StoreU(v, hn::Repartition<std::uint8_t, DW>(), to);
-        if (count < N) std::copy(tail, tail + count, out + i);
-    }
-}
-
-// Pixels [from + first, from + end) of the inside run that starts at pixel
-// from, a vector at a time: no clamping, positions in 16.16 fixed point as
-// affineFixedStart and affineFixedStep place them. first is a multiple of the
-// vector and end - first of 4; what is left over a whole number of vectors
-// goes to the 128-bit version. out is the run's first pixel.
-template <class DW>
-void sampleInside(DW dw, const TexView& t, double fx, double fy, double dx, double dy, int from, int first, int end,
-                  Px* out) {
-    if (first >= end) return;  // no run: its steps may be anything
-    const int N = static_cast<int>(hn::Lanes(dw));
-    const int whole = first + (end - first) / N * N;
-    const hn::RebindToSigned<DW> di;
-    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
-    const auto width = hn::Set(di, t.width);
-    const auto weightBits = hn::Set(di, 0x7F00);  // the 7 bits below the index, as w << 8
-    const std::int32_t stepX = affineFixedStep(dx), stepY = affineFixedStep(dy);
-    const auto lane = hn::Iota(di, 0);
-    const auto sx = hn::Set(di, stepX * N), sy = hn::Set(di, stepY * N);
-    HWY_ALIGN std::int32_t off[HWY_MAX_BYTES / 4];
-    for (int i = first; i < whole;) {
-        const int b = i - i % kAffineBlock, blockEnd = std::min(whole, b + kAffineBlock);
-        auto px = hn::Add(hn::Set(di, affineFixedStart(fx, dx, from + b) + (i - b) * stepX), hn::Mul(lane, hn::Set(di, stepX)));
-        auto py = hn::Add(hn::Set(di, affineFixedStart(fy, dy, from + b) + (i - b) * stepY), hn::Mul(lane, hn::Set(di, stepY)));
-        for (; i < blockEnd; i += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
-            const auto ix = hn::ShiftRight<16>(px), iy = hn::ShiftRight<16>(py);
-            hn::Store(hn::ShiftLeft<2>(hn::Add(ix, hn::Mul(iy, width))), di, off);
-            const auto qx = hn::And(hn::ShiftRight<1>(px), weightBits), qy = hn::And(hn::ShiftRight<1>(py), weightBits);
-            hn::StoreU(bilinear(dw, t.pixels, stride, off, qx, qy), hn::Repartition<std::uint8_t, DW>(),
-                       reinterpret_cast<std::uint8_t*>(out + i));
-        }
-    }
-    if constexpr (hn::MaxLanes(DW()) > 4) {
-        if (whole < end) sampleInside(D128(), t, fx, fy, dx, dy, from, whole, end, out);
-    }
-}
-
-}  // namespace affine
-
-int SampleAffineV(const TexView& t, double fx, double fy, double dx, double dy, int n, int first, int end, Px* out) {
-    int from, to;
-    affineInsideRun(t, fx, fy, dx, dy, n, from, to);
-    affine::sampleClamped(D32(), t, fx, fy, dx, dy, first, std::min(end, from), out);
-    // The part of the run asked for, widened to where the vectors of the
-    // whole run start and end.
-    const int N = static_cast<int>(hn::Lanes(D32()));
-    int a = std::max(first, from) - from, b = std::min(end, to) - from;
-    if (a < b) {
-        a -= a % N;
-        b = std::min(to - from, (b + 3) & ~3);
-        affine::sampleInside(D32(), t, fx, fy, dx, dy, from, a, b, out + from);
-    }
-    affine::sampleClamped(D32(), t, fx, fy, dx, dy, std::max(first, to), end, out);
-    return n;
-}
-
 #endif  // HWY_TARGET == HWY_SCALAR
 
 }  // namespace fw::detail::simd::HWY_NAMESPACE
@@ -464,7 +323,6 @@ HWY_EXPORT(BlendPlusV);
 HWY_EXPORT(BlendInvertV);
 HWY_EXPORT(FilterRowV);
 HWY_EXPORT(MixRowsV);
-HWY_EXPORT(SampleAffineV);
 #define FW_SIMD_CALL(f) HWY_DYNAMIC_DISPATCH(f)
 
 // Targets with real vector kernels that this processor runs, best first, with
@@ -549,9 +407,6 @@ int filterRow(const std::uint8_t* row, const std::int32_t* index, const std::int
     return FW_SIMD_CALL(FilterRowV)(row, index, weights, n, out);
 }
 int mixRows(const Px* h0, const Px* h1, int wy, int n, Px* out) { return FW_SIMD_CALL(MixRowsV)(h0, h1, wy, n, out); }
-int sampleAffine(const TexView& t, double fx, double fy, double dx, double dy, int n, int first, int end, Px* out) {
-    return FW_SIMD_CALL(SampleAffineV)(t, fx, fy, dx, dy, n, first, end, out);
-}
 
 }  // namespace fw::detail::simd
 #endif  // HWY_ONCE

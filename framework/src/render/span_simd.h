@@ -1,6 +1,7 @@
 // Vector versions of the span kernels (span_simd.cpp), written once over
 // Highway and built for every instruction set worth having: SSE4 and AVX2 on
-// x86, picked when the program starts; NEON on ARM, where it is the baseline.
+// x86 (and AVX-512, for span_affine.h), picked when the program starts; NEON on
+// ARM, where it is the baseline.
 //
 // Each one handles a whole number of vectors from the start of the span and
 // returns how many pixels that was; span_ops.cpp finishes the rest with the
@@ -32,7 +33,5 @@ int blendPlus(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate&
 int blendInvert(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
 int filterRow(const std::uint8_t* row, const std::int32_t* index, const std::int32_t* weights, int n, Px* out);
 int mixRows(const Px* h0, const Px* h1, int wy, int n, Px* out);
-// Pixels [first, end) of the span, as sampleAffineRange.
-int sampleAffine(const TexView& t, double fx, double fy, double dx, double dy, int n, int first, int end, Px* out);
 
 }  // namespace fw::detail::simd

@@ -166,6 +166,15 @@ TEST(SpanKernels, EverySetComputesWhatThePortableOneDoes) {
         std::vector<std::int32_t> index(static_cast<std::size_t>(n)), weight(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) index[i] = below(static_cast<unsigned>(w - 1)), weight[i] = below(129);
         const int wy = below(129);
+        // Edges crossing the row anywhere, fully covered pixels anywhere in it.
+        const double edgeA[4] = {unit() * 0.9, -unit() * 0.9, unit() * 0.5, -unit() * 0.5};
+        const double edgeB[4] = {unit() * 4 - 2, n * unit(), unit() * 3 - 1, unit() * 30};
+        d::AffineRow row;
+        row.fx = fx, row.fy = fy, row.dx = dx, row.dy = dy, row.n = n, row.x0 = below(40) - 20;
+        row.first = below(static_cast<unsigned>(n + 1)), row.end = row.first + below(static_cast<unsigned>(n - row.first + 1));
+        row.inner0 = row.first + below(static_cast<unsigned>(n - row.first + 1));
+        row.inner1 = row.inner0 + below(static_cast<unsigned>(n - row.inner0 + 1));
+        row.edgeA = edgeA, row.edgeB = edgeB;
 
         // Each kernel's output under the kernel set in use, by name.
         auto outputs = [&] {
@@ -184,6 +193,12 @@ TEST(SpanKernels, EverySetComputesWhatThePortableOneDoes) {
             out.emplace_back("filter row", std::move(filtered));
             out.emplace_back("mix rows", std::move(mixed));
             out.emplace_back("affine samples", std::move(sampled));
+            // A rotated row drawn whole: samples, its fringe faded, blended.
+            for (const d::BlendKind kind : {d::BlendKind::Normal, d::BlendKind::Erase}) {
+                std::vector<d::Px> into = dst, scratch(static_cast<std::size_t>(n));
+                d::drawAffineRow(view, row, kind, m, reinterpret_cast<std::uint8_t*>(into.data()), scratch.data());
+                out.emplace_back(kind == d::BlendKind::Normal ? "affine row, normal" : "affine row, erase", std::move(into));
+            }
             return out;
         };
         ASSERT_TRUE(d::simd::useKernelSet(sets.front()));
@@ -891,6 +906,27 @@ TEST(SoftwareRenderer, ClearedFrameIsTheColourThenTheQuads) {
             }
         }
     }
+}
+
+// Long spans, their inside runs ending anywhere near where the fixed-point
+// steps are anchored anew: every set samples what the portable one does.
+TEST(SpanKernels, RunsEndingAcrossAnAnchorSampleAsThePortableKernels) {
+    namespace d = fw::detail;
+    const Image tex = makeTexture(300, 40);
+    const d::TexView view{tex.pixels.data(), 300, 0, 299, 0, 39};
+    const std::string best = d::simd::kernelSet();
+    const std::vector<std::string> sets = d::simd::kernelSets();
+    for (int n = 2 * d::kAffineBlock - 24; n < 2 * d::kAffineBlock + 24; ++n) {
+        auto sampled = [&](const std::string& set) {
+            EXPECT_TRUE(d::simd::useKernelSet(set));
+            std::vector<d::Px> out(static_cast<std::size_t>(n));
+            d::sampleAffineSpan(view, 3.3, 5.7, 0.5171319, 0.0131713, n, out.data());
+            return out;
+        };
+        const std::vector<d::Px> portable = sampled(sets.front());
+        for (std::size_t s = 1; s < sets.size(); ++s) EXPECT_TRUE(sampled(sets[s]) == portable) << sets[s] << ", " << n << " pixels";
+    }
+    d::simd::useKernelSet(best);
 }
 
 // Any part of a span sampled on its own is those pixels of the whole span, on every kernel set.
