@@ -384,15 +384,17 @@ private:
         forgetIdle();
         const Sweep sweep = clearTo ? sweep_ : Sweep::None;
         if (sweep == Sweep::FirstFrame) dropCopiesOfOtherPictures(quads);
-        holdNewCopies_ = sweep == Sweep::FirstFrame;
+        holdNewCopies_ = sweep == Sweep::FirstFrame || sweep == Sweep::SecondFrame;
         prepared_.clear();
         taps_.clear();
         for (const DrawQuad& q : quads) prepare(q, target);
         holdNewCopies_ = false;
-        if (sweep != Sweep::None) dropCopiesNotUsed();
+        if (sweep == Sweep::FirstFrame || sweep == Sweep::SecondFrame) dropCopiesNotUsed();
         if (sweep == Sweep::FirstFrame) {
             sweep_ = Sweep::SecondFrame;
         } else if (sweep == Sweep::SecondFrame) {
+            sweep_ = Sweep::ThirdFrame;
+        } else if (sweep == Sweep::ThirdFrame) {
             pool_.release(drawNumber_ + 1, 0);
             sweep_ = Sweep::None;
         }
@@ -511,11 +513,12 @@ private:
     // kIdleDraws and their blocks for kPoolDraws more, on top of the new
     // scene's. So the first frame lets go of the copies of the pictures it does
     // not show before it is set up, and of those it did not use once it is;
-    // it makes none of its own (it has the scene's build beside it). The
-    // second makes them from the blocks the old ones left, lets go of what it
-    // did not use either (a page turn's first frame still shows the old page
-    // flat), and gives back the blocks nothing took.
-    enum class Sweep { None, FirstFrame, SecondFrame };
+    // the second lets go of what it did not use either (a page turn's first
+    // frame still shows the old page flat). Neither makes copies of its own
+    // (the first has the scene's build beside it, and the second's would come
+    // from fresh pages while the old page's copy is still kept): the third
+    // makes them from the blocks the old ones left, and gives back the rest.
+    enum class Sweep { None, FirstFrame, SecondFrame, ThirdFrame };
     void dropCopiesOfOtherPictures(std::span<const DrawQuad> quads);
     void dropCopiesNotUsed();
     // Target rows [y0, y1) of every prepared quad, in order.

@@ -397,8 +397,8 @@ TEST(SoftwareRenderer, PreparedCopiesStayWithinBudgetAndLeaveWithTheirPictures) 
 }
 
 // After a scene change the first two frames keep only the copies they draw
-// from: those of the scene that went leave at once, not some draws later. The
-// first makes none of its own, the next does. A canvas drawn in between is no
+// from: those of the scene that went leave at once, not some draws later. They
+// make none of their own, the third does. A canvas drawn in between is no
 // frame and leaves them alone.
 TEST(SoftwareRenderer, FirstFrameAfterASceneChangeKeepsOnlyTheCopiesItUses) {
     const Image gone = makeTexture(20, 30), stays = makeTexture(25, 14), fresh = makeTexture(9, 40);
@@ -423,6 +423,8 @@ TEST(SoftwareRenderer, FirstFrameAfterASceneChangeKeepsOnlyTheCopiesItUses) {
     const std::size_t first = kept->preparedBytes();
     EXPECT_GT(first, 0u);
     EXPECT_LT(first, all / 2);
+    ASSERT_TRUE(frame(*kept, {staysQ, movedQ}).pixels == want.pixels);
+    EXPECT_EQ(kept->preparedBytes(), first);
     ASSERT_TRUE(frame(*kept, {staysQ, movedQ}).pixels == want.pixels);
     EXPECT_GT(kept->preparedBytes(), first);
     ASSERT_TRUE(frame(*kept, {staysQ, movedQ}).pixels == want.pixels);
