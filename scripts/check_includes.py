@@ -44,7 +44,7 @@ MAY_INCLUDE = {
 # framework/include/fw/NAME -> module.
 HEADERS = {
     "core.h": "fw.core", "clock.h": "fw.core", "file_io.h": "fw.core", "log.h": "fw.core",
-    "object.h": "fw.core", "random.h": "fw.core", "types.h": "fw.core",
+    "object.h": "fw.core", "random.h": "fw.core", "types.h": "fw.core", "thread_priority.h": "fw.core",
     "store.h": "fw.store",
     "render.h": "fw.render", "image.h": "fw.render", "font.h": "fw.render", "render_backend.h": "fw.render",
     "quad_math.h": "fw.render",

@@ -337,7 +337,7 @@ private:
 
 int main(int argc, char** argv) {
     fw::setLogQuiet(true);
-    // --kernels=NAME times one kernel set (portable, SSE4, AVX2, NEON) instead of the best;
+    // --kernels=NAME times one kernel set (portable, SSE4, AVX2, AVX3, NEON) instead of the best;
     // --pictures=DIR writes each library's picture of each list there.
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

@@ -7,4 +7,5 @@
 #include "fw/log.h"
 #include "fw/object.h"
 #include "fw/random.h"
+#include "fw/thread_priority.h"
 #include "fw/types.h"

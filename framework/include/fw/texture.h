@@ -73,6 +73,11 @@ public:
     // (however little it is used) until the hold is dropped.
     Hold prefetch(const std::vector<std::string>& files);
     void dropHold(Hold hold);
+    // Holds back decoding ahead until resumed (a decode under way finishes):
+    // a scene change lets the old scene's pictures go before the new
+    // scene's prefetch takes memory. Pictures asked for meanwhile still come.
+    void pauseLoader();
+    void resumeLoader();
     // Whether the loader has the file, queued, being decoded or done and unclaimed.
     bool isPrefetched(const std::string& file) const { return loader_ && loaderHas(file); }
     // Drops what only the cache refers to and no hold keeps: textures no sprite
@@ -104,6 +109,7 @@ private:
     std::size_t decodes_ = 0;
     std::unique_ptr<Loader> loader_;
     bool noLoader_ = false;
+    bool loaderPaused_ = false;
     std::function<void(const std::string&)> observer_;
 };
 

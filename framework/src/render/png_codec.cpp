@@ -22,6 +22,7 @@
 #include "fw/file_io.h"
 #include "fw/image.h"
 #include "fw/log.h"
+#include "fw/thread_priority.h"
 #include "span_ops.h"
 
 namespace fw {
@@ -314,6 +315,8 @@ private:
         bool withAlpha;
     };
     void run() {
+        // A save is never waited for by a frame, only by the next reader of the file.
+        runBehindFrames();
         std::unique_lock<std::mutex> hold(lock_);
         for (;;) {
             wake_.wait(hold, [&] { return stop_ || !jobs_.empty(); });

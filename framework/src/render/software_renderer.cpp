@@ -76,6 +76,7 @@ void within(double k, double c, double from, double to, double& lo, double& hi) 
 struct Scratch {
     std::vector<Px> rowA, rowB;  // source rows filtered horizontally, cached between target rows
     std::vector<Px> buffer;
+    std::vector<detail::BlendPiece> pieces;  // of one quad's rows, blended in one call
 };
 
 // Texel blocks for the kept copies. A freed block waits here to be taken
@@ -148,12 +149,17 @@ struct PreparedCopy {
     std::vector<std::int32_t> taps;   // column indices, column weights, row indices, row weights
     std::vector<std::int32_t> spans;  // per row: first pixel, end pixel, offset into texels
     TexelPool::Block block;           // the rows' spans, one after the other
+    std::vector<std::int32_t> opaque;   // per row, pixels [first, end) surely opaque; made when first asked
     std::uint64_t lastUsed = 0;       // draw number
     std::uint64_t filledIn = 0;       // the draw whose bands write it
+    // Where the quad that made it sat and how it mapped back to texels: a
+    // quad placed and mapped the same has these taps without working them out.
+    int px0 = 0, py0 = 0;
+    double invA = 0, invTx = 0, invD = 0, invTy = 0;
 
     Px* row(int j) const { return block.texels.get() + spans[static_cast<std::size_t>(j) * 3 + 2]; }
     std::size_t bytes() const {
-        return block.size * sizeof(Px) + (taps.capacity() + spans.capacity()) * sizeof(std::int32_t);
+        return block.size * sizeof(Px) + (taps.capacity() + spans.capacity() + opaque.capacity()) * sizeof(std::int32_t);
     }
 };
 
@@ -188,6 +194,8 @@ struct PictureShape {
     int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
     std::vector<std::int32_t> rowRuns;  // row y's runs are runs[rowRuns[y] .. rowRuns[y + 1])
     std::vector<Run> runs;
+    // Per row, the first texel and the end of its longest opaque run (equal when it has none).
+    std::vector<std::int32_t> opaqueRun;
     // Walking the runs costs more than the vector kernels' own tests save
     // unless a good part of the picture is clear (measured on the benchmark's
     // rounded sprites, a fifth clear, and on the game's tools).
@@ -200,6 +208,7 @@ struct PictureShape {
         built = true;
         rowRuns.assign(1, 0);
         runs.clear();
+        opaqueRun.assign(2 * static_cast<std::size_t>(img.height), 0);
         x0 = img.width, x1 = -1, y0 = img.height, y1 = -1;
         for (int y = 0; y < img.height; ++y) {
             const std::uint8_t* row = img.row(y);
@@ -212,6 +221,9 @@ struct PictureShape {
                 x = e;
             }
             for (std::size_t i = first; i < runs.size(); ++i) {
+                std::int32_t* longest = &opaqueRun[2 * static_cast<std::size_t>(y)];
+                if (runs[i].kind == Opaque && runs[i].end - runs[i].begin > longest[1] - longest[0])
+                    longest[0] = runs[i].begin, longest[1] = runs[i].end;
                 if (runs[i].kind == Clear) continue;
                 x0 = std::min(x0, static_cast<int>(runs[i].begin)), x1 = std::max(x1, static_cast<int>(runs[i].end) - 1);
                 y0 = std::min(y0, y), y1 = y;
@@ -398,6 +410,7 @@ private:
             pool_.release(drawNumber_ + 1, 0);
             sweep_ = Sweep::None;
         }
+        findOccluders();
         if (prepared_.empty()) {
             if (clearTo) fillRows(image, 0, image.height, *clearTo);
             return;
@@ -440,6 +453,7 @@ private:
         Px clearColour = 0;
         std::uint8_t* row(int y) const { return image.row(y + oy) + static_cast<std::ptrdiff_t>(ox) * 4; }
     };
+    static std::ptrdiff_t rowStride(const Frame& f) { return static_cast<std::ptrdiff_t>(f.image.width) * 4; }
 
     struct Quad {
         Map inv;  // target pixel -> texel space
@@ -473,6 +487,31 @@ private:
         double cu0 = 0, cu1 = 0, cv0 = 0, cv1 = 0;
     };
 
+    // An axis-aligned quad that sets part of each of its rows to opaque
+    // colours of its own, whatever was there: nothing drawn there before it
+    // is ever seen, so earlier quads leave those pixels out.
+    struct Occluder {
+        std::size_t quad = 0;  // its place in prepared_
+        int x0 = 0, n = 0;     // its pixel columns [x0, x0 + n)
+        int y0 = 0, y1 = 0;    // and rows
+        // Per row, the pixels [first, end) from x0 that it surely covers with
+        // opaque colour; null when it covers them all.
+        const std::int32_t* spans = nullptr;
+    };
+    // Only a few, and only large ones: each costs every earlier quad a look per row.
+    static constexpr int kMaxOccluders = 4;
+    static constexpr std::int64_t kMinOccluderPixels = std::int64_t{1} << 16;
+    void findOccluders();
+    void opaqueSpans(const Quad& s, std::int32_t* out) const;
+    std::span<const Occluder> occludersAfter(std::size_t quad) const {
+        std::size_t i = 0;
+        while (i < occluders_.size() && occluders_[i].quad <= quad) ++i;
+        return {occluders_.data() + i, occluders_.size() - i};
+    }
+    // Row y's pixels [a, b) less what the given occluders hide, as at most
+    // 1 + kMaxOccluders pieces into out; returns how many.
+    static int visiblePieces(std::span<const Occluder> later, int y, int a, int b, std::pair<int, int>* out);
+
     static void fillRows(Image& image, int y0, int y1, Px colour) {
         if (y1 <= y0) return;
         // The pixels' stores could alias the picture's width: a count of our own keeps the loop in vectors.
@@ -501,6 +540,8 @@ private:
 
     void prepare(const DrawQuad& q, const Image& target);
     bool prepareAxisAligned(Quad& s, const DrawQuad& q, const Image& target);
+    // A ready copy made by a quad placed and mapped exactly as this one.
+    bool copyInPlace(Quad& s, const DrawQuad& q);
     void findCopy(Quad& s, const DrawQuad& q);
     PreparedCopy* makeCopy(PreparedImage& record, const Quad& s, const DrawQuad& q);
     // Takes a copy out of the books; its texels wait in the pool.
@@ -525,13 +566,15 @@ private:
     void raster(Scratch& sc, const Frame& target, int y0, int y1) const {
         if (target.clear) fillRows(target.image, y0, y1, target.clearColour);
         y0 -= target.oy, y1 -= target.oy;
-        for (const Quad& s : prepared_) {
+        for (std::size_t k = 0; k < prepared_.size(); ++k) {
+            const Quad& s = prepared_[k];
             if (s.rowEnd <= y0 || s.rowBegin >= y1) continue;
-            if (s.axisAligned) drawAxisAligned(s, sc, target, y0, y1);
+            if (s.axisAligned) drawAxisAligned(s, occludersAfter(k), sc, target, y0, y1);
             else drawGeneral(s, sc, target, y0, y1);
         }
     }
-    void drawAxisAligned(const Quad& s, Scratch& sc, const Frame& target, int y0, int y1) const;
+    void drawAxisAligned(const Quad& s, std::span<const Occluder> later, Scratch& sc, const Frame& target, int y0,
+                         int y1) const;
     static void drawGeneral(const Quad& s, Scratch& sc, const Frame& target, int y0, int y1);
 
     // Raw sample at a texel position (before tint and opacity).
@@ -562,6 +605,9 @@ private:
     std::unordered_map<const Image*, PreparedImage> preparedImages_;
     std::unordered_map<const Image*, PictureShape> shapes_;
     TexelPool pool_;
+    std::vector<Occluder> occluders_;             // of this draw, in drawing order
+    std::vector<std::int32_t> occluderSpans_;     // theirs that no copy keeps
+    std::vector<std::pair<std::int64_t, std::size_t>> candidates_;  // pixels and place, while choosing them
 };
 
 void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
@@ -704,6 +750,7 @@ bool SoftwareRenderer::prepareAxisAligned(Quad& s, const DrawQuad& q, const Imag
         return true;
     }
     if (tex.x1 == tex.x0) return true;  // sampled pixel by pixel
+    if (copyInPlace(s, q)) return true;
 
     s.tapsAt = static_cast<std::ptrdiff_t>(taps_.size());
     taps_.resize(taps_.size() + 2 * static_cast<std::size_t>(n) + 2 * static_cast<std::size_t>(m));
@@ -731,6 +778,28 @@ bool SoftwareRenderer::prepareAxisAligned(Quad& s, const DrawQuad& q, const Imag
 std::uint64_t hashTaps(std::uint64_t h, std::span<const std::int32_t> taps) {
     for (std::int32_t v : taps) h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001b3ull;
     return h;
+}
+
+bool SoftwareRenderer::copyInPlace(Quad& s, const DrawQuad& q) {
+    if (budget_ == 0 || q.imageVersion == 0) return false;
+    const auto found = preparedImages_.find(q.image);
+    if (found == preparedImages_.end()) return false;
+    PreparedImage& record = found->second;
+    const Image& img = *q.image;
+    const Map& inv = s.inv;
+    for (const std::unique_ptr<PreparedCopy>& c : record.copies) {
+        if (c->version != q.imageVersion || c->pixels != img.pixels.data() || c->width != img.width ||
+            c->height != img.height || c->trimmed != s.skipTransparent || c->n != s.px1 - s.px0 ||
+            c->m != s.py1 - s.py0 || c->x0 != s.tex.x0 || c->x1 != s.tex.x1 || c->y0 != s.tex.y0 || c->y1 != s.tex.y1 ||
+            c->px0 != s.px0 || c->py0 != s.py0 || c->invA != inv.a || c->invTx != inv.tx || c->invD != inv.d ||
+            c->invTy != inv.ty)
+            continue;
+        if (c->filledIn == drawNumber_) return false;  // still being written: findCopy says what to do
+        record.lastSeen = c->lastUsed = drawNumber_;
+        s.copy = c.get();
+        return true;
+    }
+    return false;
 }
 
 void SoftwareRenderer::findCopy(Quad& s, const DrawQuad& q) {
@@ -883,6 +952,8 @@ PreparedCopy* SoftwareRenderer::makeCopy(PreparedImage& record, const Quad& s, c
     pool_.release(0, budget_ - preparedBytes_ - need);
     c->block = pool_.take(total);
     c->lastUsed = c->filledIn = drawNumber_;
+    c->px0 = s.px0, c->py0 = s.py0;
+    c->invA = s.inv.a, c->invTx = s.inv.tx, c->invD = s.inv.d, c->invTy = s.inv.ty;
     preparedBytes_ += c->bytes();
     record.copies.push_back(std::move(c));
     return record.copies.back().get();
@@ -962,6 +1033,126 @@ void SoftwareRenderer::trimToContent(Quad& s) {
     s.trimmed = std::isfinite(s.cu0) || std::isfinite(s.cu1) || std::isfinite(s.cv0) || std::isfinite(s.cv1);
 }
 
+void SoftwareRenderer::findOccluders() {
+    occluders_.clear();
+    occluderSpans_.clear();
+    candidates_.clear();
+    // The first quad has nothing under it to hide.
+    for (std::size_t k = 1; k < prepared_.size(); ++k) {
+        const Quad& s = prepared_[k];
+        if (!s.axisAligned || s.kind != BlendKind::Normal || s.mod.a != 255) continue;
+        const std::int64_t pixels = static_cast<std::int64_t>(s.px1 - s.px0) * (s.py1 - s.py0);
+        if (pixels < kMinOccluderPixels) continue;
+        // Opaque texels stay opaque under any tint when the opacity is full.
+        const bool known =
+            s.solid ? detail::alphaOf(s.solidColor) == 255 : s.shape && (s.whole || s.tapsAt >= 0 || s.copy);
+        if (known) candidates_.emplace_back(pixels, k);
+    }
+    if (candidates_.size() > static_cast<std::size_t>(kMaxOccluders)) {
+        std::partial_sort(candidates_.begin(), candidates_.begin() + kMaxOccluders, candidates_.end(),
+                          [](const auto& a, const auto& b) { return a.first > b.first; });
+        candidates_.resize(kMaxOccluders);
+    }
+    std::sort(candidates_.begin(), candidates_.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::ptrdiff_t at[kMaxOccluders];  // into occluderSpans_, for those that no copy keeps
+    for (const auto& [pixels, k] : candidates_) {
+        const Quad& s = prepared_[k];
+        Occluder o{k, s.px0, s.px1 - s.px0, s.py0, s.py1, nullptr};
+        const std::size_t rows = static_cast<std::size_t>(s.py1 - s.py0);
+        std::ptrdiff_t own = -1;
+        if (s.solid) {
+        } else if (s.copy) {
+            // The same taps and texels give the same spans: a copy keeps them.
+            if (s.copy->opaque.empty()) {
+                const std::size_t before = s.copy->bytes();
+                s.copy->opaque.resize(2 * rows);
+                opaqueSpans(s, s.copy->opaque.data());
+                preparedBytes_ += s.copy->bytes() - before;
+            }
+            o.spans = s.copy->opaque.data();
+        } else {
+            own = static_cast<std::ptrdiff_t>(occluderSpans_.size());
+            occluderSpans_.resize(occluderSpans_.size() + 2 * rows);
+            opaqueSpans(s, occluderSpans_.data() + own);
+        }
+        at[occluders_.size()] = own;
+        occluders_.push_back(o);
+    }
+    for (std::size_t i = 0; i < occluders_.size(); ++i)
+        if (at[i] >= 0) occluders_[i].spans = occluderSpans_.data() + at[i];
+}
+
+void SoftwareRenderer::opaqueSpans(const Quad& s, std::int32_t* out) const {
+    const int n = s.px1 - s.px0, m = s.py1 - s.py0;
+    const std::vector<std::int32_t>& run = s.shape->opaqueRun;
+    if (s.whole) {
+        for (int j = 0; j < m; ++j) {
+            const std::size_t r = 2 * static_cast<std::size_t>(s.wholeY + j);
+            out[2 * j] = std::clamp(run[r] - s.wholeX, 0, n);
+            out[2 * j + 1] = std::clamp(run[r + 1] - s.wholeX, out[2 * j], n);
+        }
+        return;
+    }
+    // A filtered pixel is opaque when both texels of its column pair are, in
+    // both rows it mixes: the pixels whose pair lies inside the rows' opaque
+    // runs. Columns only ever rise (or, mirrored, fall) along a row, so those
+    // pixels are one run of it.
+    const std::int32_t* colIndex = s.tapsAt >= 0 ? taps_.data() + s.tapsAt : s.copy->taps.data();
+    const std::int32_t* rowIndex = colIndex + 2 * static_cast<std::size_t>(n);
+    const std::int32_t* rowWeight = rowIndex + m;
+    const std::int32_t* begin = colIndex;
+    const std::int32_t* end = colIndex + n;
+    const bool rising = colIndex[n - 1] >= colIndex[0];
+    for (int j = 0; j < m; ++j) {
+        const std::size_t r = 2 * static_cast<std::size_t>(rowIndex[j]);
+        std::int32_t a = run[r], b = run[r + 1];
+        if (rowWeight[j]) a = std::max(a, run[r + 2]), b = std::min(b, run[r + 3]);
+        int first = 0, last = 0;
+        if (b - a >= 2) {
+            // Pixels whose left texel c has a <= c and c + 1 < b.
+            if (rising) {
+                first = static_cast<int>(std::lower_bound(begin, end, a) - begin);
+                last = static_cast<int>(std::lower_bound(begin, end, b - 1) - begin);
+            } else {
+                first = static_cast<int>(std::partition_point(begin, end, [&](std::int32_t c) { return c >= b - 1; }) - begin);
+                last = static_cast<int>(std::partition_point(begin, end, [&](std::int32_t c) { return c >= a; }) - begin);
+            }
+        }
+        out[2 * j] = first;
+        out[2 * j + 1] = std::max(first, last);
+    }
+}
+
+int SoftwareRenderer::visiblePieces(std::span<const Occluder> later, int y, int a, int b, std::pair<int, int>* out) {
+    int count = 0;
+    if (b > a) out[count++] = {a, b};
+    for (const Occluder& o : later) {
+        if (count == 0) break;
+        if (y < o.y0 || y >= o.y1) continue;
+        int h0 = o.x0, h1 = o.x0 + o.n;
+        if (o.spans) {
+            const std::int32_t* span = o.spans + 2 * static_cast<std::ptrdiff_t>(y - o.y0);
+            h0 = o.x0 + span[0], h1 = o.x0 + span[1];
+        }
+        if (h1 <= h0) continue;
+        // One hidden run splits at most one piece in two.
+        std::pair<int, int> next[1 + kMaxOccluders];
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            const auto [p, q] = out[i];
+            if (h1 <= p || h0 >= q) {
+                next[kept++] = out[i];
+                continue;
+            }
+            if (h0 > p) next[kept++] = {p, h0};
+            if (h1 < q) next[kept++] = {h1, q};
+        }
+        std::copy(next, next + kept, out);
+        count = kept;
+    }
+    return count;
+}
+
 void SoftwareRenderer::blendRuns(const Quad& s, const PictureShape& shape, int texRow, int tx, int n,
                                  std::uint8_t* out, const std::uint8_t* in) {
     const bool copyOpaque = s.kind == BlendKind::Normal && s.mod.identity();
@@ -1001,44 +1192,94 @@ void SoftwareRenderer::blendRuns(const Quad& s, const PictureShape& shape, int t
     flush();
 }
 
-void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, const Frame& target, int y0, int y1) const {
+void SoftwareRenderer::drawAxisAligned(const Quad& s, std::span<const Occluder> later, Scratch& sc,
+                                       const Frame& target, int y0, int y1) const {
     const int px0 = s.px0, py0 = s.py0;
     // Everything is decided on the whole quad; only the rows drawn are the band's.
     const int ry0 = std::max(py0, y0), ry1 = std::min(s.py1, y1);
     if (ry1 <= ry0) return;
     const int n = s.px1 - px0;
     const Map& inv = s.inv;
+    // The later quads that hide something here.
+    Occluder hiders[kMaxOccluders];
+    std::size_t hiding = 0;
+    for (const Occluder& o : later)
+        if (o.y0 < ry1 && o.y1 > ry0 && o.x0 < s.px1 && o.x0 + o.n > px0) hiders[hiding++] = o;
+    later = {hiders, hiding};
+    // draw(a, b) for each piece of row y's pixels [a, b) (from px0) that no later quad hides.
+    auto visible = [&](int y, int a, int b, auto&& draw) {
+        if (later.empty()) {
+            if (b > a) draw(a, b);
+            return;
+        }
+        std::pair<int, int> pieces[1 + kMaxOccluders];
+        const int count = visiblePieces(later, y, px0 + a, px0 + b, pieces);
+        for (int i = 0; i < count; ++i) draw(pieces[i].first - px0, pieces[i].second - px0);
+    };
 
     if (s.solid) {
         for (int y = ry0; y < ry1; ++y)
-            detail::blendSolidSpan(s.kind, s.blend, target.row(y) + px0 * 4, s.solidColor, n);
+            visible(y, 0, n, [&](int a, int b) {
+                detail::blendSolidSpan(s.kind, s.blend, target.row(y) + (px0 + a) * 4, s.solidColor, b - a);
+            });
         return;
     }
 
     const TexView& tex = s.tex;
+    // Room for every piece the band's rows can make, kept between draws.
+    const std::size_t most = static_cast<std::size_t>(ry1 - ry0) * (1 + hiding);
+    if (sc.pieces.size() < most) sc.pieces.resize(most);
+    detail::BlendPiece* pieces = sc.pieces.data();
+    std::size_t count = 0;
+    auto blendPieces = [&] { detail::blendPieces(s.kind, s.blend, pieces, count, s.mod); };
     if (s.copy && !s.fill) {
         // Filtered in an earlier draw exactly as it would be now; what is
         // left out of a row is clear, and blending clear changes nothing here.
         const std::int32_t* spans = s.copy->spans.data();
+        if (later.empty()) {
+            detail::SpanRows rows;
+            rows.dst = target.row(ry0) + px0 * 4, rows.dstStride = rowStride(target);
+            rows.src = reinterpret_cast<const std::uint8_t*>(s.copy->block.texels.get());
+            rows.rows = ry1 - ry0;
+            rows.spans = spans + 3 * static_cast<std::ptrdiff_t>(ry0 - py0);
+            detail::blendRows(s.kind, s.blend, rows, s.mod);
+            return;
+        }
         for (int y = ry0; y < ry1; ++y) {
             const std::size_t j = static_cast<std::size_t>(y - py0);
-            const int first = spans[3 * j], end = spans[3 * j + 1];
-            if (end > first)
-                detail::blendSpan(s.kind, s.blend, target.row(y) + (px0 + first) * 4,
-                                  reinterpret_cast<const std::uint8_t*>(s.copy->row(static_cast<int>(j))), end - first, s.mod);
+            const int first = spans[3 * j];
+            const Px* row = s.copy->row(static_cast<int>(j));
+            std::uint8_t* out = target.row(y) + px0 * 4;
+            visible(y, first, spans[3 * j + 1], [&](int a, int b) {
+                pieces[count++] = {out + a * 4, reinterpret_cast<const std::uint8_t*>(row + (a - first)), b - a};
+            });
         }
+        blendPieces();
         return;
     }
 
     if (s.whole) {
         // Whole texels onto whole pixels: no filtering, straight from the texture rows.
         const int tx = s.wholeX, ty = s.wholeY - py0;
+        const bool byRuns = s.shape && s.shape->blendByRuns;
+        if (later.empty() && !byRuns) {
+            detail::SpanRows rows;
+            rows.dst = target.row(ry0) + px0 * 4, rows.dstStride = rowStride(target);
+            rows.src = tex.row(ry0 + ty) + static_cast<std::size_t>(tx) * 4;
+            rows.srcStride = static_cast<std::ptrdiff_t>(tex.width) * 4;
+            rows.n = n, rows.rows = ry1 - ry0;
+            detail::blendRows(s.kind, s.blend, rows, s.mod);
+            return;
+        }
         for (int y = ry0; y < ry1; ++y) {
             std::uint8_t* out = target.row(y) + px0 * 4;
             const std::uint8_t* in = tex.row(y + ty) + static_cast<std::size_t>(tx) * 4;
-            if (s.shape && s.shape->blendByRuns) blendRuns(s, *s.shape, y + ty, tx, n, out, in);
-            else detail::blendSpan(s.kind, s.blend, out, in, n, s.mod);
+            visible(y, 0, n, [&](int a, int b) {
+                if (byRuns) blendRuns(s, *s.shape, y + ty, tx + a, b - a, out + a * 4, in + a * 4);
+                else pieces[count++] = {out + a * 4, in + a * 4, b - a};
+            });
         }
+        blendPieces();
         return;
     }
 
@@ -1075,6 +1316,9 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, const Frame& 
         return into.data();
     };
     for (int y = ry0; y < ry1; ++y) {
+        int shown = 0;  // pixels of the row left to draw
+        visible(y, 0, n, [&](int a, int b) { shown += b - a; });
+        if (shown == 0 && !s.fill) continue;
         const int index = rowIndex[y - py0], weight = rowWeight[y - py0];
         const Px* h0 = filtered(index, -2);
         const Px* row = h0;  // on a source row exactly, the filtered row is the sample
@@ -1087,8 +1331,10 @@ void SoftwareRenderer::drawAxisAligned(const Quad& s, Scratch& sc, const Frame& 
             const int first = s.copy->spans[3 * j], end = s.copy->spans[3 * j + 1];
             if (end > first) std::copy(row + first, row + end, s.copy->row(static_cast<int>(j)));
         }
-        detail::blendSpan(s.kind, s.blend, target.row(y) + px0 * 4, reinterpret_cast<const std::uint8_t*>(row), n,
-                          s.mod);
+        std::uint8_t* out = target.row(y) + px0 * 4;
+        visible(y, 0, n, [&](int a, int b) {
+            detail::blendSpan(s.kind, s.blend, out + a * 4, reinterpret_cast<const std::uint8_t*>(row + a), b - a, s.mod);
+        });
     }
 }
 

@@ -97,14 +97,14 @@ inline Px lerpTowards(Px d, Px b, unsigned coverage) {
     return out;
 }
 
-// Scalar kernels: the loop tails of the SIMD versions and the whole job
-// without SIMD, in the lanes' arithmetic. The eraser's lanes fade the brush's
-// alpha exactly, as modulatePixel does.
+// The plain blends, for processors without vectors, in the lanes'
+// arithmetic. The eraser's lanes fade the brush's alpha exactly, as
+// modulatePixel does.
 template <BlendKind K>
-void blendTail(std::uint8_t* dst, const std::uint8_t* src, int from, int n, const Modulate& m) {
+void blendPlain(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
     const bool mod = !m.identity();
     const LaneModulate lanes(m);
-    for (int i = from; i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         Px s = loadPx(src + i * 4);
         if (s == 0) continue;
         if (mod) s = K == BlendKind::Erase ? modulatePixel(s, m) : lanes(s);
@@ -112,6 +112,7 @@ void blendTail(std::uint8_t* dst, const std::uint8_t* src, int from, int n, cons
         if constexpr (K == BlendKind::Normal) storePx(dst + i * 4, alphaOf(s) == 255 ? s : normalLanes(s, d));
         else if constexpr (K == BlendKind::Erase) storePx(dst + i * 4, eraseScalar(s, d));
         else if constexpr (K == BlendKind::Plus) storePx(dst + i * 4, plusScalar(s, d));
+        else if constexpr (K == BlendKind::Invert) storePx(dst + i * 4, invertScalar(s, d));
         else storePx(dst + i * 4, additiveScalar(s, d));
     }
 }
@@ -126,13 +127,6 @@ void filterRowScalar(const std::uint8_t* row, const std::int32_t* index, const s
 
 void mixRowsScalar(const Px* h0, const Px* h1, int wy, int from, int n, Px* out) {
     for (int i = from; i < n; ++i) out[i] = lerpPx(h0[i], h1[i], wy);
-}
-
-// Each kind: the vector kernel for whole vectors, then the plain one for the rest.
-template <BlendKind K, int (*Vector)(std::uint8_t*, const std::uint8_t*, int, const Modulate&)>
-void blendWith(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
-    const int i = simd::portable() ? 0 : Vector(dst, src, n, m);
-    blendTail<K>(dst, src, i, n, m);
 }
 
 }  // namespace
@@ -193,26 +187,46 @@ Px blendPixelCovered(BlendKind kind, BlendFunc f, Px s, Px d, unsigned coverage)
     return coverage >= 255 ? b : lerpTowards(d, b, coverage);
 }
 
-void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+void blendPlainSpan(BlendKind kind, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
     switch (kind) {
-        case BlendKind::Normal: blendWith<BlendKind::Normal, simd::blendNormal>(dst, src, n, m); return;
-        case BlendKind::Erase: blendWith<BlendKind::Erase, simd::blendErase>(dst, src, n, m); return;
-        case BlendKind::Additive: blendWith<BlendKind::Additive, simd::blendAdditive>(dst, src, n, m); return;
-        case BlendKind::Plus: blendWith<BlendKind::Plus, simd::blendPlus>(dst, src, n, m); return;
-        case BlendKind::Invert:
-        case BlendKind::Generic: {
-            const bool mod = !m.identity();
-            const LaneModulate lanes(m);
-            int i = kind == BlendKind::Invert && !simd::portable() ? simd::blendInvert(dst, src, n, m) : 0;
-            for (; i < n; ++i) {
-                Px s = loadPx(src + i * 4);
-                if (mod) s = kind == BlendKind::Invert ? lanes(s) : modulatePixel(s, m);
-                const Px d = loadPx(dst + i * 4);
-                storePx(dst + i * 4, kind == BlendKind::Invert ? invertScalar(s, d) : blendPixel(f, s, d));
-            }
-            return;
-        }
+        case BlendKind::Normal: blendPlain<BlendKind::Normal>(dst, src, n, m); return;
+        case BlendKind::Erase: blendPlain<BlendKind::Erase>(dst, src, n, m); return;
+        case BlendKind::Additive: blendPlain<BlendKind::Additive>(dst, src, n, m); return;
+        case BlendKind::Plus: blendPlain<BlendKind::Plus>(dst, src, n, m); return;
+        case BlendKind::Invert: blendPlain<BlendKind::Invert>(dst, src, n, m); return;
+        case BlendKind::Generic: return;
     }
+}
+
+void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    if (n <= 0 || (!simd::portable() && simd::blendSpan(kind, dst, src, n, m))) return;
+    if (kind != BlendKind::Generic) {
+        blendPlainSpan(kind, dst, src, n, m);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const Px s = m.identity() ? loadPx(src + i * 4) : modulatePixel(loadPx(src + i * 4), m);
+        storePx(dst + i * 4, blendPixel(f, s, loadPx(dst + i * 4)));
+    }
+}
+
+void blendRows(BlendKind kind, BlendFunc f, const SpanRows& r, const Modulate& m) {
+    if (r.rows <= 0 || (!simd::portable() && simd::blendRows(kind, r, m))) return;
+    for (int j = 0; j < r.rows; ++j) {
+        std::uint8_t* dst = r.dst + j * r.dstStride;
+        if (!r.spans) {
+            blendSpan(kind, f, dst, r.src + j * r.srcStride, r.n, m);
+            continue;
+        }
+        const std::int32_t* at = r.spans + 3 * static_cast<std::ptrdiff_t>(j);
+        blendSpan(kind, f, dst + static_cast<std::ptrdiff_t>(at[0]) * 4, r.src + static_cast<std::ptrdiff_t>(at[2]) * 4,
+                  at[1] - at[0], m);
+    }
+}
+
+void blendPieces(BlendKind kind, BlendFunc f, const BlendPiece* pieces, std::size_t count, const Modulate& m) {
+    if (count == 0 || (!simd::portable() && simd::blendPieces(kind, pieces, count, m))) return;
+    for (std::size_t i = 0; i < count; ++i) blendSpan(kind, f, pieces[i].dst, pieces[i].src, pieces[i].n, m);
 }
 
 void blendSolidSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, Px src, int n) {

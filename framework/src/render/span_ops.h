@@ -86,6 +86,34 @@ void blendSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, const std::uint8_
 // The same with one (already modulated) source colour for the whole span.
 void blendSolidSpan(BlendKind kind, BlendFunc f, std::uint8_t* dst, Px src, int n);
 
+// The plain kernel of a kind but the general one (which does nothing here),
+// in the vector lanes' arithmetic: for the last few pixels of a span where
+// the vectors cannot go.
+void blendPlainSpan(BlendKind kind, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
+
+// Rows of one blend, so that a quad's rows cost one call. Row j blends n
+// pixels of src + j * srcStride onto dst + j * dstStride (strides in bytes);
+// with spans (three numbers a row: first pixel, end pixel, where the row's
+// pixels start in src, counted in pixels) only that row's pixels [first, end),
+// whose source lies one after the other in src.
+struct SpanRows {
+    std::uint8_t* dst = nullptr;
+    std::ptrdiff_t dstStride = 0;
+    const std::uint8_t* src = nullptr;
+    std::ptrdiff_t srcStride = 0;
+    int n = 0, rows = 0;
+    const std::int32_t* spans = nullptr;
+};
+// Each row exactly as blendSpan would draw it.
+void blendRows(BlendKind kind, BlendFunc f, const SpanRows& rows, const Modulate& m);
+// The same as a list of pieces, each n pixels of src onto dst, for rows cut up.
+struct BlendPiece {
+    std::uint8_t* dst;
+    const std::uint8_t* src;
+    int n;
+};
+void blendPieces(BlendKind kind, BlendFunc f, const BlendPiece* pieces, std::size_t count, const Modulate& m);
+
 // A texture as the samplers see it: texel indices are clamped to [x0, x1] x
 // [y0, y1], the texels the quad's source rectangle touches.
 struct TexView {

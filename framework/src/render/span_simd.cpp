@@ -8,8 +8,9 @@
 // two halves are packed back with a shift and an or.
 
 #if defined(__x86_64__) || defined(__i386__)
-// SSE4, AVX2 and AVX-512 (for the rotated rows of span_affine.cpp, which
-// must offer the same sets); one 512-bit set is enough.
+// SSE4, AVX2 and AVX-512 (the blends' work per pixel is short, and they only
+// want more pixels a step; span_affine.cpp offers the same sets); one 512-bit
+// set is enough.
 #define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_AVX3_DL)
 #else
 // NEON is part of every 64-bit ARM: one set, chosen when compiling, and no
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "span_simd.h"
 
@@ -35,17 +37,16 @@ namespace hn = hwy::HWY_NAMESPACE;
 #if HWY_TARGET == HWY_SCALAR
 // Highway's one-lane fallback (for processors without SSE4) cannot split
 // pixels into channel lanes; the plain kernels do all the work there.
-int BlendNormalV(std::uint8_t*, const std::uint8_t*, int, const Modulate&) { return 0; }
-int BlendEraseV(std::uint8_t*, const std::uint8_t*, int, const Modulate&) { return 0; }
-int BlendAdditiveV(std::uint8_t*, const std::uint8_t*, int, const Modulate&) { return 0; }
-int BlendPlusV(std::uint8_t*, const std::uint8_t*, int, const Modulate&) { return 0; }
-int BlendInvertV(std::uint8_t*, const std::uint8_t*, int, const Modulate&) { return 0; }
+bool BlendSpanV(BlendKind, std::uint8_t*, const std::uint8_t*, int, const Modulate&) { return false; }
+bool BlendRowsV(BlendKind, const SpanRows&, const Modulate&) { return false; }
+bool BlendPiecesV(BlendKind, const BlendPiece*, std::size_t, const Modulate&) { return false; }
 int FilterRowV(const std::uint8_t*, const std::int32_t*, const std::int32_t*, int, Px*) { return 0; }
 int MixRowsV(const Px*, const Px*, int, int, Px*) { return 0; }
 #else
 
 #if HWY_TARGET == HWY_AVX3
-// These spans gain nothing from 512-bit vectors: AVX-512 runs them 256 bits wide.
+// The filtering spans gain nothing from 512-bit vectors: AVX-512 runs them
+// 256 bits wide. The blends (DB below) take the whole 512.
 using D32 = hn::CappedTag<std::uint32_t, 8>;
 #else
 using D32 = hn::ScalableTag<std::uint32_t>;
@@ -65,55 +66,105 @@ using V64 = hn::Vec<D64>;
 using DHI32 = hn::Half<DI32>;
 using VHI32 = hn::Vec<DHI32>;
 
-inline V32 load(const std::uint8_t* p) { return hn::BitCast(D32(), hn::LoadU(D8(), p)); }
 inline V32 load(const Px* p) { return hn::LoadU(D32(), p); }
-inline void store(V32 v, std::uint8_t* p) { hn::StoreU(hn::BitCast(D8(), v), D8(), p); }
-inline V32 saturatedAdd(V32 a, V32 b) {
-    return hn::BitCast(D32(), hn::SaturatedAdd(hn::BitCast(D8(), a), hn::BitCast(D8(), b)));
+
+// The helpers below take vectors of any width: the blends' as well as D32's.
+template <class V>
+using D16Of = hn::Repartition<std::uint16_t, hn::DFromV<V>>;
+template <class V>
+using D32Of = hn::Repartition<std::uint32_t, hn::DFromV<V>>;
+template <class V>
+using D8Of = hn::Repartition<std::uint8_t, hn::DFromV<V>>;
+
+template <class D>
+inline hn::Vec<D> loadV(D d, const std::uint8_t* p) {
+    return hn::BitCast(d, hn::LoadU(hn::Repartition<std::uint8_t, D>(), p));
+}
+template <class V>
+inline void storeV(V v, std::uint8_t* p) {
+    hn::StoreU(hn::BitCast(D8Of<V>(), v), D8Of<V>(), p);
+}
+template <class V>
+inline V saturatedAdd(V a, V b) {
+    return hn::BitCast(hn::DFromV<V>(), hn::SaturatedAdd(hn::BitCast(D8Of<V>(), a), hn::BitCast(D8Of<V>(), b)));
 }
 
-inline V16 evenOf(V32 v) { return hn::BitCast(D16(), hn::And(v, hn::Set(D32(), 0x00FF00FFu))); }
-inline V16 oddOf(V32 v) { return hn::BitCast(D16(), hn::And(hn::ShiftRight<8>(v), hn::Set(D32(), 0x00FF00FFu))); }
-inline V32 pack(V16 even, V16 odd) { return hn::BitCast(D32(), hn::Or(even, hn::ShiftLeft<8>(odd))); }
+template <class V>
+inline hn::Vec<D16Of<V>> evenOf(V v) {
+    return hn::BitCast(D16Of<V>(), hn::And(v, hn::Set(hn::DFromV<V>(), 0x00FF00FFu)));
+}
+template <class V>
+inline hn::Vec<D16Of<V>> oddOf(V v) {
+    return hn::BitCast(D16Of<V>(), hn::And(hn::ShiftRight<8>(v), hn::Set(hn::DFromV<V>(), 0x00FF00FFu)));
+}
+template <class V16>
+inline hn::Vec<D32Of<V16>> pack(V16 even, V16 odd) {
+    return hn::BitCast(D32Of<V16>(), hn::Or(even, hn::ShiftLeft<8>(odd)));
+}
 
 // Rounded x / 255 for x <= 255 * 255, the same as div255.
-inline V16 div255(V16 x) { return hn::MulHigh(hn::Add(x, hn::Set(D16(), 128)), hn::Set(D16(), 257)); }
+template <class V16>
+inline V16 div255(V16 x) {
+    const hn::DFromV<V16> d;
+    return hn::MulHigh(hn::Add(x, hn::Set(d, 128)), hn::Set(d, 257));
+}
 
 // A per-pixel value (below 65536, one per 32-bit lane) into both 16-bit lanes of its word.
-inline V16 spread(V32 v) { return hn::BitCast(D16(), hn::Or(v, hn::ShiftLeft<16>(v))); }
-inline V16 alphaLanes(V32 px) { return spread(hn::ShiftRight<24>(px)); }
+template <class V>
+inline hn::Vec<D16Of<V>> spread(V v) {
+    return hn::BitCast(D16Of<V>(), hn::Or(v, hn::ShiftLeft<16>(v)));
+}
+template <class V>
+inline hn::Vec<D16Of<V>> alphaLanes(V px) {
+    return spread(hn::ShiftRight<24>(px));
+}
 
 // x * f / 255 as one fixed-point multiply, q = laneFactor(f): mulLane per lane.
+template <class V16>
 inline V16 mulQ(V16 x, V16 q) {
-    return hn::BitCast(D16(), hn::MulFixedPoint15(hn::BitCast(DI16(), x), hn::BitCast(DI16(), q)));
+    const hn::Repartition<std::int16_t, hn::DFromV<V16>> di16;
+    return hn::BitCast(hn::DFromV<V16>(), hn::MulFixedPoint15(hn::BitCast(di16, x), hn::BitCast(di16, q)));
 }
 inline std::uint32_t qFactor(unsigned f) { return laneFactor(f); }
 
 // Per pixel, inverseAlphaFactor(alpha) in all four lanes: alpha's byte copied
 // into every byte of its word is alpha * 257 in each 16-bit lane.
-inline V16 inverseAlphaQ(V32 px) {
-    const D8 d8;
+template <class V>
+inline hn::Vec<D16Of<V>> inverseAlphaQ(V px) {
+    const D8Of<V> d8;
     alignas(16) static constexpr std::uint8_t kAlphaBytes[16] = {3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15};
-    const auto a257 = hn::BitCast(D16(), hn::TableLookupBytes(hn::BitCast(d8, px), hn::LoadDup128(d8, kAlphaBytes)));
-    return hn::ShiftRight<1>(hn::Xor(a257, hn::Set(D16(), 0xFFFF)));
+    const auto a257 = hn::BitCast(D16Of<V>(), hn::TableLookupBytes(hn::BitCast(d8, px), hn::LoadDup128(d8, kAlphaBytes)));
+    return hn::ShiftRight<1>(hn::Xor(a257, hn::Set(D16Of<V>(), 0xFFFF)));
 }
 
 // Tint and opacity as fixed-point factors, for the even and the odd channels.
+template <class D>
 struct Factors {
+    using V = hn::Vec<D>;
+    using V16 = hn::Vec<hn::Repartition<std::uint16_t, D>>;
     V16 even, odd;
     explicit Factors(const Modulate& m)
-        : even(hn::BitCast(D16(), hn::Set(D32(), qFactor(m.r) | (qFactor(m.b) << 16)))),
-          odd(hn::BitCast(D16(), hn::Set(D32(), qFactor(m.g) | (qFactor(m.a) << 16)))) {}
-    V32 apply(V32 px) const { return pack(mulQ(evenOf(px), even), mulQ(oddOf(px), odd)); }
+        : even(hn::BitCast(hn::Repartition<std::uint16_t, D>(), hn::Set(D(), qFactor(m.r) | (qFactor(m.b) << 16)))),
+          odd(hn::BitCast(hn::Repartition<std::uint16_t, D>(), hn::Set(D(), qFactor(m.g) | (qFactor(m.a) << 16)))) {}
+    V apply(V px) const { return pack(mulQ(evenOf(px), even), mulQ(oddOf(px), odd)); }
 };
 
 // Every channel times k / 255 (k per lane), rounded exactly.
-inline V32 scale(V32 px, V16 k) { return pack(div255(hn::Mul(evenOf(px), k)), div255(hn::Mul(oddOf(px), k))); }
+template <class V>
+inline V scale(V px, hn::Vec<D16Of<V>> k) {
+    return pack(div255(hn::Mul(evenOf(px), k)), div255(hn::Mul(oddOf(px), k)));
+}
 
-inline bool allZero(V32 v) { return hn::AllTrue(D32(), hn::Eq(v, hn::Zero(D32()))); }
-inline bool allOpaque(V32 v) {
-    const V32 a = hn::Set(D32(), 0xFF000000u);
-    return hn::AllTrue(D32(), hn::Eq(hn::And(v, a), a));
+template <class V>
+inline bool allZero(V v) {
+    const hn::DFromV<V> d;
+    return hn::AllTrue(d, hn::Eq(v, hn::Zero(d)));
+}
+template <class V>
+inline bool allOpaque(V v) {
+    const hn::DFromV<V> d;
+    const V a = hn::Set(d, 0xFF000000u);
+    return hn::AllTrue(d, hn::Eq(hn::And(v, a), a));
 }
 
 // A bilinear weight w (0..128, per 32-bit lane) as the fixed-point factor
@@ -168,100 +219,156 @@ inline V64 mixPairs(V16 even, V16 odd, VI16 wx) {
 // The low halves of two vectors of 64-bit lanes as one vector of pixels, in order.
 inline V32 lowHalves(V64 lo, V64 hi) { return hn::ConcatEven(D32(), hn::BitCast(D32(), hi), hn::BitCast(D32(), lo)); }
 
-int BlendNormalV(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
-    const int N = static_cast<int>(hn::Lanes(D32()));
+// The blends at the processor's full width. A span is whole vectors and then
+// one more for what is left, loaded and stored under a mask where the
+// processor has them and through a buffer where not, so no pixel goes through
+// the plain loop. Each pixel's result depends on its own source and target
+// alone, so however a span is cut up its pixels come out the same.
+namespace blend {
+
+using DB = hn::ScalableTag<std::uint32_t>;
+using VB = hn::Vec<DB>;
+
+// Source over: s + d * (255 - sa) / 255 per channel, rounded as mulLane, saturating.
+inline VB over(VB s, VB d) {
+    const auto q = inverseAlphaQ(s);
+    return saturatedAdd(pack(mulQ(evenOf(d), q), mulQ(oddOf(d), q)), s);
+}
+
+// Pixels [0, n): op(s, d) is a vector's result. With kSkipClear a vector whose
+// source is all clear is left alone, with kCopyOpaque one that is all opaque
+// is copied: what op makes of them, for less.
+template <bool kSkipClear, bool kCopyOpaque, class Op>
+HWY_INLINE void span(std::uint8_t* dst, const std::uint8_t* src, int n, const Op& op, [[maybe_unused]] BlendKind kind,
+                     [[maybe_unused]] const Modulate& m) {
+    const DB d;
+    const int N = static_cast<int>(hn::Lanes(d));
     int i = 0;
-    auto over = [](V32 s, V32 d) {
-        const V16 q = inverseAlphaQ(s);
-        return saturatedAdd(pack(mulQ(evenOf(d), q), mulQ(oddOf(d), q)), s);
-    };
-    if (m.identity()) {
-        for (; i + N <= n; i += N) {
-            const V32 s = load(src + i * 4);
-            // Opaque texels are copied; clear ones leave the target alone.
-            if (allOpaque(s)) {
-                store(s, dst + i * 4);
-                continue;
-            }
-            if (allZero(s)) continue;
-            store(over(s, load(dst + i * 4)), dst + i * 4);
+    for (; i + N <= n; i += N) {
+        const VB s = loadV(d, src + i * 4);
+        if (kCopyOpaque && allOpaque(s)) {
+            storeV(s, dst + i * 4);
+            continue;
         }
-        return i;
+        if (kSkipClear && allZero(s)) continue;
+        storeV(op(s, loadV(d, dst + i * 4)), dst + i * 4);
     }
-    const Factors f(m);
-    for (; i + N <= n; i += N) {
-        const V32 raw = load(src + i * 4);
-        if (allZero(raw)) continue;
-        store(over(f.apply(raw), load(dst + i * 4)), dst + i * 4);
-    }
-    return i;
-}
-
-int BlendEraseV(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
-    const int N = static_cast<int>(hn::Lanes(D32()));
-    const V16 c255 = hn::Set(D16(), 255), ma = hn::Set(D16(), static_cast<std::uint16_t>(m.a));
-    int i = 0;
-    for (; i + N <= n; i += N) {
-        const V32 s = load(src + i * 4);
-        if (allZero(s)) continue;
-        // Only the (faded) alpha of the brush matters to an eraser.
-        const V16 a = div255(hn::Mul(alphaLanes(s), ma));
-        store(scale(load(dst + i * 4), hn::Sub(c255, a)), dst + i * 4);
-    }
-    return i;
-}
-
-int BlendAdditiveV(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
-    const int N = static_cast<int>(hn::Lanes(D32()));
-    const Factors f(m);
-    const bool mod = !m.identity();
-    int i = 0;
-    for (; i + N <= n; i += N) {
-        V32 s = load(src + i * 4);
-        if (allZero(s)) continue;
-        if (mod) s = f.apply(s);
-        store(saturatedAdd(scale(s, alphaLanes(s)), load(dst + i * 4)), dst + i * 4);
-    }
-    return i;
-}
-
-int BlendPlusV(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
-    const int N = static_cast<int>(hn::Lanes(D32()));
-    int i = 0;
-    if (m.identity()) {
-        for (; i + N <= n; i += N) store(saturatedAdd(load(src + i * 4), load(dst + i * 4)), dst + i * 4);
-        return i;
-    }
-    const Factors f(m);
-    for (; i + N <= n; i += N) {
-        const V32 s = load(src + i * 4);
-        if (allZero(s)) continue;
-        store(saturatedAdd(f.apply(s), load(dst + i * 4)), dst + i * 4);
-    }
-    return i;
+    const int left = n - i;
+    if (left <= 0) return;
+    std::uint8_t* to = dst + i * 4;
+    const std::uint8_t* from = src + i * 4;
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX2
+    // Masked loads and stores of whole pixels touch nothing past the span.
+    const auto mask = hn::FirstN(d, static_cast<std::size_t>(left));
+    const VB s = hn::MaskedLoad(mask, d, reinterpret_cast<const std::uint32_t*>(from));
+    if (kSkipClear && allZero(s)) return;
+    const VB t = hn::MaskedLoad(mask, d, reinterpret_cast<const std::uint32_t*>(to));
+    hn::BlendedStore(op(s, t), mask, d, reinterpret_cast<std::uint32_t*>(to));
+#else
+    // Elsewhere a masked store writes the whole vector back: the plain kernel
+    // does the last few pixels.
+    blendPlainSpan(kind, to, from, left, m);
+#endif
 }
 
 // The X-ray lens: colour s * (1 - d) + d * (1 - sa), each product rounded on its
 // own, alpha as source over.
-int BlendInvertV(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
-    const int N = static_cast<int>(hn::Lanes(D32()));
-    const Factors f(m);
+inline VB invert(VB s, VB d) {
+    const auto c255 = hn::Set(D16Of<VB>(), 255);
+    const auto alphaLane = hn::MaskFromVec(hn::BitCast(D16Of<VB>(), hn::Set(DB(), 0xFFFF0000u)));
+    const auto de = evenOf(d), dodd = oddOf(d), so = oddOf(s);
+    const auto ia = hn::Sub(c255, alphaLanes(s));
+    const auto even = hn::Min(c255, hn::Add(div255(hn::Mul(evenOf(s), hn::Sub(c255, de))), div255(hn::Mul(de, ia))));
+    const auto colour = hn::Min(c255, hn::Add(div255(hn::Mul(so, hn::Sub(c255, dodd))), div255(hn::Mul(dodd, ia))));
+    const auto alpha = hn::Add(so, div255(hn::Mul(dodd, ia)));
+    return pack(even, hn::IfThenElse(alphaLane, alpha, colour));
+}
+
+// Calls go(kernel) with kernel(dst, src, n) the span kernel of the kind under
+// m; false, with no call, for kinds without one.
+template <class Go>
+bool withKernel(BlendKind kind, const Modulate& m, const Go& go) {
+    using Yes = std::true_type;
+    using No = std::false_type;
+    // go(kernel) with the span kernel blending a vector by op.
+    auto with = [&](auto skipClear, auto copyOpaque, const auto& op) {
+        go([&](std::uint8_t* d, const std::uint8_t* s, int n) {
+            span<decltype(skipClear)::value, decltype(copyOpaque)::value>(d, s, n, op, kind, m);
+        });
+    };
     const bool mod = !m.identity();
-    const V16 c255 = hn::Set(D16(), 255);
-    const auto alphaLane = hn::MaskFromVec(hn::BitCast(D16(), hn::Set(D32(), 0xFFFF0000u)));
-    int i = 0;
-    for (; i + N <= n; i += N) {
-        V32 s = load(src + i * 4);
-        if (mod) s = f.apply(s);
-        const V32 d = load(dst + i * 4);
-        const V16 de = evenOf(d), dodd = oddOf(d), so = oddOf(s);
-        const V16 ia = hn::Sub(c255, alphaLanes(s));
-        const V16 even = hn::Min(c255, hn::Add(div255(hn::Mul(evenOf(s), hn::Sub(c255, de))), div255(hn::Mul(de, ia))));
-        const V16 colour = hn::Min(c255, hn::Add(div255(hn::Mul(so, hn::Sub(c255, dodd))), div255(hn::Mul(dodd, ia))));
-        const V16 over = hn::Add(so, div255(hn::Mul(dodd, ia)));
-        store(pack(even, hn::IfThenElse(alphaLane, over, colour)), dst + i * 4);
+    switch (kind) {
+        case BlendKind::Normal:
+            // Opaque texels are copied; clear ones leave the target alone.
+            if (!mod) {
+                with(Yes(), Yes(), [](VB a, VB b) { return over(a, b); });
+            } else {
+                const Factors<DB> f(m);
+                with(Yes(), No(), [&](VB a, VB b) { return over(f.apply(a), b); });
+            }
+            return true;
+        case BlendKind::Erase: {
+            // Only the (faded) alpha of the brush matters to an eraser.
+            const auto c255 = hn::Set(D16Of<VB>(), 255), ma = hn::Set(D16Of<VB>(), static_cast<std::uint16_t>(m.a));
+            with(Yes(), No(), [&](VB a, VB b) { return scale(b, hn::Sub(c255, div255(hn::Mul(alphaLanes(a), ma)))); });
+            return true;
+        }
+        case BlendKind::Additive:
+            if (!mod) {
+                with(Yes(), No(), [](VB a, VB b) { return saturatedAdd(scale(a, alphaLanes(a)), b); });
+            } else {
+                const Factors<DB> f(m);
+                with(Yes(), No(), [&](VB a, VB b) {
+                    const VB t = f.apply(a);
+                    return saturatedAdd(scale(t, alphaLanes(t)), b);
+                });
+            }
+            return true;
+        case BlendKind::Plus:
+            if (!mod) {
+                with(No(), No(), [](VB a, VB b) { return saturatedAdd(a, b); });
+            } else {
+                const Factors<DB> f(m);
+                with(Yes(), No(), [&](VB a, VB b) { return saturatedAdd(f.apply(a), b); });
+            }
+            return true;
+        case BlendKind::Invert:
+            if (!mod) {
+                with(No(), No(), [](VB a, VB b) { return invert(a, b); });
+            } else {
+                const Factors<DB> f(m);
+                with(No(), No(), [&](VB a, VB b) { return invert(f.apply(a), b); });
+            }
+            return true;
+        case BlendKind::Generic: return false;
     }
-    return i;
+    return false;
+}
+
+}  // namespace blend
+
+bool BlendSpanV(BlendKind kind, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    return blend::withKernel(kind, m, [&](const auto& kernel) { kernel(dst, src, n); });
+}
+
+bool BlendRowsV(BlendKind kind, const SpanRows& r, const Modulate& m) {
+    return blend::withKernel(kind, m, [&](const auto& kernel) {
+        for (int j = 0; j < r.rows; ++j) {
+            std::uint8_t* dst = r.dst + j * r.dstStride;
+            if (!r.spans) {
+                kernel(dst, r.src + j * r.srcStride, r.n);
+                continue;
+            }
+            const std::int32_t* at = r.spans + 3 * static_cast<std::ptrdiff_t>(j);
+            if (at[1] > at[0]) kernel(dst + static_cast<std::ptrdiff_t>(at[0]) * 4, r.src + static_cast<std::ptrdiff_t>(at[2]) * 4, at[1] - at[0]);
+        }
+    });
+}
+
+bool BlendPiecesV(BlendKind kind, const BlendPiece* pieces, std::size_t count, const Modulate& m) {
+    return blend::withKernel(kind, m, [&](const auto& kernel) {
+        for (std::size_t i = 0; i < count; ++i) kernel(pieces[i].dst, pieces[i].src, pieces[i].n);
+    });
 }
 
 int FilterRowV(const std::uint8_t* row, const std::int32_t* index, const std::int32_t* weights, int n, Px* out) {
@@ -316,11 +423,9 @@ Choice& choice() {
     return c;
 }
 #else
-HWY_EXPORT(BlendNormalV);
-HWY_EXPORT(BlendEraseV);
-HWY_EXPORT(BlendAdditiveV);
-HWY_EXPORT(BlendPlusV);
-HWY_EXPORT(BlendInvertV);
+HWY_EXPORT(BlendSpanV);
+HWY_EXPORT(BlendRowsV);
+HWY_EXPORT(BlendPiecesV);
 HWY_EXPORT(FilterRowV);
 HWY_EXPORT(MixRowsV);
 #define FW_SIMD_CALL(f) HWY_DYNAMIC_DISPATCH(f)
@@ -388,20 +493,12 @@ bool useKernelSet(const std::string& name) {
 const std::string& kernelSet() { return choice().name; }
 bool portable() { return choice().portable; }
 
-int blendNormal(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
-    return FW_SIMD_CALL(BlendNormalV)(dst, src, n, m);
+bool blendSpan(BlendKind kind, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
+    return FW_SIMD_CALL(BlendSpanV)(kind, dst, src, n, m);
 }
-int blendErase(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
-    return FW_SIMD_CALL(BlendEraseV)(dst, src, n, m);
-}
-int blendAdditive(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
-    return FW_SIMD_CALL(BlendAdditiveV)(dst, src, n, m);
-}
-int blendPlus(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
-    return FW_SIMD_CALL(BlendPlusV)(dst, src, n, m);
-}
-int blendInvert(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m) {
-    return FW_SIMD_CALL(BlendInvertV)(dst, src, n, m);
+bool blendRows(BlendKind kind, const SpanRows& rows, const Modulate& m) { return FW_SIMD_CALL(BlendRowsV)(kind, rows, m); }
+bool blendPieces(BlendKind kind, const BlendPiece* pieces, std::size_t count, const Modulate& m) {
+    return FW_SIMD_CALL(BlendPiecesV)(kind, pieces, count, m);
 }
 int filterRow(const std::uint8_t* row, const std::int32_t* index, const std::int32_t* weights, int n, Px* out) {
     return FW_SIMD_CALL(FilterRowV)(row, index, weights, n, out);

@@ -1,11 +1,13 @@
 // Vector versions of the span kernels (span_simd.cpp), written once over
-// Highway and built for every instruction set worth having: SSE4 and AVX2 on
-// x86 (and AVX-512, for span_affine.h), picked when the program starts; NEON on
+// Highway and built for every instruction set worth having: SSE4, AVX2 and
+// AVX-512 on x86 (as span_affine.h), picked when the program starts; NEON on
 // ARM, where it is the baseline.
 //
-// Each one handles a whole number of vectors from the start of the span and
-// returns how many pixels that was; span_ops.cpp finishes the rest with the
-// plain kernels, which do the same arithmetic, so the split never shows.
+// The blends take whole spans and say whether they did (not for the general
+// blend, nor without vectors). The others handle a whole number of vectors
+// from the start of the span and return how many pixels that was;
+// span_ops.cpp finishes the rest with the plain kernels, which do the same
+// arithmetic, so the split never shows.
 #pragma once
 
 #include <cstdint>
@@ -26,11 +28,9 @@ const std::string& kernelSet();
 // True while the portable kernels are in use, so callers skip the calls below.
 bool portable();
 
-int blendNormal(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
-int blendErase(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
-int blendAdditive(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
-int blendPlus(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
-int blendInvert(std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
+bool blendSpan(BlendKind kind, std::uint8_t* dst, const std::uint8_t* src, int n, const Modulate& m);
+bool blendRows(BlendKind kind, const SpanRows& rows, const Modulate& m);
+bool blendPieces(BlendKind kind, const BlendPiece* pieces, std::size_t count, const Modulate& m);
 int filterRow(const std::uint8_t* row, const std::int32_t* index, const std::int32_t* weights, int n, Px* out);
 int mixRows(const Px* h0, const Px* h1, int wy, int n, Px* out);
 

@@ -46,6 +46,7 @@ void Director::reset() {
     enterHook_ = nullptr;
     lastQuads_.clear();
     lastTarget_ = nullptr;
+    TextureCache::shared().resumeLoader();
 }
 
 // ----- view -----
@@ -98,6 +99,8 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::enter(Scene* incoming) {
+    // Until the change has let go of the outgoing scene's pictures.
+    TextureCache::shared().pauseLoader();
     if (!enterHook_) return;
     Ref<Scene> keep(incoming);
     enterHook_(incoming, running_.get());
@@ -227,6 +230,7 @@ void Director::mainLoop(float dt) {
         if (renderer_) renderer_->sceneChanged();
         if (picturesReleased_) picturesReleased_();
     }
+    TextureCache::shared().resumeLoader();
 }
 
 RenderBackend& Director::renderer() {

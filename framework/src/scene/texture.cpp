@@ -1,6 +1,7 @@
 #include "fw/texture.h"
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -12,12 +13,11 @@
 
 #ifdef __linux__
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #endif
 
 #include "fw/log.h"
+#include "fw/thread_priority.h"
 
 namespace fw {
 
@@ -123,6 +123,9 @@ bool readPngSize(const std::string& path, int& width, int& height) {
 // decodes; the cache, the textures and the log stay on the main thread, which
 // takes each result when the game asks for that picture.
 struct TextureCache::Loader {
+    // Longer than the largest picture takes to decode on a core of its own.
+    static constexpr std::chrono::milliseconds kStarvedLoader{40};
+
     struct Job {
         std::string path;
         enum State { Queued, Decoding, Done } state = Queued;
@@ -162,12 +165,15 @@ struct TextureCache::Loader {
         std::shared_ptr<Job> job = std::move(it->second);
         jobs_.erase(it);
         std::unique_lock lock(m_);
-        if (job->state == Job::Queued) {
-            std::erase(queue_, job);
+        // The loader runs only in time nothing else wants. Should the core be
+        // taken by others while the game waits, the picture is decoded here
+        // instead, and the loader's copy thrown away when it comes.
+        const bool started = job->state != Job::Queued;
+        if (!started) std::erase(queue_, job);
+        if (!started || !done_.wait_for(lock, kStarvedLoader, [&] { return job->state == Job::Done; })) {
             lock.unlock();
             return std::optional<std::optional<Image>>(std::in_place, decodeFile(job->path, &error));
         }
-        done_.wait(lock, [&] { return job->state == Job::Done; });
         error = std::move(job->error);
         return std::optional<std::optional<Image>>(std::in_place, std::move(job->image));
     }
@@ -184,23 +190,53 @@ struct TextureCache::Loader {
                 continue;
             }
             std::erase(queue_, it->second);
+            if (it->second->image) trash_.push_back(std::move(it->second->image->pixels));
             it = jobs_.erase(it);
             ++n;
         }
+        if (!trash_.empty()) work_.notify_one();
         return n;
+    }
+
+    // Hands pixels nobody will read again to the loader to free: giving a
+    // large block back to the system unmaps it page by page, which is better
+    // done in the time the frames leave than in a scene change's frame.
+    void discard(std::vector<std::vector<std::uint8_t>> pixels) {
+        if (pixels.empty()) return;
+        {
+            std::lock_guard lock(m_);
+            for (auto& p : pixels) trash_.push_back(std::move(p));
+        }
+        work_.notify_one();
+    }
+
+    // While paused, nothing new is started; what is being decoded finishes.
+    void setPaused(bool paused) {
+        {
+            std::lock_guard lock(m_);
+            paused_ = paused;
+        }
+        if (!paused) work_.notify_one();
     }
 
 private:
     void run() {
-#ifdef __linux__
         // Behind the main thread on a shared core: a frame must never wait for
         // a picture it does not need yet.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
-#endif
+        runBehindFrames();
         std::unique_lock lock(m_);
         for (;;) {
-            work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            work_.wait(lock, [&] { return stop_ || (!paused_ && !queue_.empty()) || !trash_.empty(); });
             if (stop_) return;
+            // Freed before the next decode takes more.
+            if (!trash_.empty()) {
+                std::vector<std::vector<std::uint8_t>> freeing = std::move(trash_);
+                trash_.clear();
+                lock.unlock();
+                freeing.clear();
+                lock.lock();
+                continue;
+            }
             std::shared_ptr<Job> job = std::move(queue_.front());
             queue_.pop_front();
             job->state = Job::Decoding;
@@ -219,6 +255,8 @@ private:
     std::mutex m_;
     std::condition_variable work_, done_;
     std::deque<std::shared_ptr<Job>> queue_;
+    std::vector<std::vector<std::uint8_t>> trash_;
+    bool paused_ = false;
     bool stop_ = false;
     std::thread thread_;
 };
@@ -314,12 +352,25 @@ bool TextureCache::startLoader() {
     if (noLoader_) return false;
     try {
         loader_ = std::make_unique<Loader>();
+        loader_->setPaused(loaderPaused_);
     } catch (const std::system_error& e) {
         log("pictures: no loader thread (%s); each decodes when first drawn", e.what());
         noLoader_ = true;
     }
     return loader_ != nullptr;
 #endif
+}
+
+void TextureCache::pauseLoader() {
+    if (loaderPaused_) return;
+    loaderPaused_ = true;
+    if (loader_) loader_->setPaused(true);
+}
+
+void TextureCache::resumeLoader() {
+    if (!loaderPaused_) return;
+    loaderPaused_ = false;
+    if (loader_) loader_->setPaused(false);
 }
 
 void TextureCache::dropHold(Hold hold) {
@@ -332,8 +383,10 @@ void TextureCache::dropHold(Hold hold) {
 
 std::size_t TextureCache::releaseUnused() {
     std::size_t n = 0;
+    std::vector<std::vector<std::uint8_t>> freed;
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second->refCount() == 1 && !held_.count(it->first)) {
+            if (loader_ && !it->second->image_.pixels.empty()) freed.push_back(std::move(it->second->image_.pixels));
             it = textures_.erase(it);
             ++n;
         } else {
@@ -341,8 +394,10 @@ std::size_t TextureCache::releaseUnused() {
         }
     }
     // A picture some sprite is waiting to show keeps its place on the loader.
-    if (loader_)
+    if (loader_) {
         n += loader_->forgetUnless([&](const std::string& file) { return held_.count(file) || textures_.count(file); });
+        loader_->discard(std::move(freed));
+    }
     return n;
 }
 

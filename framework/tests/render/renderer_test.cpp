@@ -796,6 +796,66 @@ TEST(SoftwareRenderer, ClearAndOpaqueRunsChangeNoPixel) {
     }
 }
 
+// Large opaque quads hide what earlier quads drew under them, which is then
+// left out; beside them, under their soft rims and through a translucent
+// stripe down their middle everything must come out to the bit, whatever path
+// the hiding and the hidden quads take (texels onto pixels, stretched from a
+// copy or filtered anew, mirrored, tinted, solid).
+TEST(SoftwareRenderer, WhatOpaqueQuadsHideIsLeftOutExactly) {
+    Image big = makeArt(320, 260, 0, 0, 320, 260);
+    for (int y = 0; y < big.height; ++y)
+        for (int x = 150; x < 170; ++x)
+            for (int c = 0; c < 4; ++c) big.row(y)[x * 4 + c] /= 2;  // still premultiplied
+    const Image art = makeArt(90, 70, 20, 12, 40, 36), tex = makeTexture(23, 17);
+    const int W = 420, H = 330;
+    const auto T = [](float x, float y) { return Affine::translation(x, y); };
+    const auto S = [](float sx, float sy) { return Affine::scaling(sx, sy); };
+    auto at = [&](const Image& img, std::uint64_t version, Affine node) { return wholePicture(img, version, placed(H, node)); };
+    auto solid = [&](float x, float y, float w, float h, Color4B c) {
+        DrawQuad q;
+        q.dest = Rect(0, 0, w, h);
+        q.toTarget = placed(H, T(x, y));
+        q.color = c;
+        return q;
+    };
+    // Something of every kind under each of the hiding quads.
+    auto under = [&](float dx, float dy) {
+        std::vector<DrawQuad> v = {at(art, 2, T(40 + dx, 30 + dy)), at(art, 2, T(200.5f + dx, 120.25f + dy) * S(1.7f, 1.3f)),
+                                   at(tex, 1, T(100 + dx, 200 + dy) * rotation(20) * S(4, 4)),
+                                   solid(90 + dx, 60 + dy, 150, 40, {200, 40, 40, 160})};
+        v[1].flipX = true;
+        v.push_back(v[0]);
+        v.back().blend = fw::kBlendAdditive;
+        v.push_back(v[1]);
+        v.back().blend = fw::kBlendErase;
+        v.back().color.a = 120;
+        return v;
+    };
+    // Each hiding quad in a list of its own, so that no mistake hides under a later one.
+    std::vector<DrawQuad> hiding = {at(big, 3, T(50, 40)),  // straight onto the pixels
+                                    at(big, 3, T(70.3f, 30.6f) * S(1.1f, 1.15f)), at(big, 3, T(10, 20) * S(1.2f, 1.05f)),
+                                    solid(60, 50, 270, 250, {10, 200, 30, 255}), at(big, 3, T(30, 35))};
+    hiding[1].flipX = true;
+    hiding[2].color = {90, 255, 160, 255};  // tinted: still opaque
+    hiding[4].color.a = 254;                // not quite opaque: hides nothing
+    for (std::size_t k = 0; k < hiding.size(); ++k) {
+        std::vector<DrawQuad> quads = {at(tex, 1, S(W / 23.f, H / 17.f))};
+        for (const auto& v : {under(0, 0), under(20, 10), std::vector{hiding[k]}, under(-10, 30)})
+            quads.insert(quads.end(), v.begin(), v.end());
+        std::vector<DrawQuad> unversioned = quads;
+        for (DrawQuad& q : unversioned) q.imageVersion = 0;
+        const Image want = drawn(*fw::makeSoftwareRenderer(1, 0), unversioned, W, H);
+        for (int threads : {1, 4})
+            for (std::size_t budget : {std::size_t{0}, fw::kDefaultPreparedBudget}) {
+                auto renderer = fw::makeSoftwareRenderer(threads, budget);
+                for (int frame = 0; frame < 4; ++frame)
+                    ASSERT_TRUE(drawn(*renderer, quads, W, H).pixels == want.pixels)
+                        << "hiding quad " << k << ", " << threads << " threads, budget " << budget << ", frame " << frame;
+                if (budget) expectMatchesReference({"opaque quad over others", W, H, quads}, 3, renderer.get());
+            }
+    }
+}
+
 // A picture that changes under a new version is looked into anew; one list
 // naming it under two versions draws each from its own texels.
 TEST(SoftwareRenderer, RunsFollowThePicturesVersion) {

@@ -119,6 +119,19 @@ TEST_F(TextureCacheTest, ClearPagesOfAPictureGoBackToTheSystem) {
 }
 #endif
 
+TEST_F(TextureCacheTest, PicturesAskedForWhileTheLoaderIsHeldBackStillCome) {
+    writePng("held.png", 24, 16, 5);
+    auto& cache = TextureCache::shared();
+    // As during a scene change: nothing new starts, yet nothing asked for waits on it.
+    cache.pauseLoader();
+    const TextureCache::Hold hold = cache.prefetch({"held.png"});
+    Texture* t = cache.addImage("held.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->image().pixels, decodeCold("held.png").pixels);
+    cache.dropHold(hold);
+    cache.resumeLoader();
+}
+
 TEST_F(TextureCacheTest, PixelsComeWhenFirstDrawnOnTheFrame) {
     writePng("far.png", 20, 20, 3);
     Sprite* s = Sprite::create("far.png");
