@@ -407,6 +407,8 @@ private:
         } else if (sweep == Sweep::SecondFrame) {
             sweep_ = Sweep::ThirdFrame;
         } else if (sweep == Sweep::ThirdFrame) {
+            sweep_ = Sweep::FourthFrame;
+        } else if (sweep == Sweep::FourthFrame) {
             pool_.release(drawNumber_ + 1, 0);
             sweep_ = Sweep::None;
         }
@@ -558,8 +560,9 @@ private:
     // frame still shows the old page flat). Neither makes copies of its own
     // (the first has the scene's build beside it, and the second's would come
     // from fresh pages while the old page's copy is still kept): the third
-    // makes them from the blocks the old ones left, and gives back the rest.
-    enum class Sweep { None, FirstFrame, SecondFrame, ThirdFrame };
+    // makes them from the blocks the old ones left, and the fourth gives back
+    // the rest (which the third, busy filling copies, need not wait for).
+    enum class Sweep { None, FirstFrame, SecondFrame, ThirdFrame, FourthFrame };
     void dropCopiesOfOtherPictures(std::span<const DrawQuad> quads);
     void dropCopiesNotUsed();
     // Target rows [y0, y1) of every prepared quad, in order.
