@@ -1,7 +1,9 @@
 // Writes the list of pictures each scene shows (scene_pictures.tsv): builds
 // every scene for every patient and draws its first second, noting each picture
-// whose pixels are needed, in that order. The game prefetches from the list (common/ScenePrefetch.h), so
-// the list follows the scenes' code without anyone keeping it by hand.
+// whose pixels are needed, in that order; an empty field parts those of its
+// first kShownFirstFrames frames from those shown later. The game prefetches
+// from the list (common/ScenePrefetch.h), so the list follows the scenes' code
+// without anyone keeping it by hand.
 //   scene_pictures RESOURCES_DIR OUT_FILE
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "common/Globals.h"
 #include "common/Patients.h"
+#include "common/ScenePrefetch.h"
 #include "common/SceneRegistry.h"
 #include "fw/director.h"
 #include "fw/file_io.h"
@@ -22,6 +25,7 @@
 #include "fw/texture.h"
 
 int main(int argc, char** argv) {
+    static_assert(kShownFirstFrames > 0 && kShownFirstFrames < 60);
     if (argc != 3) {
         std::fprintf(stderr, "usage: scene_pictures RESOURCES_DIR OUT_FILE\n");
         return 2;
@@ -34,6 +38,7 @@ int main(int argc, char** argv) {
     auto& d = fw::Director::shared();
     auto& cache = fw::TextureCache::shared();
     std::vector<std::string> asked;
+    std::size_t shownFirst = 0;  // of `asked`, those needed in the first frames
     cache.setPixelsObserver([&](const std::string& f) {
         if (std::find(asked.begin(), asked.end(), f) == asked.end()) asked.push_back(f);
     });
@@ -59,11 +64,14 @@ int main(int argc, char** argv) {
             for (int frame = 0; frame < 60; ++frame) {
                 d.mainLoop(1.0f / 60.0f);
                 d.drawScene(picture);
+                if (frame + 1 == kShownFirstFrames) shownFirst = asked.size();
             }
             out += name + "\t" + std::to_string(patient);
             // Only the game's own pictures: what the player saved is read afresh.
-            for (const std::string& f : asked)
-                if (std::filesystem::is_regular_file(resources / f)) out += "\t" + f;
+            for (std::size_t i = 0; i < asked.size(); ++i) {
+                if (i == shownFirst) out += "\t";
+                if (std::filesystem::is_regular_file(resources / asked[i])) out += "\t" + asked[i];
+            }
             out += "\n";
         }
     }

@@ -36,8 +36,14 @@ std::string& listFile() {
     return path;
 }
 
+// What one scene shows a patient: the pictures, of which the first `shownFirst`
+// in its first frames.
+struct Shows {
+    std::vector<std::string> pictures;
+    std::size_t shownFirst = 0;
+};
 // scene name -> patient -> pictures
-using Table = std::map<std::string, std::map<int, std::vector<std::string>>>;
+using Table = std::map<std::string, std::map<int, Shows>>;
 
 const Table& table() {
     static const Table t = [] {
@@ -66,9 +72,15 @@ const Table& table() {
                 fw::log("%s:%d: bad patient \"%s\"; line ignored", kScenePicturesFile, lineNo, patient.c_str());
                 continue;
             }
-            auto& list = out[name][p];
-            while (std::getline(fields, picture, '\t'))
-                if (!picture.empty()) list.push_back(picture);
+            // An empty field parts the first frames' pictures from the later ones.
+            Shows& shows = out[name][p];
+            shows = {};
+            bool later = false;
+            while (std::getline(fields, picture, '\t')) {
+                if (picture.empty()) later = true;
+                else shows.pictures.push_back(picture);
+                if (!later) shows.shownFirst = shows.pictures.size();
+            }
         }
         return out;
     }();
@@ -113,33 +125,49 @@ const std::vector<std::string>& sceneLeadsTo(const std::string& name) {
     return it == kLeadsTo.end() ? none : it->second;
 }
 
-std::vector<std::string> scenePictures(const std::string& name, int patient) {
+namespace {
+const Shows* showsOf(const std::string& name, int patient) {
     const Table& t = table();
     auto scene = t.find(name);
-    if (scene == t.end()) return {};
-    auto list = scene->second.find(patient);
-    return list == scene->second.end() ? std::vector<std::string>{} : list->second;
+    if (scene == t.end()) return nullptr;
+    auto shows = scene->second.find(patient);
+    return shows == scene->second.end() ? nullptr : &shows->second;
+}
+}  // namespace
+
+std::vector<std::string> scenePictures(const std::string& name, int patient) {
+    const Shows* shows = showsOf(name, patient);
+    return shows ? shows->pictures : std::vector<std::string>{};
+}
+
+std::vector<std::string> scenePictures(const std::string& name, int patient, Shown when) {
+    const Shows* shows = showsOf(name, patient);
+    if (!shows) return {};
+    const auto split = shows->pictures.begin() + static_cast<std::ptrdiff_t>(shows->shownFirst);
+    return when == Shown::First ? std::vector<std::string>(shows->pictures.begin(), split)
+                                : std::vector<std::string>(split, shows->pictures.end());
 }
 
 void prefetchWhereSceneLeads(fw::Scene* incoming) {
     fw::Scene* owner = incoming;
     if (auto* t = dynamic_cast<fw::TransitionScene*>(incoming)) owner = t->getInScene();
     if (!owner) return;
-    const std::vector<std::string>& leads = sceneLeadsTo(sceneName(owner));
-    if (leads.empty()) return;
+    const std::string name = sceneName(owner);
     // Quietly patient 1 for a number that is no patient: the scene itself logs that.
     const Patient& patient = patientInfo(Patient_Selection_Global);
     // The list is drawn without room around the design space, so it names no
     // bleed picture: in fill, each background's comes with it.
     const bool bleeds = framesBleed();
     std::vector<std::string> files;
-    for (const std::string& lead : leads) {
-        const std::string scene = lead == kExamRoomLead ? patient.examRoom : lead;
-        for (std::string& f : scenePictures(scene, patient.number)) {
+    auto add = [&](const std::string& scene, Shown when) {
+        for (std::string& f : scenePictures(scene, patient.number, when)) {
             const std::string* bleed = bleeds ? bleedOf(f) : nullptr;
             files.push_back(std::move(f));
             if (bleed) files.push_back(*bleed);
         }
-    }
-    owner->keepPrefetch(fw::TextureCache::shared().prefetch(files));
+    };
+    // Its own later pictures first: they are wanted soonest.
+    add(name, Shown::Later);
+    for (const std::string& lead : sceneLeadsTo(name)) add(lead == kExamRoomLead ? patient.examRoom : lead, Shown::First);
+    if (!files.empty()) owner->keepPrefetch(fw::TextureCache::shared().prefetch(files));
 }

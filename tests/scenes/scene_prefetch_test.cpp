@@ -9,6 +9,7 @@
 #include "fw/texture.h"
 #include "game_fixture.h"
 #include "shell/Level_Selection.h"
+#include "shell/Patient_Selection.h"
 
 using namespace fw;
 
@@ -23,10 +24,11 @@ protected:
         const auto names = SceneRegistry::shared().names();
         return std::find(names.begin(), names.end(), name) != names.end();
     }
-    // The pictures of `scene` that `other` does not show too.
-    static std::vector<std::string> onlyIn(const std::string& scene, const std::string& other, int patient) {
+    // The pictures of `scene` (those its first frames show, or all) that `other` does not show too.
+    static std::vector<std::string> onlyIn(const std::string& scene, const std::string& other, int patient,
+                                           bool firstFramesOnly = false) {
         std::vector<std::string> out, theirs = scenePictures(other, patient);
-        for (const auto& f : scenePictures(scene, patient))
+        for (const auto& f : firstFramesOnly ? scenePictures(scene, patient, Shown::First) : scenePictures(scene, patient))
             if (std::find(theirs.begin(), theirs.end(), f) == theirs.end()) out.push_back(f);
         return out;
     }
@@ -40,7 +42,7 @@ TEST_F(ScenePrefetchTest, EveryWayOnIsASceneWhosePicturesAreListed) {
             for (int patient = 1; patient <= kPatientCount; ++patient) {
                 const std::string to = lead == kExamRoomLead ? patientInfo(patient).examRoom : lead;
                 EXPECT_TRUE(registered(to)) << from << " leads to " << to;
-                EXPECT_FALSE(scenePictures(to, patient).empty()) << to << " for patient " << patient;
+                EXPECT_FALSE(scenePictures(to, patient, Shown::First).empty()) << to << " for patient " << patient;
             }
         }
     }
@@ -52,13 +54,17 @@ TEST_F(ScenePrefetchTest, LevelSelectionDecodesItsRoomsAheadAndTheRoomTakenLetsT
     launch();
     Patient_Selection_Global = 2;
     show(Level_Selection::scene());
-    const auto stomach = onlyIn("Stomuch_View", "Level_Selection", 2);
-    const auto exam = onlyIn("Char2_Play_Area", "Level_Selection", 2);
+    const auto stomach = onlyIn("Stomuch_View", "Level_Selection", 2, true);
+    const auto exam = onlyIn("Char2_Play_Area", "Level_Selection", 2, true);
     ASSERT_FALSE(stomach.empty());
     ASSERT_FALSE(exam.empty());
     auto& cache = TextureCache::shared();
     for (const auto& f : stomach) EXPECT_TRUE(cache.isPrefetched(f)) << f;
     for (const auto& f : exam) EXPECT_TRUE(cache.isPrefetched(f)) << f;
+    // What the room shows only later waits for the room.
+    const auto examLater = scenePictures("Char2_Play_Area", 2, Shown::Later);
+    ASSERT_FALSE(examLater.empty());
+    for (const auto& f : examLater) EXPECT_FALSE(cache.isPrefetched(f) || cache.contains(f)) << f;
 
     tap({210, 715});  // the stomach check's card
     settle();
@@ -75,6 +81,20 @@ TEST_F(ScenePrefetchTest, LevelSelectionDecodesItsRoomsAheadAndTheRoomTakenLetsT
         ++gone;
     }
     EXPECT_GT(gone, 10);
+}
+
+// What a scene shows only after its first frames starts decoding as it comes in.
+TEST_F(ScenePrefetchTest, AScenesLaterPicturesComeWithIt) {
+    launch();
+    Patient_Selection_Global = 1;
+    std::vector<std::string> later;
+    for (const auto& f : scenePictures("Patient_Selection", 1, Shown::Later)) {
+        const auto next = scenePictures("Level_Selection", 1);
+        if (std::find(next.begin(), next.end(), f) == next.end()) later.push_back(f);
+    }
+    ASSERT_FALSE(later.empty());
+    show(Patient_Selection::scene());
+    for (const auto& f : later) EXPECT_TRUE(TextureCache::shared().isPrefetched(f)) << f;
 }
 
 // The list names no bleed picture (it is drawn with no room around the design

@@ -98,6 +98,9 @@ public:
     // Bytes the backend keeps of pictures already resampled to the size they
     // are drawn at (see makeSoftwareRenderer).
     virtual std::size_t preparedBytes() const { return 0; }
+    // The scene has changed: what the next frame (drawCleared) does not draw
+    // the way it was kept need not be kept any longer.
+    virtual void sceneChanged() {}
 };
 
 // When the frame is not the design size nearly every sprite is stretched, and

@@ -358,6 +358,8 @@ public:
 
     std::size_t preparedBytes() const override { return preparedBytes_; }
 
+    void sceneChanged() override { sweep_ = Sweep::FirstFrame; }
+
     void draw(std::span<const DrawQuad> quads, Image& target) override { drawFrame(quads, target, 0, 0, nullptr); }
 
     void drawAt(std::span<const DrawQuad> quads, Image& image, int originX, int originY) override {
@@ -392,9 +394,24 @@ private:
         // the bands only rasterise.
         ++drawNumber_;
         forgetIdle();
+        const Sweep sweep = clearTo ? sweep_ : Sweep::None;
+        if (sweep == Sweep::FirstFrame) dropCopiesOfOtherPictures(quads);
+        holdNewCopies_ = sweep == Sweep::FirstFrame || sweep == Sweep::SecondFrame;
         prepared_.clear();
         taps_.clear();
         for (const DrawQuad& q : quads) prepare(q, target);
+        holdNewCopies_ = false;
+        if (sweep == Sweep::FirstFrame || sweep == Sweep::SecondFrame) dropCopiesNotUsed();
+        if (sweep == Sweep::FirstFrame) {
+            sweep_ = Sweep::SecondFrame;
+        } else if (sweep == Sweep::SecondFrame) {
+            sweep_ = Sweep::ThirdFrame;
+        } else if (sweep == Sweep::ThirdFrame) {
+            sweep_ = Sweep::FourthFrame;
+        } else if (sweep == Sweep::FourthFrame) {
+            pool_.release(drawNumber_ + 1, 0);
+            sweep_ = Sweep::None;
+        }
         findOccluders();
         if (prepared_.empty()) {
             if (clearTo) fillRows(image, 0, image.height, *clearTo);
@@ -535,6 +552,19 @@ private:
         pool_.give(std::move(c.block), drawNumber_);
     }
     void forgetIdle();
+    // After a scene change the copies of the scene that went would stay for
+    // kIdleDraws and their blocks for kPoolDraws more, on top of the new
+    // scene's. So the first frame lets go of the copies of the pictures it does
+    // not show before it is set up, and of those it did not use once it is;
+    // the second lets go of what it did not use either (a page turn's first
+    // frame still shows the old page flat). Neither makes copies of its own
+    // (the first has the scene's build beside it, and the second's would come
+    // from fresh pages while the old page's copy is still kept): the third
+    // makes them from the blocks the old ones left, and the fourth gives back
+    // the rest (which the third, busy filling copies, need not wait for).
+    enum class Sweep { None, FirstFrame, SecondFrame, ThirdFrame, FourthFrame };
+    void dropCopiesOfOtherPictures(std::span<const DrawQuad> quads);
+    void dropCopiesNotUsed();
     // Target rows [y0, y1) of every prepared quad, in order.
     void raster(Scratch& sc, const Frame& target, int y0, int y1) const {
         if (target.clear) fillRows(target.image, y0, y1, target.clearColour);
@@ -571,6 +601,8 @@ private:
     std::vector<std::int32_t> taps_;  // of this draw's stretched quads
     std::size_t budget_;
     std::size_t preparedBytes_ = 0;
+    Sweep sweep_ = Sweep::None;
+    bool holdNewCopies_ = false;  // while the first frame after a change is set up
     std::uint64_t drawNumber_ = 0;
     int originX_ = 0, originY_ = 0;  // of the draw being set up
     std::unordered_map<const Image*, PreparedImage> preparedImages_;
@@ -809,9 +841,12 @@ void SoftwareRenderer::findCopy(Quad& s, const DrawQuad& q) {
         key = (key ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ull;
     key = hashTaps(key, taps);
     const auto asked = std::find_if(record.asked.begin(), record.asked.end(), [&](const auto& a) { return a.first == key; });
-    if (record.seen && asked == record.asked.end()) {
-        if (record.asked.size() >= kMaxAsked) record.asked.erase(record.asked.begin());
-        record.asked.emplace_back(key, drawNumber_);
+    if (holdNewCopies_ || (record.seen && asked == record.asked.end())) {
+        if (asked == record.asked.end()) {
+            if (record.asked.size() >= kMaxAsked) record.asked.erase(record.asked.begin());
+            record.asked.emplace_back(key, drawNumber_);
+        }
+        record.seen = true;
         return;
     }
     if (asked != record.asked.end()) record.asked.erase(asked);
@@ -942,6 +977,27 @@ void SoftwareRenderer::forgetIdle() {
         else ++it;
     }
     pool_.release(drawNumber_ > kPoolDraws ? drawNumber_ - kPoolDraws : 0, budget_ - std::min(budget_, preparedBytes_));
+}
+
+void SoftwareRenderer::dropCopiesOfOtherPictures(std::span<const DrawQuad> quads) {
+    std::vector<const Image*> shown;
+    for (const DrawQuad& q : quads)
+        if (q.image) shown.push_back(q.image);
+    std::sort(shown.begin(), shown.end());
+    for (auto& [image, r] : preparedImages_) {
+        if (std::binary_search(shown.begin(), shown.end(), image)) continue;
+        for (const std::unique_ptr<PreparedCopy>& c : r.copies) drop(*c);
+        r.copies.clear();
+    }
+}
+
+void SoftwareRenderer::dropCopiesNotUsed() {
+    for (auto& [image, r] : preparedImages_)
+        std::erase_if(r.copies, [&](const std::unique_ptr<PreparedCopy>& c) {
+            const bool unused = c->lastUsed != drawNumber_;
+            if (unused) drop(*c);
+            return unused;
+        });
 }
 
 const PictureShape* SoftwareRenderer::shapeFor(const DrawQuad& q) {

@@ -227,6 +227,7 @@ void Director::mainLoop(float dt) {
     if (releasePictures_) {
         releasePictures_ = false;
         TextureCache::shared().releaseUnused();
+        if (renderer_) renderer_->sceneChanged();
         if (picturesReleased_) picturesReleased_();
     }
     TextureCache::shared().resumeLoader();

@@ -11,6 +11,11 @@
 #include <system_error>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "fw/log.h"
 #include "fw/thread_priority.h"
 
@@ -55,6 +60,44 @@ Image& Texture::mutableImage() {
 }
 
 namespace {
+// Whole pages of a picture that are clear go back to the system. They read as
+// zeros again afterwards, which is what they held, and count for nothing until
+// something writes there: sprites with wide clear margins (hair, tools, eyelids
+// over a face) are often half clear, and a scene holds many pictures ahead.
+void releaseClearPages(Image& image) {
+#ifdef __linux__
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    if (page == 0 || page % sizeof(std::uint64_t) || image.pixels.size() < 4 * page) return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(image.pixels.data());
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t end = (begin + image.pixels.size()) / page * page;
+    auto clear = [&](std::uintptr_t at) {
+        const auto* words = reinterpret_cast<const std::uint64_t*>(at);
+        std::uint64_t any = 0;
+        for (std::size_t i = 0; i < page / sizeof(std::uint64_t); ++i) any |= words[i];
+        return any == 0;
+    };
+    std::uintptr_t run = 0;  // start of the clear pages before `at`, or 0
+    for (std::uintptr_t at = first; at <= end; at += page) {
+        if (at < end && clear(at)) {
+            if (!run) run = at;
+        } else if (run) {
+            madvise(reinterpret_cast<void*>(run), at - run, MADV_DONTNEED);
+            run = 0;
+        }
+    }
+#else
+    (void)image;
+#endif
+}
+
+// A picture from its file, with its clear pages given back.
+std::optional<Image> decodeFile(const std::string& path, std::string* error) {
+    std::optional<Image> image = loadPngFile(path, error);
+    if (image) releaseClearPages(*image);
+    return image;
+}
+
 // The size a PNG file declares, read from its header alone; false for anything
 // that is not a PNG of an acceptable size (the decoder then says what is wrong).
 bool readPngSize(const std::string& path, int& width, int& height) {
@@ -129,7 +172,7 @@ struct TextureCache::Loader {
         if (!started) std::erase(queue_, job);
         if (!started || !done_.wait_for(lock, kStarvedLoader, [&] { return job->state == Job::Done; })) {
             lock.unlock();
-            return std::optional<std::optional<Image>>(std::in_place, loadPngFile(job->path, &error));
+            return std::optional<std::optional<Image>>(std::in_place, decodeFile(job->path, &error));
         }
         error = std::move(job->error);
         return std::optional<std::optional<Image>>(std::in_place, std::move(job->image));
@@ -199,7 +242,7 @@ private:
             job->state = Job::Decoding;
             lock.unlock();
             std::string error;
-            std::optional<Image> image = loadPngFile(job->path, &error);
+            std::optional<Image> image = decodeFile(job->path, &error);
             lock.lock();
             job->image = std::move(image);
             job->error = std::move(error);
@@ -255,7 +298,7 @@ Texture* TextureCache::addImage(const std::string& file) {
     std::string error;
     if (loader_) loader_->take(file, error);  // a prefetch of it goes to waste
     error.clear();
-    return adopt(file, loadPngFile(path, &error), error);
+    return adopt(file, decodeFile(path, &error), error);
 }
 
 void TextureCache::decodePixels(const Texture& t) {
@@ -268,7 +311,7 @@ void TextureCache::decodePixels(const Texture& t) {
     } else {
         const std::string path = FileUtils::shared().fullPathFor(t.name_);
         if (path.empty()) error = "the file has gone";
-        else image = loadPngFile(path, &error);
+        else image = decodeFile(path, &error);
     }
     if (image && (image->width != t.width_ || image->height != t.height_)) {
         image.reset();
@@ -289,7 +332,9 @@ TextureCache::Hold TextureCache::prefetch(const std::vector<std::string>& files)
         if (std::find(kept.begin(), kept.end(), file) != kept.end()) continue;
         kept.push_back(file);
         ++held_[file];
-        if (textures_.count(file) || (loader_ && loader_->has(file))) continue;
+        // A scene built already has textures for what it shows later, still without pixels.
+        if (auto it = textures_.find(file); it != textures_.end() && it->second->hasPixels()) continue;
+        if (loader_ && loader_->has(file)) continue;
         std::string path = FileUtils::shared().fullPathFor(file);
         if (path.empty() || !startLoader()) continue;
         loader_->add(file, std::move(path));

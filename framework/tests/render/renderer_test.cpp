@@ -396,6 +396,49 @@ TEST(SoftwareRenderer, PreparedCopiesStayWithinBudgetAndLeaveWithTheirPictures) 
     EXPECT_EQ(kept->preparedBytes(), 0u);
 }
 
+// After a scene change the first two frames keep only the copies they draw
+// from: those of the scene that went leave at once, not some draws later. They
+// make none of their own, the third does. A canvas drawn in between is no
+// frame and leaves them alone.
+TEST(SoftwareRenderer, FirstFrameAfterASceneChangeKeepsOnlyTheCopiesItUses) {
+    const Image gone = makeTexture(20, 30), stays = makeTexture(25, 14), fresh = makeTexture(9, 40);
+    const DrawQuad goneQ = stretched(gone, 1, 100, 120), staysQ = stretched(stays, 2, 100, 120);
+    DrawQuad movedQ = stretched(fresh, 3, 100, 120);
+    auto kept = fw::makeSoftwareRenderer(2);
+    auto plain = fw::makeSoftwareRenderer(1, 0);
+    auto frame = [&](fw::RenderBackend& r, const std::vector<DrawQuad>& quads) {
+        Image target(100, 120);
+        r.drawCleared(quads, target, {0, 0, 0, 255});
+        return target;
+    };
+    for (int i = 0; i < 3; ++i) frame(*kept, {goneQ, staysQ, movedQ});
+    const std::size_t all = kept->preparedBytes();
+    kept->sceneChanged();
+    drawn(*kept, {stretched(makeTexture(5, 5), 9, 10, 10)}, 10, 10);
+    EXPECT_EQ(kept->preparedBytes(), all);
+    // The moved sprite's picture is still shown, but not as its copy was made.
+    movedQ.toTarget = movedQ.toTarget * Affine::translation(3.3f, 1.7f);
+    const Image want = frame(*plain, {staysQ, movedQ});
+    ASSERT_TRUE(frame(*kept, {staysQ, movedQ}).pixels == want.pixels);
+    const std::size_t first = kept->preparedBytes();
+    EXPECT_GT(first, 0u);
+    EXPECT_LT(first, all / 2);
+    ASSERT_TRUE(frame(*kept, {staysQ, movedQ}).pixels == want.pixels);
+    EXPECT_EQ(kept->preparedBytes(), first);
+    ASSERT_TRUE(frame(*kept, {staysQ, movedQ}).pixels == want.pixels);
+    EXPECT_GT(kept->preparedBytes(), first);
+    ASSERT_TRUE(frame(*kept, {staysQ, movedQ}).pixels == want.pixels);
+
+    // A page turn shows the old page flat in its first frame, folded after.
+    kept->sceneChanged();
+    frame(*kept, {staysQ, movedQ});
+    const std::size_t flat = kept->preparedBytes();
+    DrawQuad folded = movedQ;
+    folded.toTarget = Affine::scaling(0.9f, 1.f) * folded.toTarget;
+    ASSERT_TRUE(frame(*kept, {staysQ, folded}).pixels == frame(*plain, {staysQ, folded}).pixels);
+    EXPECT_LT(kept->preparedBytes(), flat);
+}
+
 // A sprite with wide clear margins (and a clear gap across it) keeps only its
 // content in the copy, and draws from it exactly as without one: mirrored, at
 // every blend, and where a clear texel is no no-op for the blend (a copy that

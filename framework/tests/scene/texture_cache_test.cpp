@@ -1,8 +1,14 @@
 // Pictures decoded late or ahead on the loader thread, and what a scene change
 // lets go of.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "fw/file_io.h"
 #include "fw/texture.h"
@@ -76,6 +82,42 @@ TEST_F(TextureCacheTest, PrefetchedPicturesMatchColdDecodesWhateverTheLoaderHasD
     EXPECT_EQ(logRecord().size(), 1u);
     cache.dropHold(hold);
 }
+
+#ifdef __linux__
+// The clear half of a picture takes no memory, on the loader thread or off it,
+// and the picture reads the same.
+TEST_F(TextureCacheTest, ClearPagesOfAPictureGoBackToTheSystem) {
+    constexpr int w = 300, h = 200, clearRows = 100;
+    Image img(w, h);
+    for (int y = clearRows; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = img.row(y) + x * 4;
+            p[0] = p[1] = p[2] = static_cast<std::uint8_t>(x & 0x7F), p[3] = 255;
+        }
+    ASSERT_TRUE(savePngFile((resDir_ / "half.png").string(), img, true));
+    ASSERT_TRUE(savePngFile((resDir_ / "half-ahead.png").string(), img, true));
+    auto& cache = TextureCache::shared();
+    const TextureCache::Hold hold = cache.prefetch({"half-ahead.png"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    for (const char* file : {"half.png", "half-ahead.png"}) {
+        SCOPED_TRACE(file);
+        Texture* t = cache.addImage(file);
+        ASSERT_NE(t, nullptr);
+        const Image& got = t->image();
+        ASSERT_EQ(got.pixels.size(), img.pixels.size());
+        // Only whole pages inside the clear rows can go.
+        const auto begin = reinterpret_cast<std::uintptr_t>(got.pixels.data());
+        const std::uintptr_t first = (begin + page - 1) / page * page;
+        const std::uintptr_t end = (begin + std::size_t{w} * 4 * clearRows) / page * page;
+        std::vector<unsigned char> resident((end - first) / page);
+        ASSERT_EQ(mincore(reinterpret_cast<void*>(first), end - first, resident.data()), 0);
+        EXPECT_EQ(std::count(resident.begin(), resident.end(), 0), static_cast<std::ptrdiff_t>(resident.size()));
+        EXPECT_TRUE(got.pixels == img.pixels);
+    }
+    cache.dropHold(hold);
+}
+#endif
 
 TEST_F(TextureCacheTest, PicturesAskedForWhileTheLoaderIsHeldBackStillCome) {
     writePng("held.png", 24, 16, 5);
