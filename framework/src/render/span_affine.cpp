@@ -134,6 +134,12 @@ constexpr bool kGatherPairs = true;
 constexpr bool kGatherPairs = false;
 #endif
 
+#if HWY_TARGET == HWY_AVX2
+constexpr bool kWidePairs = true;
+#else
+constexpr bool kWidePairs = false;
+#endif
+
 // The texel pairs at one half's offsets: gathered where that pays, else
 // through pairsAt.
 HWY_INLINE V64 gatherPairs(const std::uint8_t* p, hn::Vec<DH> offset) {
@@ -147,6 +153,54 @@ HWY_INLINE V64 gatherPairs(const std::uint8_t* p, hn::Vec<DH> offset) {
     for (std::size_t j = 0; j < H; ++j) o[j] = static_cast<std::size_t>(off[j]);
     return pairsAt<H>(p, o);
 }
+
+#if HWY_TARGET == HWY_AVX2
+// With AVX2 the inside run is mixed from texel pairs widened to 16-bit lanes
+// in 128-bit blocks, two pixels a block, the weights broadcast from their
+// lanes: on Zen 5 the full-screen rotated sprite is 2 to 4 % faster than
+// with the split channels below. With SSE4 this way is 10 % slower.
+namespace wide {
+
+// Pixel c's texel pair, and pixel c + 4's in the upper block, as 16-bit lanes.
+inline VI16 pairs(const std::uint8_t* base, const std::int32_t* off, int c) {
+    const hn::Full64<std::uint8_t> d8x8;
+    const auto both = hn::Combine(hn::Full128<std::uint8_t>(), hn::LoadU(d8x8, base + off[c + 4]),
+                                  hn::LoadU(d8x8, base + off[c]));
+    return hn::BitCast(DI16(), hn::PromoteTo(D16(), both));
+}
+
+// The pixels of one vector from the byte offsets of their top-left texels and
+// their weights: down first, then across.
+inline V32 bilinear(const TexView& t, const std::int32_t* off, VI32 qx, VI32 qy) {
+    const D64 d64;
+    const D8 d8;
+    const std::size_t stride = static_cast<std::size_t>(t.width) * 4;
+    const VI16 wy = hn::BitCast(DI16(), qy);  // per block, weight j in 16-bit lane 2j
+    auto column = [&](int c, VI16 w) { return lerp(pairs(t.pixels, off, c), pairs(t.pixels + stride, off, c), w); };
+    const VI16 v0 = column(0, hn::Broadcast<0>(wy)), v1 = column(1, hn::Broadcast<2>(wy));
+    const VI16 v2 = column(2, hn::Broadcast<4>(wy)), v3 = column(3, hn::Broadcast<6>(wy));
+    alignas(16) static constexpr std::uint8_t kFirstTwo[16] = {0, 1, 0, 1, 0, 1, 0, 1, 4, 5, 4, 5, 4, 5, 4, 5};
+    alignas(16) static constexpr std::uint8_t kLastTwo[16] = {8, 9, 8, 9, 8, 9, 8, 9, 12, 13, 12, 13, 12, 13, 12, 13};
+    const auto wxBytes = hn::BitCast(d8, qx);
+    const VI16 wx01 = hn::BitCast(DI16(), hn::TableLookupBytes(wxBytes, hn::LoadDup128(d8, kFirstTwo)));
+    const VI16 wx23 = hn::BitCast(DI16(), hn::TableLookupBytes(wxBytes, hn::LoadDup128(d8, kLastTwo)));
+    // Left texels of two pixels in one vector, right texels in another.
+    auto across = [&](VI16 a, VI16 b, VI16 w) {
+        const auto l = hn::InterleaveLower(d64, hn::BitCast(d64, a), hn::BitCast(d64, b));
+        const auto r = hn::InterleaveUpper(d64, hn::BitCast(d64, a), hn::BitCast(d64, b));
+        return hn::DemoteTo(hn::Rebind<std::uint8_t, DI16>(), lerp(hn::BitCast(DI16(), l), hn::BitCast(DI16(), r), w));
+    };
+    const auto d01 = across(v0, v1, wx01), d23 = across(v2, v3, wx23);
+    // Blocks hold pixels 0 1 | 4 5 and 2 3 | 6 7; put them in order.
+    const hn::Full128<std::uint64_t> dh64;
+    const hn::Full128<std::uint8_t> dh8;
+    const auto lo = hn::InterleaveLower(dh64, hn::BitCast(dh64, d01), hn::BitCast(dh64, d23));
+    const auto hi = hn::InterleaveUpper(dh64, hn::BitCast(dh64, d01), hn::BitCast(dh64, d23));
+    return hn::BitCast(D32(), hn::Combine(d8, hn::BitCast(dh8, hi), hn::BitCast(dh8, lo)));
+}
+
+}  // namespace wide
+#endif
 
 // One half's pixels (in the low halves of its 64-bit lanes) from the texel
 // pairs of both rows: mixed down, then across.
@@ -228,12 +282,12 @@ inline Taps select(hn::Mask<DI32> inside, const Taps& a, const Taps& b) {
             hn::IfThenElse(inside, a.qy, b.qy)};
 }
 
-// Walks the pixels [first, end) of a span a vector at a time, lined up with
-// the inside run so that no vector crosses one of its blocks, and hands each
-// vector's samples (and where it starts) to `use`; lanes outside [first, end)
-// hold samples of their own positions, clamped. Inside the run [from, to)
+// Walks the pixels [first, end) of a span a vector at a time from first, and
+// hands each vector's samples (and where it starts) to `use`; lanes outside
+// [first, end) hold samples of their own positions. Inside the run [from, to)
 // positions step in 16.16 fixed point in registers, re-anchored at every
-// block as the plain code does.
+// block as the plain code does; only lanes outside it are clamped, so a short
+// row pays for its ends' double arithmetic in one vector each.
 template <class Use>
 HWY_INLINE void forEachVector(const TexView& t, double fx, double fy, double dx, double dy, int n, int first, int end,
                               Use&& use) {
@@ -242,40 +296,76 @@ HWY_INLINE void forEachVector(const TexView& t, double fx, double fy, double dx,
     int from, to;
     affineInsideRun(t, fx, fy, dx, dy, n, from, to);
     const Clamped clamped(t, fx, fy, dx, dy);
-    const int origin = to > from ? from : first;
-    int k = first - ((first - origin) % N + N) % N;
-    for (; k < end && k + N <= from; k += N) use(k, bilinear(t, clamped.at(k)));
-    if (to > from && k < end && k < to) {
+    // A run longer than a block has its vectors lined up with it, so that
+    // none of them straddles a block's edge; a shorter one is walked from
+    // first, which saves a vector at its start more often than not.
+    int k = first;
+    if (to - from > kAffineBlock) k -= ((first - from) % N + N) % N;
+    for (; k < end && (to <= from || k + N <= from); k += N) use(k, bilinear(t, clamped.at(k)));
+    if (k < end && k < to) {
         const std::int32_t stepX = affineFixedStep(dx), stepY = affineFixedStep(dy);
         const VI32 width = hn::Set(di, t.width), lane = hn::Iota(di, 0);
         const VI32 sx = hn::Set(di, stepX * N), sy = hn::Set(di, stepY * N);
         const VI32 lx = hn::Mul(lane, hn::Set(di, stepX)), ly = hn::Mul(lane, hn::Set(di, stepY));
+        // Lanes of the vector at k placed from the anchor of the run's block b
+        // (right for the lanes in that block).
+        auto anchored = [&](int b, VI32& px, VI32& py) FW_INLINE_LAMBDA {
+            const int i = k - from;
+            px = hn::Add(hn::Set(di, affineFixedStart(fx, dx, from + b) + (i - b) * stepX), lx);
+            py = hn::Add(hn::Set(di, affineFixedStart(fy, dy, from + b) + (i - b) * stepY), ly);
+        };
         while (k < end && k < to) {
-            const int i = k - from, b = i - i % kAffineBlock;
-            VI32 px = hn::Add(hn::Set(di, affineFixedStart(fx, dx, from + b) + (i - b) * stepX), lx);
-            VI32 py = hn::Add(hn::Set(di, affineFixedStart(fy, dy, from + b) + (i - b) * stepY), ly);
-            const int stop = std::min({end, to - N + 1, from + b + kAffineBlock});
-            if constexpr (kGatherPairs) {
-                for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) use(k, bilinear(t, fixedTaps(px, py, width)));
-            } else {
-                // The same positions in scalar registers give the texels'
-                // offsets, which the vector unit then needs no shuffles to use.
-                std::uint32_t x = static_cast<std::uint32_t>(hn::GetLane(px)), y = static_cast<std::uint32_t>(hn::GetLane(py));
-                for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
-                    std::size_t o[kMaxLanes];
-                    for (int j = 0; j < N; ++j, x += static_cast<std::uint32_t>(stepX), y += static_cast<std::uint32_t>(stepY))
-                        o[j] = (static_cast<std::size_t>(y >> 16) * static_cast<std::size_t>(t.width) + (x >> 16)) * 4;
-                    const Taps taps = fixedTaps(px, py, width);
-                    use(k, bilinearAt(t, o, taps.qx, taps.qy));
+            const int b = std::max(k - from, 0) - std::max(k - from, 0) % kAffineBlock;
+            VI32 px, py;
+            anchored(b, px, py);
+            const int stop = std::min({end, to - N + 1, from + b + kAffineBlock - N + 1});
+            if (k >= from && k < stop) {
+                // Whole vectors inside the run and its block.
+                if constexpr (kGatherPairs) {
+                    for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) use(k, bilinear(t, fixedTaps(px, py, width)));
+                } else if constexpr (kWidePairs) {
+#if HWY_TARGET == HWY_AVX2
+                    // Here the offsets go through memory: stepping them in
+                    // scalar registers is slower with these loads.
+                    HWY_ALIGN std::int32_t off[kMaxLanes];
+                    for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
+                        const Taps taps = fixedTaps(px, py, width);
+                        hn::Store(taps.offset, di, off);
+                        use(k, wide::bilinear(t, off, taps.qx, taps.qy));
+                    }
+#endif
+                } else {
+                    // The same positions in scalar registers give the texels'
+                    // offsets, which the vector unit then needs no shuffles to use.
+                    std::uint32_t x = static_cast<std::uint32_t>(hn::GetLane(px)), y = static_cast<std::uint32_t>(hn::GetLane(py));
+                    for (; k < stop; k += N, px = hn::Add(px, sx), py = hn::Add(py, sy)) {
+                        std::size_t o[kMaxLanes];
+                        for (int j = 0; j < N; ++j, x += static_cast<std::uint32_t>(stepX), y += static_cast<std::uint32_t>(stepY))
+                            o[j] = (static_cast<std::size_t>(y >> 16) * static_cast<std::size_t>(t.width) + (x >> 16)) * 4;
+                        const Taps taps = fixedTaps(px, py, width);
+                        use(k, bilinearAt(t, o, taps.qx, taps.qy));
+                    }
                 }
+                // The vector where the run ends goes on from these positions
+                // if it is still in their block.
+                if (k >= end || k >= to || k - from >= b + kAffineBlock) continue;
             }
-            if (k < end && k < to && k + N > to && k - from < b + kAffineBlock) {
-                // The run ends inside this vector (and its block: one starting
-                // here is anchored first).
-                const VI32 at = hn::Add(lane, hn::Set(di, k));
-                use(k, bilinear(t, select(hn::Lt(at, hn::Set(di, to)), fixedTaps(px, py, width), clamped.at(k))));
-                k += N;
+            // A vector across an end of the run or the edge of a block.
+            const int i = k - from;
+            const VI32 at = hn::Add(lane, hn::Set(di, k));
+            if (i + N > b + kAffineBlock) {
+                VI32 qx, qy;
+                anchored(b + kAffineBlock, qx, qy);
+                const auto next = hn::Gt(at, hn::Set(di, from + b + kAffineBlock - 1));
+                px = hn::IfThenElse(next, qx, px), py = hn::IfThenElse(next, qy, py);
             }
+            Taps taps = fixedTaps(px, py, width);
+            if (k < from || k + N > to) {
+                const auto inside = hn::And(hn::Gt(at, hn::Set(di, from - 1)), hn::Lt(at, hn::Set(di, to)));
+                taps = select(inside, taps, clamped.at(k));
+            }
+            use(k, bilinear(t, taps));
+            k += N;
         }
     }
     for (; k < end; k += N) use(k, bilinear(t, clamped.at(k)));
