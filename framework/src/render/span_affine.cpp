@@ -13,12 +13,7 @@
 // multiply-adds only where edgeCoverage has them), and the blends in the
 // lanes' rounding.
 
-#if defined(__x86_64__) || defined(__i386__)
-// As span_simd.cpp: the kernel sets must be the same in both files.
-#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_AVX3_DL)
-#else
-#define HWY_COMPILE_ONLY_STATIC 1
-#endif
+#include "span_targets.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "span_affine.cpp"

@@ -7,16 +7,7 @@
 // channels fits a lane and nothing has to be shuffled across the vector; the
 // two halves are packed back with a shift and an or.
 
-#if defined(__x86_64__) || defined(__i386__)
-// SSE4, AVX2 and AVX-512 (the blends' work per pixel is short, and they only
-// want more pixels a step; span_affine.cpp offers the same sets); one 512-bit
-// set is enough.
-#define HWY_DISABLED_TARGETS (HWY_SSSE3 | HWY_AVX3_DL)
-#else
-// NEON is part of every 64-bit ARM: one set, chosen when compiling, and no
-// run-time library needed.
-#define HWY_COMPILE_ONLY_STATIC 1
-#endif
+#include "span_targets.h"
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "span_simd.cpp"
