@@ -183,18 +183,20 @@ struct TextureCache::Loader {
     template <class Keep>
     std::size_t forgetUnless(Keep keep) {
         std::size_t n = 0;
-        std::lock_guard lock(m_);
+        std::unique_lock lock(m_);
         for (auto it = jobs_.begin(); it != jobs_.end();) {
             if (keep(it->first)) {
                 ++it;
                 continue;
             }
             std::erase(queue_, it->second);
-            if (it->second->image) trash_.push_back(std::move(it->second->image->pixels));
+            if (it->second->image) throwAway(std::move(it->second->image->pixels));
             it = jobs_.erase(it);
             ++n;
         }
+        std::vector<std::vector<std::uint8_t>> overflow = takeOverflow();
         if (!trash_.empty()) work_.notify_one();
+        lock.unlock();
         return n;
     }
 
@@ -203,9 +205,11 @@ struct TextureCache::Loader {
     // done in the time the frames leave than in a scene change's frame.
     void discard(std::vector<std::vector<std::uint8_t>> pixels) {
         if (pixels.empty()) return;
+        std::vector<std::vector<std::uint8_t>> overflow;
         {
             std::lock_guard lock(m_);
-            for (auto& p : pixels) trash_.push_back(std::move(p));
+            for (auto& p : pixels) throwAway(std::move(p));
+            overflow = takeOverflow();
         }
         work_.notify_one();
     }
@@ -220,6 +224,27 @@ struct TextureCache::Loader {
     }
 
 private:
+    // The loader frees only in time nothing else wants, so on a core kept busy
+    // it may never get to the pile. Past this much the thread that adds to it
+    // frees the pile itself: a slower scene change, but memory stays bounded.
+    static constexpr std::size_t kTrashLimit = std::size_t{24} << 20;
+
+    void throwAway(std::vector<std::uint8_t> pixels) {  // with m_ held
+        trashBytes_ += pixels.capacity();
+        trash_.push_back(std::move(pixels));
+    }
+
+    // The pile when it is over the limit, for the caller to free once it has let go of m_.
+    std::vector<std::vector<std::uint8_t>> takeOverflow() {  // with m_ held
+        std::vector<std::vector<std::uint8_t>> pile;
+        if (trashBytes_ > kTrashLimit) {
+            pile = std::move(trash_);
+            trash_.clear();
+            trashBytes_ = 0;
+        }
+        return pile;
+    }
+
     void run() {
         // Behind the main thread on a shared core: a frame must never wait for
         // a picture it does not need yet.
@@ -232,6 +257,7 @@ private:
             if (!trash_.empty()) {
                 std::vector<std::vector<std::uint8_t>> freeing = std::move(trash_);
                 trash_.clear();
+                trashBytes_ = 0;
                 lock.unlock();
                 freeing.clear();
                 lock.lock();
@@ -256,6 +282,7 @@ private:
     std::condition_variable work_, done_;
     std::deque<std::shared_ptr<Job>> queue_;
     std::vector<std::vector<std::uint8_t>> trash_;
+    std::size_t trashBytes_ = 0;
     bool paused_ = false;
     bool stop_ = false;
     std::thread thread_;
