@@ -106,12 +106,15 @@ HWY_INLINE V64 pairsAt(const std::uint8_t* p, const std::size_t* o) {
         v = _mm256_blend_epi32(v, _mm256_set1_epi64x(at(j + 2)), 0x30);
         return _mm256_blend_epi32(v, _mm256_set1_epi64x(at(j + 3)), 0xC0);
     };
-    if constexpr (H == 4) {
-        return V64{four(0)};
-    } else {
-        static_assert(H == 8, "vectors of 256 or 512 bits");
-        return V64{_mm512_inserti64x4(_mm512_castsi256_si512(four(0)), four(4), 1)};
-    }
+    // Chosen by the preprocessor: clang checks both arms of an `if constexpr`
+    // here, and a 512-bit value cannot make AVX2's vector.
+#if HWY_TARGET == HWY_AVX3
+    static_assert(H == 8, "512-bit vectors");
+    return V64{_mm512_inserti64x4(_mm512_castsi256_si512(four(0)), four(4), 1)};
+#else
+    static_assert(H == 4, "256-bit vectors");
+    return V64{four(0)};
+#endif
 #else
     HWY_ALIGN std::uint64_t lanes[H];
     for (std::size_t j = 0; j < H; ++j) std::memcpy(&lanes[j], p + o[j], 8);

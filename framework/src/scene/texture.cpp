@@ -1,6 +1,9 @@
 #include "fw/texture.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <chrono>
 #include <atomic>
 #include <cstdio>
@@ -88,6 +91,14 @@ void releaseClearPages(Image& image) {
     }
 #else
     (void)image;
+#endif
+}
+
+// Blocks under the allocator's mapping threshold are freed into the heap,
+// which keeps their pages; after a scene's pictures go, hand those back too.
+void giveBackFreedHeap() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
 #endif
 }
 
@@ -260,6 +271,7 @@ private:
                 trashBytes_ = 0;
                 lock.unlock();
                 freeing.clear();
+                giveBackFreedHeap();
                 lock.lock();
                 continue;
             }
