@@ -40,6 +40,7 @@
 #include "fw/log.h"
 #include "fw/object.h"
 #include "headless/runner.h"
+#include "../bench_game.h"
 
 #ifndef QC_RESOURCE_DIR
 #define QC_RESOURCE_DIR "Resources"
@@ -133,18 +134,9 @@ void runScene(benchmark::State& state, const std::string& scene, bool painting) 
     }
     context->makeCurrent();
     for (auto _ : state) {
-        fw::setLogQuiet(true);
-        auto& d = fw::Director::shared();
-        d.random().seed(1);
-        d.setFrameSize(kWidth, kHeight);
         const std::string data = "/tmp/qc-bench-gpu-" + std::to_string(getpid());
-        std::filesystem::remove_all(data);
-        fw::FileUtils::shared().setSearchPaths({QC_RESOURCE_DIR});
-#ifdef QC_SCENE_PICTURES
-        setScenePicturesFile(QC_SCENE_PICTURES);
-#endif
-        fw::FileUtils::shared().setWritablePath(data);
-        d.store().setPath(fw::FileUtils::shared().writableFile("UserDefault.kv"));
+        startBenchGame(kWidth, kHeight, data);
+        auto& d = fw::Director::shared();
 
         auto gpu = fw::GlRenderer::create();
         auto target = fw::GlOffscreenFramebuffer::create(kWidth, kHeight);

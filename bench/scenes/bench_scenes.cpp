@@ -37,6 +37,7 @@
 #include "fw/log.h"
 #include "fw/object.h"
 #include "headless/runner.h"
+#include "../bench_game.h"
 
 #ifndef QC_RESOURCE_DIR
 #define QC_RESOURCE_DIR "Resources"
@@ -81,19 +82,7 @@ Stats statsOf(std::vector<double> v) {
 
 // ----- inside a child -----
 
-void startGame(Size size, const std::string& dataDir) {
-    fw::setLogQuiet(true);
-    auto& d = fw::Director::shared();
-    d.random().seed(1);
-    d.setFrameSize(size.w, size.h);
-    std::filesystem::remove_all(dataDir);
-    fw::FileUtils::shared().setSearchPaths({QC_RESOURCE_DIR});
-#ifdef QC_SCENE_PICTURES
-    setScenePicturesFile(QC_SCENE_PICTURES);
-#endif
-    fw::FileUtils::shared().setWritablePath(dataDir);
-    d.store().setPath(fw::FileUtils::shared().writableFile("UserDefault.kv"));
-}
+void startGame(Size size, const std::string& dataDir) { startBenchGame(size.w, size.h, dataDir); }
 
 constexpr double kKiBPerMiB = 1 << 10;
 // VmHWM (the peak) or VmRSS (now) of this process, in MiB.

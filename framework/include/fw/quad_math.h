@@ -18,11 +18,22 @@ struct Map {
         return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
                 a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
+    double det() const { return a * d - b * c; }
     bool finite() const {
         return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(tx) &&
                std::isfinite(ty);
     }
 };
+
+// A map whose shear is rounding noise against its scale (a quarter turn's
+// sine and cosine, say) is made exactly axis-aligned, and says so: both
+// renderers must agree on which quads take their axis-aligned path.
+inline bool snapAxisAligned(Map& m) {
+    const double scale = std::max(std::fabs(m.a) + std::fabs(m.c), std::fabs(m.b) + std::fabs(m.d));
+    const bool aligned = std::fabs(m.b) <= 1e-7 * scale && std::fabs(m.c) <= 1e-7 * scale;
+    if (aligned) m.b = m.c = 0;
+    return aligned;
+}
 
 inline bool finiteRect(const Rect& r) {
     return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&

@@ -515,10 +515,8 @@ bool GlRenderer::Impl::prepare(const DrawQuad& q, int w, int h, const Image* tar
     }
 
     Map fwd = toTarget * local;
-    const double scale = std::max(std::fabs(fwd.a) + std::fabs(fwd.c), std::fabs(fwd.b) + std::fabs(fwd.d));
-    const bool axisAligned = std::fabs(fwd.b) <= 1e-7 * scale && std::fabs(fwd.c) <= 1e-7 * scale;
-    if (axisAligned) fwd.b = fwd.c = 0;
-    const double det = fwd.a * fwd.d - fwd.b * fwd.c;
+    const bool axisAligned = snapAxisAligned(fwd);
+    const double det = fwd.det();
     if (!fwd.finite() || !std::isfinite(det)) {
         note("non-finite", "gpu: skipped a quad with a non-finite transform or rectangle");
         return true;

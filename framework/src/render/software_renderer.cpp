@@ -692,10 +692,8 @@ void SoftwareRenderer::prepare(const DrawQuad& q, const Image& target) {
     if (s.skipTransparent && (s.solid ? s.solidColor == 0 : op == 0)) return;
 
     Map fwd = Map{t.a, t.b, t.c, t.d, t.tx, t.ty} * local;
-    const double scale = std::max(std::fabs(fwd.a) + std::fabs(fwd.c), std::fabs(fwd.b) + std::fabs(fwd.d));
-    const bool axisAligned = std::fabs(fwd.b) <= 1e-7 * scale && std::fabs(fwd.c) <= 1e-7 * scale;
-    if (axisAligned) fwd.b = fwd.c = 0;
-    const double det = fwd.a * fwd.d - fwd.b * fwd.c;
+    const bool axisAligned = snapAxisAligned(fwd);
+    const double det = fwd.det();
     if (!fwd.finite() || !std::isfinite(det)) {
         logOnce("render:non-finite", "renderer: skipped a quad with a non-finite transform or rectangle");
         return;
